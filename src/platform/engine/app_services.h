@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Application services: quit, open a web address, device identifier, screen sleep.
+class AppServices {
+public:
+    // Hands an address to the platform's opener as an argument list (never a
+    // shell). Only absolute http and https addresses without control
+    // characters or spaces are accepted; anything else is refused with a
+    // warning line. Returns whether the address was handed over.
+    bool openUrl(std::string_view url);
+    // The platform's opener; the window backend installs xdg-open. When none is
+    // set (headless) the address is only logged.
+    using Opener = std::function<void(const std::vector<std::string>& argv)>;
+    void setOpener(Opener o) { opener_ = std::move(o); }
+    const std::vector<std::string>& openedUrls() const { return opened_; }
+
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Generated once and kept in `file` (created on first use). Without a file,
+    // an identifier for this run only.
+    void setDeviceIdFile(std::filesystem::path file) { deviceIdFile_ = std::move(file); }
+    const std::string& deviceUniqueIdentifier();
+
+    int sleepTimeout() const { return sleepTimeout_; }
+    void setSleepTimeout(int t) { sleepTimeout_ = t; }
+    static constexpr int kNeverSleep = -1;
+    static constexpr int kSystemSetting = -2;
+
+private:
+    Opener opener_;
+    std::vector<std::string> opened_;
+    bool quitRequested_ = false;
+    std::filesystem::path deviceIdFile_;
+    std::string deviceId_;
+    int sleepTimeout_ = kSystemSetting;
+};
+
+// True for an absolute http:// or https:// address with a host and no
+// whitespace or control characters.
+bool isSafeWebAddress(std::string_view url);
+
+} // namespace engine

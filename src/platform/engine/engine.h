@@ -1,0 +1,263 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/app_services.h"
+#include "platform/engine/component.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/object_template.h"
+#include "platform/engine/random.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/time.h"
+
+namespace engine {
+
+class PrefStore;
+class Resources;
+
+// The physics world plugs in here; the engine calls step() once per fixed tick.
+// The world delivers trigger and contact callbacks through Engine::dispatch*.
+class PhysicsHook {
+public:
+    virtual ~PhysicsHook() = default;
+    virtual void step(double fixedDeltaTime) = 0;
+};
+
+// Points in the frame where platform systems (tweens, animation, backends,
+// downloads, ad networks) do their work. In frame order:
+enum class FramePhase {
+    Input,      // backends fill Input; downloads and ad networks deliver results
+    AfterStart, // after the start phase, before physics
+    Tweens,     // after per-frame callbacks, delayed calls and routines
+    Animation,  // after tweens, before late per-frame callbacks
+    Present,    // after late per-frame callbacks: drawing, audio
+    EndOfFrame, // after destruction and scene switch
+};
+
+// Builds a scene's objects into the engine (the scene-file loader installs one).
+// Returns false and fills `error` when the scene cannot be loaded.
+using SceneBuilder = std::function<bool(Engine&, const std::string& sceneName, std::string& error)>;
+// Builds a copy of a template under `parent`; throws std::runtime_error on a bad template.
+using TemplateBuilder = std::function<GameObject*(Engine&, const ObjectTemplate&, GameObject* parent)>;
+
+struct EngineStats {
+    std::size_t liveObjects = 0;
+    std::size_t liveComponents = 0;
+    std::size_t pendingDelayedCalls = 0;
+    std::size_t runningRoutines = 0;
+};
+
+// The engine: world of scene objects, frame loop, time, delayed calls,
+// routines, scene switching and the services game code reaches through it.
+// One engine is current at a time (the last constructed); game code reaches
+// it through Engine::current() or the free functions below.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* current();
+
+    // ---- world ------------------------------------------------------------
+    // A new root object (or child of `parent`), live at once.
+    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    // Adds an object tree built off-world (all components attached) to the
+    // world as a root or under `parent`; Awake/OnEnable run for its active part.
+    GameObject* adopt(std::shared_ptr<GameObject> tree, GameObject* parent = nullptr);
+    // Destruction happens at the end of the frame.
+    void destroy(GameObject* object);
+    void destroy(Component* component);
+
+    const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
+    // By name (anywhere in the hierarchy) or by path "/A/B"; active objects only.
+    GameObject* find(std::string_view nameOrPath) const;
+    // By path "/A/B", inactive objects included.
+    GameObject* findPath(std::string_view path) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    template <class T> T* findObjectOfType(bool includeInactive = false) const;
+    template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
+    Component* findComponentByClass(std::string_view className, bool includeInactive = false) const;
+    // Visits every live object, depth first in hierarchy order.
+    void forEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true) const;
+
+    // ---- scenes -----------------------------------------------------------
+    void setSceneBuilder(SceneBuilder b) { sceneBuilder_ = std::move(b); }
+    void setTemplateBuilder(TemplateBuilder b) { templateBuilder_ = std::move(b); }
+    // Switches scene at the end of this frame (objects that survive scene loads stay).
+    void loadScene(std::string name);
+    // Loads at once (start-up, tests). Returns false with `error` filled on failure.
+    bool loadSceneNow(const std::string& name, std::string& error);
+    const std::string& sceneName() const { return sceneName_; }
+    int sceneHandle() const { return sceneHandle_; }
+    bool sceneSwitchPending() const { return !pendingScene_.empty(); }
+    // The last scene switch that failed (set at the end of the frame), empty if none.
+    const std::string& sceneLoadError() const { return sceneLoadError_; }
+    GameObject* instantiate(const ObjectTemplate& t, GameObject* parent = nullptr);
+
+    // ---- frame --------------------------------------------------------------
+    // Runs one whole frame of `dt` real seconds.
+    void frame(double dt);
+    void setPhysics(PhysicsHook* p) { physics_ = p; }
+    PhysicsHook* physics() const { return physics_; }
+    int addPhaseHook(FramePhase phase, std::function<void()> fn);
+    void removePhaseHook(int id);
+    // Runs OnApplicationQuit on every live component (once).
+    void quit();
+
+    // Physics delivers contacts through these: callbacks of every active and
+    // enabled component of `self`, with `other`.
+    void dispatchTriggerEnter(GameObject& self, GameObject& other);
+    void dispatchTriggerStay(GameObject& self, GameObject& other);
+    void dispatchTriggerExit(GameObject& self, GameObject& other);
+    void dispatchCollisionEnter(GameObject& self, GameObject& other);
+
+    // ---- services -----------------------------------------------------------
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Log& log() { return log_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    AppServices& app() { return app_; }
+    Resources& resources();
+    void setResources(std::shared_ptr<Resources> r) { resources_ = std::move(r); }
+    PrefStore* prefs() const { return prefs_; }
+    void setPrefs(PrefStore* p) { prefs_ = p; }
+    EngineStats stats() const;
+
+    // ---- delayed calls and routines (used through Component) ---------------
+    void scheduleInvoke(Component& c, const std::string& method, double delay, double repeat);
+    void cancelInvokes(const Component& c, const std::string* method);
+    bool isInvoking(const Component& c, const std::string& method) const;
+    RoutineHandle startRoutine(Component& c, Routine r, std::string name);
+    void stopRoutines(const Component& c, const std::string* name);
+    void stopRoutine(RoutineHandle h);
+    bool callMethod(Component& c, std::string_view name);
+
+    // ---- called by objects and components -----------------------------------
+    void registerComponent(Component& c);
+    void onComponentActivated(Component& c); // became active and enabled
+    void onComponentDeactivated(Component& c);
+    std::uint64_t nextObjectId() { return ++lastObjectId_; }
+    void attachRoot(std::shared_ptr<GameObject> obj);
+    void detachRoot(GameObject& obj);
+
+private:
+    struct DelayedCall {
+        double due;
+        std::uint64_t seq;
+        std::weak_ptr<Component> target;
+        std::uint32_t generation;
+        std::string method;
+        double repeat; // < 0: one-off
+        bool cancelled = false;
+    };
+    struct DelayedLater {
+        bool operator()(const std::shared_ptr<DelayedCall>& a, const std::shared_ptr<DelayedCall>& b) const {
+            return a->due != b->due ? a->due > b->due : a->seq > b->seq;
+        }
+    };
+    struct RoutineSlot {
+        std::uint64_t id;
+        std::weak_ptr<Component> owner;
+        std::uint32_t generation;
+        std::string name;
+        Routine routine;
+        bool running = false;
+        bool stopped = false;
+    };
+    struct PhaseHook {
+        int id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+
+    void runPhase(FramePhase phase);
+    void startPhase();
+    void physicsPhase();
+    void updatePhase();
+    void delayedPhase();
+    void routinePhase();
+    void latePhase();
+    void endOfFrame();
+    void switchScene();
+    void resumeRoutine(RoutineSlot& slot);
+    bool routineReady(RoutineSlot& slot);
+    void destroyNow(const std::shared_ptr<GameObject>& obj);
+    void destroyTree(GameObject& obj);
+    void detach(GameObject& obj);
+    template <class F> void forEachLiveComponent(F&& f);
+    void compactComponents();
+    void markLive(GameObject& obj);
+    static void markDestroyPending(GameObject& obj);
+    void retire(Component& c);
+
+    Time time_;
+    Log log_;
+    Input input_;
+    Random random_;
+    AppServices app_;
+    std::shared_ptr<Resources> resources_;
+    PrefStore* prefs_ = nullptr;
+    PhysicsHook* physics_ = nullptr;
+    SceneBuilder sceneBuilder_;
+    TemplateBuilder templateBuilder_;
+
+    std::vector<std::shared_ptr<GameObject>> roots_;
+    std::vector<Component*> components_; // creation order; null where destroyed
+    std::vector<std::weak_ptr<Component>> startQueue_;
+    std::vector<std::weak_ptr<GameObject>> destroyQueue_;
+    std::vector<std::weak_ptr<Component>> destroyComponentQueue_;
+    std::size_t deadComponents_ = 0;
+
+    std::vector<std::shared_ptr<DelayedCall>> delayedHeap_;  // min-heap on (due, seq)
+    std::vector<std::shared_ptr<DelayedCall>> delayedBatch_; // calls running this frame
+    std::uint64_t delayedSeq_ = 0;
+    std::vector<std::unique_ptr<RoutineSlot>> routines_;
+    std::uint64_t routineSeq_ = 0;
+    std::vector<PhaseHook> hooks_;
+    int nextHookId_ = 1;
+
+    std::string sceneName_;
+    std::string pendingScene_;
+    std::string sceneLoadError_;
+    int sceneHandle_ = 0;
+    std::uint64_t lastObjectId_ = 0;
+    double physicsAccumulator_ = 0;
+    bool quitDone_ = false;
+    Engine* previous_ = nullptr;
+};
+
+template <class T> T* Engine::findObjectOfType(bool includeInactive) const {
+    T* found = nullptr;
+    for (auto& r : roots_) {
+        if ((found = r->getComponentInChildren<T>(includeInactive))) return found;
+    }
+    return nullptr;
+}
+
+template <class T> std::vector<T*> Engine::findObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (auto& r : roots_) {
+        auto v = r->getComponentsInChildren<T>(includeInactive);
+        out.insert(out.end(), v.begin(), v.end());
+    }
+    return out;
+}
+
+// Shorthands for game code.
+inline Engine& current() { return *Engine::current(); }
+inline Time& time() { return Engine::current()->time(); }
+inline Input& input() { return Engine::current()->input(); }
+inline void destroy(GameObject* o) { Engine::current()->destroy(o); }
+
+} // namespace engine
