@@ -1,0 +1,11 @@
+#include "game/game.h"
+
+#include "platform/engine/engine.h"
+
+namespace game {
+
+void registerTypes() {}
+
+std::shared_ptr<void> installSystems(engine::Engine&) { return std::make_shared<int>(0); }
+
+} // namespace game
