@@ -126,18 +126,18 @@ Opened failSqlite(sqlite3* db, int rc, const char* doing) {
     return fail(isDamage(rc) ? OpenStatus::Damaged : OpenStatus::Unusable, why, db);
 }
 
-// Checks that the open database has this game's layout. Returns the reason
-// when it does not.
+// Checks that the open database has this game's layout. Returns what went
+// wrong: with rc set to SQLite's error when a query failed, or to
+// kWrongLayout when the file is readable but not a store.
+constexpr int kWrongLayout = -1;
+
 std::optional<std::string> checkLayout(sqlite3* db, int& rc) {
     sqlite3_int64 appId = 0;
     if ((rc = queryOne(db, "PRAGMA application_id", &appId, nullptr)) != SQLITE_OK) return "reading the header";
     std::string check;
     if ((rc = queryOne(db, "PRAGMA quick_check(1)", nullptr, &check)) != SQLITE_OK) return "checking the file";
-    if (check != "ok") {
-        rc = SQLITE_CORRUPT;
-        return "the integrity check failed (" + check + ")";
-    }
-    rc = SQLITE_CORRUPT; // every problem found below is damage
+    rc = kWrongLayout; // every problem found below is damage
+    if (check != "ok") return "the integrity check failed: " + check;
     if (appId != kApplicationId) return std::string("it is not a Convoy save file");
     sqlite3_int64 version = 0;
     if (queryOne(db, "PRAGMA user_version", &version, nullptr) != SQLITE_OK || version != kFormatVersion)
@@ -212,8 +212,8 @@ Opened openExisting(const fs::path& path) {
     sqlite3_busy_timeout(db, 2000);
 
     if (auto problem = checkLayout(db, rc)) {
-        if (rc == SQLITE_OK) rc = SQLITE_CORRUPT;
-        return isDamage(rc) ? fail(OpenStatus::Damaged, *problem, db) : failSqlite(db, rc, problem->c_str());
+        if (rc == kWrongLayout) return fail(OpenStatus::Damaged, *problem, db);
+        return failSqlite(db, rc, problem->c_str());
     }
     Opened o;
     std::string problem;
@@ -449,7 +449,7 @@ bool PrefStore::commitPending(bool durable) {
     int rc = exec(db_, unsynced ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
     // The frame loop must not wait on another process holding the file.
     sqlite3_busy_timeout(db_, durable ? 2000 : 0);
-    
+    if (rc == SQLITE_OK) rc = exec(db_, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
         recordError(errorText(db_, rc));
         return false;
@@ -468,7 +468,7 @@ bool PrefStore::commitPending(bool durable) {
     // commits on disk: rewriting a header field forces a synced commit.
     if (rc == SQLITE_OK && !hasPending_)
         rc = exec(db_, ("PRAGMA user_version=" + std::to_string(kFormatVersion)).c_str());
-    
+    if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
     if (rc != SQLITE_OK) {
         std::string why = errorText(db_, rc);
         exec(db_, "ROLLBACK");

@@ -58,7 +58,8 @@ public:
     void close();
 
     std::map<std::string, int> snapshot() const;
-    // The file this store saves to; empty when it keeps values in memory only.
+    // The file this store saves to; empty for a store that never had one
+    // (openInMemory(), or open() falling back to memory).
     const std::filesystem::path& path() const;
     // Why the last attempt to write to the file failed; empty while every
     // commit succeeds. Failed writes stay pending and are retried by tick()
