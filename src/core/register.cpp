@@ -1,0 +1,8 @@
+#include "core/register.h"
+
+#include "core/reset_pref_script.h"
+#include "platform/engine/reflection.h"
+
+namespace core {
+void registerTypes() { engine::registerClasses<ResetPrefScript>(); }
+}

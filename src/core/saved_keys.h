@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+// Every key the game keeps in the save store, in one place. Values are 32-bit
+// integers; each read names its default.
+namespace keys {
+
+// One-scene menu flow
+inline constexpr const char* kCurrency = "RIRA_Curreny";     // balance; an absent or 0 balance is granted 2000 at start
+inline constexpr const char* kIsLockedSuffix = "_isLocked";   // baseName + suffix: 0 = bought / unlocked
+inline constexpr const char* kEarnedStarsSuffix = "_earnedStars";
+inline constexpr const char* kUpgradeCount = "_UpgradeCount"; // a whole key, never prefixed
+inline constexpr const char* kConsent = "GDPR_Consent";       // 1 = the player agreed
+
+// Shared by both flows, with different codes
+inline constexpr const char* kControlSelection = "ControlSelection";
+
+// Scene-per-menu flow and the mission scene
+inline constexpr const char* kCash = "Cash";
+inline constexpr const char* kSelectedTruck = "SelectedTruck";
+inline constexpr const char* kLevelSelected = "LevelSelected";
+inline constexpr const char* kLevelPlayed = "LevelPlayed";
+// "Truck" + 1-based number: 1 = owned
+inline std::string truckOwned(int oneBasedNumber) { return "Truck" + std::to_string(oneBasedNumber); }
+
+// Rating prompt
+inline constexpr const char* kRateCount = "RateCount";
+inline constexpr const char* kRateStatus = "RateStatus";
+
+inline std::string isLocked(const std::string& baseName) { return baseName + kIsLockedSuffix; }
+inline std::string earnedStars(const std::string& baseName) { return baseName + kEarnedStarsSuffix; }
+
+} // namespace keys
