@@ -303,7 +303,13 @@ std::optional<fs::path> moveAside(const fs::path& path, std::string& error) {
     const std::string stamp = utcStamp();
     fs::path target;
     for (int n = 1;; ++n) {
-        target = withSuffix(path, ".damaged-" + stamp + (n > 1 ? "-" + std::to_string(n) : ""));
+        std::string suffix = ".damaged-";
+        suffix += stamp;
+        if (n > 1) {
+            suffix += '-';
+            suffix += std::to_string(n);
+        }
+        target = withSuffix(path, suffix);
         if (!entryExists(target) && !anySideFile(target)) break;
     }
     std::error_code ec;
