@@ -1,0 +1,57 @@
+#include "services/sound_manager.h"
+
+#include "platform/engine/reflection.h"
+#include "platform/engine/single_live.h"
+
+CONVOY_REFLECT(SoundManager) {
+    r.field("backgroundLoop", &SoundManager::backgroundLoop)
+        .field("buttonClick", &SoundManager::buttonClick)
+        .field("failure", &SoundManager::failure)
+        .field("success", &SoundManager::success)
+        .field("popupSound", &SoundManager::popupSound)
+        .field("GateOpenSound", &SoundManager::GateOpenSound)
+        .method("PlayButtonClickSound", &SoundManager::PlayButtonClickSound)
+        .method("PlaySuccess", &SoundManager::PlaySuccess)
+        .method("PlayFailure", &SoundManager::PlayFailure)
+        .method("PlayPopupSound", &SoundManager::PlayPopupSound)
+        .method("PlayGateOpenSound", &SoundManager::PlayGateOpenSound)
+        .method("SetBackgroundMusicVolume", &SoundManager::SetBackgroundMusicVolume)
+        .method("SetBackgroundMusicPitch", &SoundManager::SetBackgroundMusicPitch);
+}
+
+using Single = engine::SingleLive<SoundManager>;
+
+void SoundManager::Awake() { Single::claim(this); }
+
+SoundManager* SoundManager::instance() {
+    SoundManager* s = Single::instance();
+    // An adopted manager serves the rest of the run, like a created one.
+    if (s) s->gameObject().setSurviveSceneLoads(true);
+    return s;
+}
+
+void SoundManager::playOnce(const std::shared_ptr<engine::AudioClip>& clip) {
+    if (!clip) return;
+    if (auto* source = getComponent<engine::AudioSource>()) source->playOneShot(clip);
+}
+
+void SoundManager::PlayButtonClickSound() { playOnce(buttonClick); }
+void SoundManager::PlaySuccess() { playOnce(success); }
+void SoundManager::PlayFailure() { playOnce(failure); }
+void SoundManager::PlayPopupSound() { playOnce(popupSound); }
+void SoundManager::PlayGateOpenSound() { playOnce(GateOpenSound); }
+
+void SoundManager::SetBackgroundMusicVolume(float value) {
+    if (auto* s = backgroundLoop.get()) s->volume = value;
+}
+void SoundManager::SetBackgroundMusicPitch(float value) {
+    if (auto* s = backgroundLoop.get()) s->pitch = value;
+}
+
+namespace sounds {
+void click() { if (auto* s = SoundManager::instance()) s->PlayButtonClickSound(); }
+void success() { if (auto* s = SoundManager::instance()) s->PlaySuccess(); }
+void failure() { if (auto* s = SoundManager::instance()) s->PlayFailure(); }
+void popup() { if (auto* s = SoundManager::instance()) s->PlayPopupSound(); }
+void gateOpen() { if (auto* s = SoundManager::instance()) s->PlayGateOpenSound(); }
+} // namespace sounds
