@@ -1,0 +1,10 @@
+#include "services/register.h"
+
+#include "platform/engine/reflection.h"
+#include "services/ads_sdk_manager.h"
+
+namespace services {
+
+void registerTypes() { engine::registerClasses<AdsSDKManager>(); }
+
+} // namespace services
