@@ -1,14 +1,51 @@
 #include "game/game.h"
 
+#include <vector>
+
 #include "core/register.h"
+#include "platform/ads/ads_runtime.h"
+#include "platform/engine/builtin_types.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/resources.h"
+#include "platform/motion/continuous_rotation.h"
+#include "platform/paths/waypoint_follower.h"
+#include "platform/physics/world.h"
+#include "platform/radar/minimap.h"
+#include "platform/tween/tween.h"
+#include "platform/web/image.h"
+#include "screens/register.h"
+#include "services/register.h"
 
 namespace game {
 
 void registerTypes() {
+    engine::registerBuiltinTypes();
+    tween::registerTypes();
+    paths::registerTypes();
+    radar::registerTypes();
+    motion::registerTypes();
+    physics::registerTypes();
     core::registerTypes();
+    screens::registerTypes();
+    services::registerTypes();
 }
 
-std::shared_ptr<void> installSystems(engine::Engine&) { return std::make_shared<int>(0); }
+namespace {
+// Keeps the per-run systems alive together.
+struct Systems {
+    std::vector<std::shared_ptr<void>> parts;
+};
+} // namespace
+
+std::shared_ptr<void> installSystems(engine::Engine& e) {
+    auto systems = std::make_shared<Systems>();
+    systems->parts.push_back(tween::install(e));
+    systems->parts.push_back(physics::install(e));
+    systems->parts.push_back(ads::install(e));
+    e.resources().setImageDecoder([](const std::string& bytes, std::string* error) {
+        return web::decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
+    });
+    return systems;
+}
 
 } // namespace game
