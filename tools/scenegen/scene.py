@@ -1,0 +1,132 @@
+"""Small builder for Convoy scene files (assets/scenes/<Name>.json).
+
+Scene generators import this module, build object trees in Python and write
+them with write_scene(). The format itself is described in
+src/platform/engine/scene_loader.h.
+
+    from scene import Obj, comp, write_scene
+    canvas = Obj("Canvas", comps=[comp("Canvas")])
+    canvas.add(Obj("Title", comps=[comp("RectTransform", anchoredPosition=[0, 200]),
+                                   comp("Text", text="Convoy", fontSize=64)]))
+    write_scene("MainMenu", [canvas])
+"""
+
+import json
+import os
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SCENES = os.path.join(ROOT, "assets", "scenes")
+
+
+def comp(type_, enabled=True, **fields):
+    """A component entry: class name and configured fields by declared name."""
+    c = {"type": type_}
+    if not enabled:
+        c["enabled"] = False
+    nested = {k: v for k, v in fields.items() if k in ("type", "enabled", "fields")}
+    for k, v in fields.items():
+        if k not in nested:
+            c[k] = v
+    if nested:
+        c["fields"] = nested
+    return c
+
+
+class Obj:
+    """One scene object with its components and children."""
+
+    def __init__(self, name, pos=None, rot=None, scale=None, tag=None, active=True, comps=None, children=None,
+                 survive=False):
+        self.name = name
+        self.pos = pos
+        self.rot = rot
+        self.scale = scale
+        self.tag = tag
+        self.active = active
+        self.comps = list(comps or [])
+        self.children = list(children or [])
+        self.survive = survive
+
+    def add(self, *objs):
+        self.children.extend(objs)
+        return objs[0] if len(objs) == 1 else objs
+
+    def comp(self, type_, **fields):
+        self.comps.append(comp(type_, **fields))
+        return self
+
+    def to_json(self):
+        o = {"name": self.name}
+        if self.tag:
+            o["tag"] = self.tag
+        if not self.active:
+            o["active"] = False
+        if self.pos is not None:
+            o["position"] = [round(float(v), 4) for v in self.pos]
+        if self.rot is not None:
+            o["rotation"] = [round(float(v), 4) for v in self.rot]
+        if self.scale is not None:
+            o["scale"] = [round(float(v), 4) for v in self.scale]
+        if self.survive:
+            o["surviveSceneLoads"] = True
+        if self.comps:
+            o["components"] = self.comps
+        if self.children:
+            o["children"] = [c.to_json() for c in self.children]
+        return o
+
+
+def path_of(*names):
+    """An absolute reference path: path_of("Canvas", "Panel") -> "/Canvas/Panel"."""
+    return "/" + "/".join(names)
+
+
+def write_scene(name, roots, templates=None, resources=None):
+    """Writes assets/scenes/<name>.json; returns its path."""
+    doc = {"scene": name}
+    if resources:
+        doc["resources"] = resources
+    doc["objects"] = [r.to_json() for r in roots]
+    if templates:
+        doc["templates"] = {k: v.to_json() for k, v in templates.items()}
+    os.makedirs(SCENES, exist_ok=True)
+    path = os.path.join(SCENES, name + ".json")
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    return path
+
+
+# ---- interface helpers ---------------------------------------------------------
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), anchor_max=None):
+    """A RectTransform entry; anchors in 0..1 of the parent, sizes in reference pixels (1280x720)."""
+    return comp("RectTransform", anchorMin=list(anchor), anchorMax=list(anchor_max or anchor), pivot=list(pivot),
+                sizeDelta=list(size), anchoredPosition=list(pos))
+
+
+def ui_text(name, text, anchor=(0.5, 0.5), pos=(0, 0), size=(400, 60), font=28, color=(1, 1, 1, 1),
+            align="middleCenter", active=True):
+    return Obj(name, active=active, comps=[rect(anchor, pos, size), comp("Text", text=text, fontSize=font,
+                                                                       color=list(color), alignment=align)])
+
+
+def ui_image(name, color=(1, 1, 1, 1), anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), active=True, scale=None,
+             anchor_max=None, **image_fields):
+    return Obj(name, active=active, scale=scale,
+               comps=[rect(anchor, pos, size, anchor_max=anchor_max), comp("Image", color=list(color), **image_fields)])
+
+
+def ui_button(name, label, target, method, arg=None, anchor=(0.5, 0.5), pos=(0, 0), size=(220, 70),
+              color=(0.15, 0.35, 0.75, 1), font=28, active=True, label_color=(1, 1, 1, 1), self_path=None):
+    """A button with a label, bound to `method` (with `arg`) on the object at path `target`.
+    `self_path`, the button's own absolute path, links the button to its image (pressed tint, sprite swaps)."""
+    binding = {"target": target, "method": method}
+    if arg is not None:
+        binding["arg"] = arg
+    button = comp("Button", onClick=[binding])
+    if self_path:
+        button["targetImage"] = self_path
+    b = Obj(name, active=active, comps=[rect(anchor, pos, size), comp("Image", color=list(color)), button])
+    b.add(ui_text("Label", label, size=size, font=font, color=label_color))
+    return b
