@@ -94,7 +94,10 @@ private:
     bool destroyPending_ = false;
     bool destroyedCalled_ = false;
     std::uint32_t invokeGeneration_ = 0; // bumped to drop pending calls and routines
-    std::size_t registryIndex_ = static_cast<std::size_t>(-1);
+    // Slots in the engine's component lists (all, per frame, per physics step,
+    // late per frame); -1 where it is not listed.
+    std::size_t listIndex_[4] = {static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
+                                 static_cast<std::size_t>(-1), static_cast<std::size_t>(-1)};
 };
 
 } // namespace engine

@@ -11,6 +11,12 @@ namespace engine {
 namespace {
 Engine* gCurrent = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
+
+// A component that is being destroyed, or whose object is, takes no further
+// part in the frame: no Start, no per-frame callbacks, no delayed calls.
+bool leaving(const Component& c) {
+    return c.destroyPending() || !c.hasObject() || c.gameObject().destroyPending();
+}
 } // namespace
 
 Engine* Engine::current() { return gCurrent; }
@@ -22,12 +28,15 @@ Engine::~Engine() {
     gCurrent = this;
     // Objects go first, with their callbacks, while the engine still works.
     while (!roots_.empty()) {
-        auto r = roots_.back();
-        destroyNow(r);
+        const auto doomed = roots_;
+        for (auto& r : doomed) markDestroyPending(*r);
+        detachRoots(doomed);
+        for (auto& r : doomed) destroyNow(r);
     }
     routines_.clear();
     delayedHeap_.clear();
     delayedBatch_.clear();
+    delayedSlots_.clear();
     gCurrent = saved == this ? previous_ : saved;
 }
 
@@ -40,11 +49,39 @@ Resources& Engine::resources() {
 
 void Engine::attachRoot(std::shared_ptr<GameObject> obj) {
     obj->parent_ = nullptr;
+    if (obj->inRoots_) return;
+    obj->inRoots_ = true;
     roots_.push_back(std::move(obj));
 }
 
 void Engine::detachRoot(GameObject& obj) {
-    std::erase_if(roots_, [&](auto& r) { return r.get() == &obj; });
+    if (!obj.inRoots_) return;
+    obj.inRoots_ = false;
+    // Usually the newest root goes (a screen replaced, a vehicle removed): search from the back.
+    for (auto it = roots_.end(); it != roots_.begin();) {
+        --it;
+        if (it->get() == &obj) {
+            roots_.erase(it);
+            return;
+        }
+    }
+}
+
+void Engine::detachRoots(const std::vector<std::shared_ptr<GameObject>>& batch) {
+    // One pass over the roots for a whole batch, instead of one pass per object.
+    std::size_t marked = 0;
+    for (auto& o : batch)
+        if (o->inRoots_ && !o->parent_) {
+            o->detachMark_ = true;
+            ++marked;
+        }
+    if (marked == 0) return;
+    std::erase_if(roots_, [](const std::shared_ptr<GameObject>& r) {
+        if (!r->detachMark_) return false;
+        r->detachMark_ = false;
+        r->inRoots_ = false;
+        return true;
+    });
 }
 
 void Engine::markLive(GameObject& obj) {
@@ -78,10 +115,18 @@ GameObject* Engine::adopt(std::shared_ptr<GameObject> tree, GameObject* parent) 
     return raw;
 }
 
+void Engine::listComponent(ListKind k, Component& c) {
+    c.listIndex_[k] = lists_[k].items.size();
+    lists_[k].items.push_back(&c);
+}
+
 void Engine::registerComponent(Component& c) {
-    if (c.registryIndex_ != static_cast<std::size_t>(-1)) return;
-    c.registryIndex_ = components_.size();
-    components_.push_back(&c);
+    if (c.listIndex_[kAllComponents] != static_cast<std::size_t>(-1)) return;
+    const ClassInfo& info = c.classInfo();
+    listComponent(kAllComponents, c);
+    if (info.overridesUpdate) listComponent(kUpdateList, c);
+    if (info.overridesFixedUpdate) listComponent(kFixedUpdateList, c);
+    if (info.overridesLateUpdate) listComponent(kLateUpdateList, c);
 }
 
 void Engine::onComponentActivated(Component& c) {
@@ -102,6 +147,8 @@ void Engine::onComponentDeactivated(Component& c) {
 
 void Engine::markDestroyPending(GameObject& o) {
     o.destroyPending_ = true;
+    // Its pending delayed calls and routines are dropped now, not at the end of the frame.
+    for (auto& c : o.components_) ++c->invokeGeneration_;
     for (auto& k : o.children_) markDestroyPending(*k);
 }
 
@@ -114,17 +161,21 @@ void Engine::destroy(GameObject* object) {
 void Engine::destroy(Component* component) {
     if (!component || component->destroyPending_) return;
     component->destroyPending_ = true;
+    ++component->invokeGeneration_;
     destroyComponentQueue_.push_back(component->weak_from_this());
 }
 
 void Engine::retire(Component& c) {
     ++c.invokeGeneration_;
     stopRoutines(c, nullptr);
-    if (c.registryIndex_ != static_cast<std::size_t>(-1) && c.registryIndex_ < components_.size()) {
-        components_[c.registryIndex_] = nullptr;
-        ++deadComponents_;
+    for (int k = 0; k < kListCount; ++k) {
+        std::size_t& idx = c.listIndex_[k];
+        if (idx != static_cast<std::size_t>(-1) && idx < lists_[k].items.size()) {
+            lists_[k].items[idx] = nullptr;
+            ++lists_[k].dead;
+        }
+        idx = static_cast<std::size_t>(-1);
     }
-    c.registryIndex_ = static_cast<std::size_t>(-1);
 }
 
 void Engine::destroyTree(GameObject& obj) {
@@ -220,11 +271,16 @@ std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
 }
 
 Component* Engine::findComponentByClass(std::string_view className, bool includeInactive) const {
+    // A registered class also matches its subclasses.
+    const ClassInfo* info = ClassRegistry::global().find(className);
+    auto matches = [&](const Component& c) {
+        return c.className() == className || (info && info->isInstance && info->isInstance(c));
+    };
     Component* found = nullptr;
     std::function<bool(GameObject&)> walk = [&](GameObject& o) {
         if (o.destroyPending() || (!includeInactive && !o.activeInHierarchy())) return false;
         for (auto& c : o.components())
-            if (!c->destroyPending() && c->className() == className) { found = c.get(); return true; }
+            if (!c->destroyPending() && matches(*c)) { found = c.get(); return true; }
         for (auto& k : o.children())
             if (walk(*k)) return true;
         return false;
@@ -237,9 +293,12 @@ Component* Engine::findComponentByClass(std::string_view className, bool include
 EngineStats Engine::stats() const {
     EngineStats s;
     forEachObject([&](GameObject&) { ++s.liveObjects; });
-    s.liveComponents = components_.size() - deadComponents_;
-    for (auto& d : delayedHeap_)
-        if (!d->cancelled) ++s.pendingDelayedCalls;
+    s.liveComponents = lists_[kAllComponents].items.size() - lists_[kAllComponents].dead;
+    for (auto& d : delayedSlots_) {
+        if (!d.inUse || d.cancelled) continue;
+        auto t = d.target.lock();
+        if (t && !leaving(*t) && t->invokeGeneration_ == d.generation) ++s.pendingDelayedCalls;
+    }
     for (auto& r : routines_)
         if (!r->stopped) ++s.runningRoutines;
     return s;
@@ -250,9 +309,14 @@ EngineStats Engine::stats() const {
 void Engine::loadScene(std::string name) { pendingScene_ = std::move(name); }
 
 bool Engine::loadSceneNow(const std::string& name, std::string& error) {
-    const auto roots = roots_;
-    for (auto& r : roots)
-        if (!r->survive_) destroyNow(r);
+    std::vector<std::shared_ptr<GameObject>> doomed;
+    for (auto& r : roots_)
+        if (!r->survive_) {
+            markDestroyPending(*r);
+            doomed.push_back(r);
+        }
+    detachRoots(doomed);
+    for (auto& r : doomed) destroyNow(r);
     ++sceneHandle_;
     sceneName_ = name;
     if (!sceneBuilder_) {
@@ -330,18 +394,21 @@ void Engine::startPhase() {
         auto c = w.lock();
         if (!c) continue;
         c->startQueued_ = false;
-        if (c->started_ || !c->isActiveAndEnabled()) continue;
+        if (c->started_ || !c->isActiveAndEnabled() || leaving(*c)) continue;
         c->started_ = true;
         c->Start();
     }
 }
 
 template <class F>
-void Engine::forEachLiveComponent(F&& f) {
-    const std::size_t n = components_.size();
+void Engine::forEachLiveComponent(ListKind k, F&& f) {
+    // Components listed during the pass (new objects) wait for their Start.
+    const std::size_t n = lists_[k].items.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enabled_ && !c->destroyPending_ && c->object_->activeInHierarchy_) f(*c);
+        Component* c = lists_[k].items[i];
+        if (c && c->started_ && c->enabled_ && !c->destroyPending_ && c->object_->activeInHierarchy_ &&
+            !c->object_->destroyPending_)
+            f(*c);
     }
 }
 
@@ -353,18 +420,18 @@ void Engine::physicsPhase() {
         time_.inFixedStep = true;
         time_.fixedTime += step;
         ++time_.fixedStepCount;
-        forEachLiveComponent([](Component& c) { c.FixedUpdate(); });
+        forEachLiveComponent(kFixedUpdateList, [](Component& c) { c.FixedUpdate(); });
         if (physics_) physics_->step(step);
         time_.inFixedStep = false;
     }
 }
 
 void Engine::updatePhase() {
-    forEachLiveComponent([](Component& c) { c.Update(); });
+    forEachLiveComponent(kUpdateList, [](Component& c) { c.Update(); });
 }
 
 void Engine::latePhase() {
-    forEachLiveComponent([](Component& c) { c.LateUpdate(); });
+    forEachLiveComponent(kLateUpdateList, [](Component& c) { c.LateUpdate(); });
 }
 
 void Engine::dispatchTriggerEnter(GameObject& self, GameObject& other) {
@@ -389,6 +456,14 @@ void Engine::dispatchCollisionEnter(GameObject& self, GameObject& other) {
 }
 
 void Engine::endOfFrame() {
+    destroyQueued();
+    switchScene();
+    // Copies that the new scene's objects destroyed on waking go in the same frame.
+    destroyQueued();
+    compactComponents();
+}
+
+void Engine::destroyQueued() {
     while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
         auto comps = std::move(destroyComponentQueue_);
         destroyComponentQueue_.clear();
@@ -404,35 +479,62 @@ void Engine::endOfFrame() {
             retire(*c);
             std::erase_if(o.components_, [&](auto& x) { return x == c; });
         }
-        auto objs = std::move(destroyQueue_);
+        auto queued = std::move(destroyQueue_);
         destroyQueue_.clear();
-        for (auto& w : objs)
-            if (auto o = w.lock()) destroyNow(o);
+        std::vector<std::shared_ptr<GameObject>> objs;
+        objs.reserve(queued.size());
+        for (auto& w : queued)
+            if (auto o = w.lock()) objs.push_back(std::move(o));
+        if (objs.size() > 1) detachRoots(objs);
+        for (auto& o : objs) destroyNow(o);
     }
-    switchScene();
-    if (deadComponents_ > 256 && deadComponents_ * 2 > components_.size()) compactComponents();
 }
 
 void Engine::compactComponents() {
-    std::vector<Component*> kept;
-    kept.reserve(components_.size() - deadComponents_);
-    for (Component* c : components_) {
-        if (!c) continue;
-        c->registryIndex_ = kept.size();
-        kept.push_back(c);
+    for (int k = 0; k < kListCount; ++k) {
+        ComponentList& list = lists_[k];
+        if (list.dead <= 256 || list.dead * 2 <= list.items.size()) continue;
+        std::vector<Component*> kept;
+        kept.reserve(list.items.size() - list.dead);
+        for (Component* c : list.items) {
+            if (!c) continue;
+            c->listIndex_[k] = kept.size();
+            kept.push_back(c);
+        }
+        list.items = std::move(kept);
+        list.dead = 0;
     }
-    components_ = std::move(kept);
-    deadComponents_ = 0;
 }
 
 void Engine::quit() {
     if (quitDone_) return;
     quitDone_ = true;
-    for (std::size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i]; c && !c->destroyPending_) c->OnApplicationQuit();
+    auto& all = lists_[kAllComponents].items;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (Component* c = all[i]; c && !c->destroyPending_) c->OnApplicationQuit();
 }
 
 // ---- delayed calls -----------------------------------------------------------------------
+
+std::uint32_t Engine::allocDelayedSlot() {
+    if (!freeDelayedSlots_.empty()) {
+        const std::uint32_t slot = freeDelayedSlots_.back();
+        freeDelayedSlots_.pop_back();
+        return slot;
+    }
+    delayedSlots_.emplace_back();
+    return static_cast<std::uint32_t>(delayedSlots_.size() - 1);
+}
+
+void Engine::freeDelayedSlot(std::uint32_t slot) {
+    delayedSlots_[slot] = DelayedCall{};
+    freeDelayedSlots_.push_back(slot);
+}
+
+void Engine::pushDelayed(double due, std::uint32_t slot) {
+    delayedHeap_.push_back({due, ++delayedSeq_, slot});
+    std::push_heap(delayedHeap_.begin(), delayedHeap_.end(), DelayedLater{});
+}
 
 void Engine::scheduleInvoke(Component& c, const std::string& method, double delay, double repeat) {
     const MethodInfo* m = c.classInfo().method(method);
@@ -440,31 +542,36 @@ void Engine::scheduleInvoke(Component& c, const std::string& method, double dela
         log_.error("Cannot invoke " + c.className() + "." + method + ": no such method without arguments");
         return;
     }
-    auto call = std::make_shared<DelayedCall>();
-    call->due = time_.time + std::max(0.0, delay);
-    call->seq = ++delayedSeq_;
-    call->target = c.weak_from_this();
-    call->generation = c.invokeGeneration_;
-    call->method = method;
-    call->repeat = repeat;
-    delayedHeap_.push_back(std::move(call));
-    std::push_heap(delayedHeap_.begin(), delayedHeap_.end(), DelayedLater{});
+    if (leaving(c)) return; // it would be dropped anyway
+    const std::uint32_t slot = allocDelayedSlot();
+    DelayedCall& call = delayedSlots_[slot];
+    call.target = c.weak_from_this();
+    call.method = m;
+    call.repeat = repeat;
+    call.generation = c.invokeGeneration_;
+    call.inUse = true;
+    pushDelayed(time_.time + std::max(0.0, delay), slot);
 }
 
+namespace {
+// Same target, compared by owner: no reference-count traffic per pending call.
+bool sameTarget(const std::weak_ptr<Component>& a, const std::weak_ptr<const Component>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+} // namespace
+
 void Engine::cancelInvokes(const Component& c, const std::string* method) {
-    auto match = [&](const std::shared_ptr<DelayedCall>& d) {
-        return d->target.lock().get() == &c && (!method || d->method == *method);
-    };
-    for (auto& d : delayedHeap_)
-        if (match(d)) d->cancelled = true;
-    for (auto& d : delayedBatch_)
-        if (match(d)) d->cancelled = true;
+    const std::weak_ptr<const Component> self = c.weak_from_this();
+    for (auto& d : delayedSlots_)
+        if (d.inUse && !d.cancelled && sameTarget(d.target, self) && (!method || d.method->name == *method))
+            d.cancelled = true;
 }
 
 bool Engine::isInvoking(const Component& c, const std::string& method) const {
-    for (auto& d : delayedHeap_)
-        if (!d->cancelled && d->generation == c.invokeGeneration_ && d->method == method &&
-            d->target.lock().get() == &c)
+    const std::weak_ptr<const Component> self = c.weak_from_this();
+    for (auto& d : delayedSlots_)
+        if (d.inUse && !d.cancelled && d.generation == c.invokeGeneration_ && d.method->name == method &&
+            sameTarget(d.target, self))
             return true;
     return false;
 }
@@ -473,26 +580,34 @@ void Engine::delayedPhase() {
     // Only calls already due when processing begins run now; calls they
     // schedule (even with delay 0) wait for the next processing.
     delayedBatch_.clear();
-    while (!delayedHeap_.empty() && delayedHeap_.front()->due <= time_.time + kTimeEpsilon) {
+    while (!delayedHeap_.empty() && delayedHeap_.front().due <= time_.time + kTimeEpsilon) {
         std::pop_heap(delayedHeap_.begin(), delayedHeap_.end(), DelayedLater{});
-        delayedBatch_.push_back(std::move(delayedHeap_.back()));
+        delayedBatch_.push_back(delayedHeap_.back());
         delayedHeap_.pop_back();
     }
+    static const MethodArg kNoArgument;
+    // Slots are looked up afresh for every call: a call may schedule more (the
+    // table grows) or cancel later calls of this batch.
     for (std::size_t i = 0; i < delayedBatch_.size(); ++i) {
-        auto call = delayedBatch_[i];
-        if (call->cancelled) continue;
-        auto target = call->target.lock();
-        if (!target || target->destroyPending_ || target->invokeGeneration_ != call->generation ||
-            !target->object_ || !target->object_->live_)
+        const std::uint32_t slot = delayedBatch_[i].slot;
+        const double due = delayedBatch_[i].due;
+        DelayedCall& d = delayedSlots_[slot];
+        const bool repeating = d.repeat >= 0;
+        std::shared_ptr<Component> target = d.cancelled ? nullptr : d.target.lock();
+        if (!target || leaving(*target) || target->invokeGeneration_ != d.generation || !target->object_->live_) {
+            freeDelayedSlot(slot);
             continue;
-        if (call->repeat >= 0) {
-            call->due += call->repeat > 0 ? call->repeat : time_.deltaTime;
-            if (call->due <= time_.time) call->due = time_.time + (call->repeat > 0 ? call->repeat : 0);
-            call->seq = ++delayedSeq_;
-            delayedHeap_.push_back(call);
-            std::push_heap(delayedHeap_.begin(), delayedHeap_.end(), DelayedLater{});
         }
-        if (const MethodInfo* m = target->classInfo().method(call->method)) m->call(*target, MethodArg::none());
+        const MethodInfo* m = d.method;
+        if (repeating) {
+            // Back on the heap before the call, so the call can cancel its own repetition.
+            double next = due + (d.repeat > 0 ? d.repeat : time_.deltaTime);
+            if (next <= time_.time) next = time_.time + (d.repeat > 0 ? d.repeat : 0);
+            pushDelayed(next, slot);
+        } else {
+            freeDelayedSlot(slot);
+        }
+        m->call(*target, kNoArgument);
     }
     delayedBatch_.clear();
 }
@@ -508,7 +623,7 @@ bool Engine::callMethod(Component& c, std::string_view name) {
 
 RoutineHandle Engine::startRoutine(Component& c, Routine r, std::string name) {
     if (!r.valid()) return {};
-    if (!c.hasObject() || !c.gameObject().activeInHierarchy() || c.destroyPending_) {
+    if (!c.hasObject() || !c.gameObject().activeInHierarchy() || leaving(c)) {
         log_.warning("Routine " + name + " not started: " + c.className() + " is not active");
         return {};
     }
@@ -561,7 +676,7 @@ void Engine::routinePhase() {
         RoutineSlot& s = *routines_[i];
         if (s.stopped || s.running) continue;
         auto owner = s.owner.lock();
-        if (!owner || owner->destroyPending_ || owner->invokeGeneration_ != s.generation) {
+        if (!owner || leaving(*owner) || owner->invokeGeneration_ != s.generation) {
             s.stopped = true;
             continue;
         }

@@ -21,6 +21,7 @@ namespace engine {
 
 class PrefStore;
 class Resources;
+struct MethodInfo;
 
 // The physics world plugs in here; the engine calls step() once per fixed tick.
 // The world delivers trigger and contact callbacks through Engine::dispatch*.
@@ -152,20 +153,29 @@ public:
     void detachRoot(GameObject& obj);
 
 private:
+    // A pending call lives in a slot; the heap holds only small keys, so
+    // ordering never moves or chases the call itself.
     struct DelayedCall {
+        std::weak_ptr<Component> target;
+        const MethodInfo* method = nullptr; // resolved when scheduled; class tables never move
+        double repeat = -1;                 // < 0: one-off
+        std::uint32_t generation = 0;
+        bool cancelled = false;
+        bool inUse = false;
+    };
+    struct DelayedKey {
         double due;
         std::uint64_t seq;
-        std::weak_ptr<Component> target;
-        std::uint32_t generation;
-        std::string method;
-        double repeat; // < 0: one-off
-        bool cancelled = false;
+        std::uint32_t slot;
     };
     struct DelayedLater {
-        bool operator()(const std::shared_ptr<DelayedCall>& a, const std::shared_ptr<DelayedCall>& b) const {
-            return a->due != b->due ? a->due > b->due : a->seq > b->seq;
+        bool operator()(const DelayedKey& a, const DelayedKey& b) const {
+            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
         }
     };
+    std::uint32_t allocDelayedSlot();
+    void freeDelayedSlot(std::uint32_t slot);
+    void pushDelayed(double due, std::uint32_t slot);
     struct RoutineSlot {
         std::uint64_t id;
         std::weak_ptr<Component> owner;
@@ -189,13 +199,21 @@ private:
     void routinePhase();
     void latePhase();
     void endOfFrame();
+    void destroyQueued();
     void switchScene();
     void resumeRoutine(RoutineSlot& slot);
     bool routineReady(RoutineSlot& slot);
     void destroyNow(const std::shared_ptr<GameObject>& obj);
+    void detachRoots(const std::vector<std::shared_ptr<GameObject>>& batch);
     void destroyTree(GameObject& obj);
     void detach(GameObject& obj);
-    template <class F> void forEachLiveComponent(F&& f);
+    enum ListKind { kAllComponents, kUpdateList, kFixedUpdateList, kLateUpdateList, kListCount };
+    struct ComponentList {
+        std::vector<Component*> items; // registration order; null where retired
+        std::size_t dead = 0;
+    };
+    void listComponent(ListKind k, Component& c);
+    template <class F> void forEachLiveComponent(ListKind k, F&& f);
     void compactComponents();
     void markLive(GameObject& obj);
     static void markDestroyPending(GameObject& obj);
@@ -213,14 +231,15 @@ private:
     TemplateBuilder templateBuilder_;
 
     std::vector<std::shared_ptr<GameObject>> roots_;
-    std::vector<Component*> components_; // creation order; null where destroyed
+    ComponentList lists_[kListCount];
     std::vector<std::weak_ptr<Component>> startQueue_;
     std::vector<std::weak_ptr<GameObject>> destroyQueue_;
     std::vector<std::weak_ptr<Component>> destroyComponentQueue_;
-    std::size_t deadComponents_ = 0;
 
-    std::vector<std::shared_ptr<DelayedCall>> delayedHeap_;  // min-heap on (due, seq)
-    std::vector<std::shared_ptr<DelayedCall>> delayedBatch_; // calls running this frame
+    std::vector<DelayedCall> delayedSlots_;
+    std::vector<std::uint32_t> freeDelayedSlots_;
+    std::vector<DelayedKey> delayedHeap_;     // min-heap on (due, seq)
+    std::vector<DelayedKey> delayedBatch_; // the calls running this frame
     std::uint64_t delayedSeq_ = 0;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::uint64_t routineSeq_ = 0;
@@ -237,20 +256,33 @@ private:
     Engine* previous_ = nullptr;
 };
 
+namespace detail {
+// Depth first in hierarchy order; objects and components pending destruction are skipped.
+template <class T, class Visit>
+bool visitLiveComponents(const GameObject& o, bool includeInactive, Visit& visit) {
+    if (o.destroyPending() || (!includeInactive && !o.activeInHierarchy())) return false;
+    for (auto& c : o.components())
+        if (!c->destroyPending())
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                if (visit(t)) return true;
+    for (auto& k : o.children())
+        if (visitLiveComponents<T>(*k, includeInactive, visit)) return true;
+    return false;
+}
+} // namespace detail
+
 template <class T> T* Engine::findObjectOfType(bool includeInactive) const {
     T* found = nullptr;
-    for (auto& r : roots_) {
-        if ((found = r->getComponentInChildren<T>(includeInactive))) return found;
-    }
-    return nullptr;
+    auto take = [&](T* t) { found = t; return true; };
+    for (auto& r : roots_)
+        if (detail::visitLiveComponents<T>(*r, includeInactive, take)) break;
+    return found;
 }
 
 template <class T> std::vector<T*> Engine::findObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (auto& r : roots_) {
-        auto v = r->getComponentsInChildren<T>(includeInactive);
-        out.insert(out.end(), v.begin(), v.end());
-    }
+    auto add = [&](T* t) { out.push_back(t); return false; };
+    for (auto& r : roots_) detail::visitLiveComponents<T>(*r, includeInactive, add);
     return out;
 }
 

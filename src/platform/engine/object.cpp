@@ -61,7 +61,13 @@ void Transform::rotate(const Vec3& eulerDegrees) {
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    // A child kept alive elsewhere must not point at a parent that is gone.
+    for (auto& k : children_)
+        if (k->parent_ == this) k->parent_ = nullptr;
+    for (auto& c : components_)
+        if (c.use_count() > 1 && c->object_ == this) c->object_ = nullptr;
+}
 
 GameObject* GameObject::child(std::size_t index) const {
     return index < children_.size() ? children_[index].get() : nullptr;

@@ -118,6 +118,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false; // false until attached to the live world
     bool live_ = false;              // part of the engine's world
+    bool inRoots_ = false;           // held in the engine's list of roots
+    bool detachMark_ = false;        // leaving that list in the current batch
     bool survive_ = false;
     bool destroyPending_ = false;
     int scene_ = 0;
@@ -153,7 +155,8 @@ template <class T> std::vector<T*> GameObject::getComponentsInChildren(bool incl
     std::vector<T*> out;
     if (!includeInactive && !activeInHierarchy_) return out;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (!c->destroyPending())
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     for (auto& ch : children_) {
         auto sub = ch->getComponentsInChildren<T>(includeInactive);
         out.insert(out.end(), sub.begin(), sub.end());

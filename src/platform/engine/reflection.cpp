@@ -96,6 +96,13 @@ float FieldCodec<float>::fromJson(const Json& j, const RefResolver&) {
     return static_cast<float>(d);
 }
 
+double FieldCodec<double>::fromJson(const Json& j, const RefResolver&) {
+    if (!j.is_number()) throw FieldError("expected a number, found " + jsonTypeName(j));
+    const double d = j.get<double>();
+    if (!std::isfinite(d)) throw FieldError("expected a finite number");
+    return d;
+}
+
 static float componentAt(const Json& j, std::size_t i) {
     if (!j[i].is_number()) throw FieldError("expected numbers in the list, found " + jsonTypeName(j[i]));
     const double d = j[i].get<double>();

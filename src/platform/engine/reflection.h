@@ -78,6 +78,11 @@ struct ClassInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<RoutineInfo> routines;
+    // Whether the class has its own per-frame callbacks; the frame loop visits
+    // only the components that do. Set by buildClassInfo, conservatively true.
+    bool overridesUpdate = true;
+    bool overridesFixedUpdate = true;
+    bool overridesLateUpdate = true;
 
     const FieldInfo* field(std::string_view n) const;
     const MethodInfo* method(std::string_view n) const;
@@ -138,7 +143,7 @@ template <>
 struct FieldCodec<double> {
     static constexpr const char* name = "double";
     static Json toJson(double v) { return v; }
-    static double fromJson(const Json& j, const RefResolver& r) { return FieldCodec<float>::fromJson(j, r); }
+    static double fromJson(const Json& j, const RefResolver&);
 };
 
 template <>
@@ -312,11 +317,21 @@ private:
     ClassInfo& info_;
 };
 
+// True when T and every class between it and Component leave the callback as
+// Component's own. A callback that cannot be named from here (private, or
+// overloaded) counts as overridden.
+template <class T> concept keepsBaseUpdate = std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+template <class T> concept keepsBaseFixedUpdate = std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+template <class T> concept keepsBaseLateUpdate = std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+
 template <class T>
 const ClassInfo& buildClassInfo(const char* name, void (*reflect)(ClassBuilder<T>&)) {
     static ClassInfo info = [&] {
         ClassInfo i;
         i.name = name;
+        i.overridesUpdate = !keepsBaseUpdate<T>;
+        i.overridesFixedUpdate = !keepsBaseFixedUpdate<T>;
+        i.overridesLateUpdate = !keepsBaseLateUpdate<T>;
         if constexpr (!std::is_abstract_v<T>) {
             i.create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
         }

@@ -15,22 +15,22 @@ public:
     // object is then destroyed at the end of the frame).
     static bool claim(T* self) {
         T* cur = current_.get();
-        if (cur && cur != self && !cur->destroyPending()) {
+        if (cur && cur != self && live(cur)) {
             Engine::current()->destroy(&self->gameObject());
             return false;
         }
         current_ = Ref<T>(self);
-        GameObject* root = &self->gameObject();
-        while (root->parent()) root = root->parent();
-        root->setSurviveSceneLoads(true);
+        self->gameObject().setSurviveSceneLoads(true);
         return true;
     }
     static T* instance() {
         T* cur = current_.get();
-        if (cur && !cur->destroyPending()) return cur;
+        if (cur && live(cur)) return cur;
+        current_.reset();
         if (Engine* e = Engine::current()) {
             if (T* found = e->findObjectOfType<T>()) {
                 current_ = Ref<T>(found);
+                found->gameObject().setSurviveSceneLoads(true);
                 return found;
             }
         }
@@ -40,6 +40,8 @@ public:
     static void reset() { current_.reset(); }
 
 private:
+    // Pending destruction counts as gone: a copy may take over in the same frame.
+    static bool live(const T* t) { return !t->destroyPending() && !t->gameObject().destroyPending(); }
     static inline Ref<T> current_;
 };
 
