@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/engine/app_services.h"
@@ -135,6 +137,15 @@ public:
     void setPrefs(PrefStore* p) { prefs_ = p; }
     EngineStats stats() const;
 
+    // Per-engine state of platform systems (audio backend, animation, scene
+    // loader, ...): one shared object per type, owned by the engine and
+    // released after its objects.
+    template <class T> T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <class T> void setService(std::shared_ptr<T> s) { services_[std::type_index(typeid(T))] = std::move(s); }
+
     // ---- delayed calls and routines (used through Component) ---------------
     void scheduleInvoke(Component& c, const std::string& method, double delay, double repeat);
     void cancelInvokes(const Component& c, const std::string* method);
@@ -254,6 +265,7 @@ private:
     double physicsAccumulator_ = 0;
     bool quitDone_ = false;
     Engine* previous_ = nullptr;
+    std::map<std::type_index, std::shared_ptr<void>> services_;
 };
 
 namespace detail {

@@ -259,6 +259,37 @@ public:
         return *this;
     }
 
+    // A field read and written through the class's accessors (a setter that
+    // clamps or reacts): property<float>("fillAmount", &Image::fillAmount, &Image::setFillAmount).
+    template <class V, class Get, class Set>
+    ClassBuilder& property(std::string name, Get getter, Set setter, bool configured = true) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = FieldCodec<V>::name;
+        f.configured = configured;
+        f.get = [getter](const Component& c) {
+            return FieldCodec<V>::toJson(std::invoke(getter, static_cast<const T&>(c)));
+        };
+        f.set = [setter](Component& c, const Json& j, const RefResolver& r) {
+            std::invoke(setter, static_cast<T&>(c), FieldCodec<V>::fromJson(j, r));
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // A field with its own JSON conversion; the setter sees the component (and
+    // through it its object), for values that are checked against the tree.
+    ClassBuilder& custom(std::string name, std::string typeName, std::function<Json(const T&)> get,
+                         std::function<void(T&, const Json&, const RefResolver&)> set, bool configured = true) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = std::move(typeName);
+        f.configured = configured;
+        f.get = [get](const Component& c) { return get(static_cast<const T&>(c)); };
+        f.set = [set](Component& c, const Json& j, const RefResolver& r) { set(static_cast<T&>(c), j, r); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     ClassBuilder& method(std::string name, void (T::*m)()) {
         info_.methods.push_back({std::move(name), ArgKind::None,
                                  [m](Component& c, const MethodArg&) { (static_cast<T&>(c).*m)(); }});

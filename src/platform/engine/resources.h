@@ -6,11 +6,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/engine/math.h"
 #include "platform/engine/texture.h"
 
 namespace engine {
+
+struct AudioClip;
 
 // A material: named float, colour and texture properties.
 struct Material {
@@ -27,10 +32,29 @@ struct Material {
     void setTexture(const std::string& key, std::shared_ptr<Texture> t) { textures[key] = std::move(t); }
 };
 
+// Resource names are plain names: not empty, no '/', '\\', "..", control
+// characters, and no leading '.'. Anything else is refused (no paths).
+bool isPlainResourceName(std::string_view name);
+
+// A texture from its procedural description (sides 1..1024, default 4x4):
+//   {"width": 4, "height": 4, "color": [r, g, b, a]}                  one colour
+//   {"width": 64, "height": 64, "checker": {"cell": 8, "colors": [c1, c2]}}
+// Returns nullptr and fills `error` on a bad description.
+std::shared_ptr<Texture> makeProceduralTexture(const std::string& name, const nlohmann::json& def, std::string& error);
+
+// A material from its description; texture properties name textures:
+//   {"floats": {"_Exposure": 1}, "colors": {"_Color": [1, 0, 0]}, "textures": {"_MainTex": "Road"}}
+using TextureLookup = std::function<std::shared_ptr<Texture>(const std::string& name, std::string& error)>;
+std::shared_ptr<Material> makeMaterial(const std::string& name, const nlohmann::json& def, const TextureLookup& textures,
+                                       std::string& error);
+
 // Resources by name from the assets folder, loaded once and shared.
 //   text:      resources/<name>.txt, .xml or .json
 //   material:  resources/materials/<name>.json
 //   texture:   resources/textures/<name>.png (decoded by the installed image decoder) or .json (procedural)
+//   sound:     resources/sounds/<name>.wav (read lazily, when first played or measured)
+// The lookups return nullptr (nullopt) for a missing or bad resource: with
+// `error` given it says why, without it a warning line goes to the log.
 class Resources {
 public:
     Resources() = default;
@@ -40,13 +64,18 @@ public:
     void setRoot(std::filesystem::path r) { root_ = std::move(r); }
 
     std::optional<std::string> text(const std::string& name);
-    std::shared_ptr<Material> material(const std::string& name);
-    std::shared_ptr<Texture> texture(const std::string& name);
+    std::shared_ptr<Material> material(const std::string& name, std::string* error = nullptr);
+    std::shared_ptr<Texture> texture(const std::string& name, std::string* error = nullptr);
+    // A handle to the named clip; the file is opened only when needed, so a
+    // missing file is not an error here (the clip's duration then reads 0).
+    std::shared_ptr<AudioClip> audioClip(const std::string& name);
 
-    // Registers a resource made in code (tests, generated content).
+    // Registers a resource made in code (tests, generated content, a scene
+    // file's own resources block).
     void addText(const std::string& name, std::string text) { texts_[name] = std::move(text); }
     void addMaterial(std::shared_ptr<Material> m) { materials_[m->name] = std::move(m); }
     void addTexture(std::shared_ptr<Texture> t) { textures_[t->name] = std::move(t); }
+    void addAudioClip(std::shared_ptr<AudioClip> c);
 
     // The shared sky material (its "_Exposure" darkens night and rain).
     std::shared_ptr<Material> skybox();
@@ -56,10 +85,14 @@ public:
     void setImageDecoder(ImageDecoder d) { decoder_ = std::move(d); }
 
 private:
+    std::shared_ptr<Material> loadMaterial(const std::string& name, std::string& error);
+    std::shared_ptr<Texture> loadTexture(const std::string& name, std::string& error);
+
     std::filesystem::path root_;
     std::map<std::string, std::string> texts_;
     std::map<std::string, std::shared_ptr<Material>> materials_;
     std::map<std::string, std::shared_ptr<Texture>> textures_;
+    std::map<std::string, std::shared_ptr<AudioClip>> clips_;
     std::shared_ptr<Material> skybox_;
     ImageDecoder decoder_;
 };

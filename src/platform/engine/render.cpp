@@ -1,0 +1,37 @@
+#include "platform/engine/render.h"
+
+#include "platform/engine/engine.h"
+
+namespace engine {
+
+CONVOY_REFLECT(MeshRenderer) {
+    r.field("shape", &MeshRenderer::shape)
+        .field("color", &MeshRenderer::color)
+        .field("material", &MeshRenderer::material)
+        .field("castShadows", &MeshRenderer::castShadows);
+}
+
+CONVOY_REFLECT(Camera) {
+    r.field("fieldOfView", &Camera::fieldOfView)
+        .field("near", &Camera::nearPlane)
+        .field("far", &Camera::farPlane)
+        .field("clearColor", &Camera::clearColor)
+        .field("depth", &Camera::depth);
+}
+
+Camera* Camera::active(const Engine& engine) {
+    Camera* best = nullptr;
+    for (Camera* c : engine.findObjectsOfType<Camera>())
+        if (c->enabled() && (!best || c->depth > best->depth)) best = c;
+    return best;
+}
+
+CONVOY_REFLECT(Light) {
+    r.field("type", &Light::type)
+        .field("intensity", &Light::intensity)
+        .field("color", &Light::color)
+        .field("range", &Light::range)
+        .field("spotAngle", &Light::spotAngle);
+}
+
+} // namespace engine

@@ -1,0 +1,691 @@
+#include "platform/engine/scene_loader.h"
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/engine/animation.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/resource_codecs.h"
+#include "platform/engine/resources.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kMaxJsonDepth = 256;  // nesting of JSON values
+constexpr int kMaxObjectDepth = 64;         // nesting of objects
+constexpr std::size_t kMaxErrors = 25;
+
+// ---- messages ---------------------------------------------------------------------
+
+class Errors {
+public:
+    explicit Errors(std::string file) : file_(std::move(file)) {}
+    void add(const std::string& where, const std::string& what) {
+        if (list_.size() < kMaxErrors) list_.push_back(file_ + ": " + (where.empty() ? "" : where + ": ") + what);
+        else ++dropped_;
+    }
+    void addRaw(std::string line) {
+        if (list_.size() < kMaxErrors) list_.push_back(std::move(line));
+        else ++dropped_;
+    }
+    bool any() const { return !list_.empty(); }
+    std::string joined() const {
+        std::string out;
+        for (const auto& l : list_) out += (out.empty() ? "" : "\n") + l;
+        if (dropped_) out += "\n" + file_ + ": ... and " + std::to_string(dropped_) + " more";
+        return out;
+    }
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
+    std::vector<std::string> list_;
+    std::size_t dropped_ = 0;
+};
+
+std::string keyList(std::initializer_list<const char*> keys) {
+    std::string out;
+    for (const char* k : keys) out += (out.empty() ? "" : ", ") + std::string(k);
+    return out;
+}
+
+bool oneOf(const std::string& key, std::initializer_list<const char*> keys) {
+    for (const char* k : keys)
+        if (key == k) return true;
+    return false;
+}
+
+// ---- parsing ------------------------------------------------------------------------
+
+struct TooDeep {};
+
+// Parses JSON, refusing duplicate keys (the parser would keep only the last)
+// and absurd nesting.
+bool parseDocument(std::string_view text, Errors& errs, Json& out) {
+    struct Frame {
+        bool object;
+        std::set<std::string> keys;
+        std::string key;
+        std::size_t index = 0;
+    };
+    std::vector<Frame> stack;
+    auto where = [&] {
+        std::string p;
+        for (const auto& f : stack) {
+            if (&f == &stack.back()) break;
+            if (f.object) p += (p.empty() ? "" : ".") + f.key;
+            else p += "[" + std::to_string(f.index) + "]";
+        }
+        return p;
+    };
+    auto elementDone = [&] {
+        if (!stack.empty() && !stack.back().object) ++stack.back().index;
+    };
+    auto cb = [&](int, Json::parse_event_t ev, Json& parsed) -> bool {
+        switch (ev) {
+        case Json::parse_event_t::object_start:
+        case Json::parse_event_t::array_start:
+            if (stack.size() >= kMaxJsonDepth) throw TooDeep{};
+            stack.push_back({ev == Json::parse_event_t::object_start, {}, {}, 0});
+            break;
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            if (!stack.empty()) stack.pop_back();
+            elementDone();
+            break;
+        case Json::parse_event_t::key: {
+            if (stack.empty() || !parsed.is_string()) break;
+            Frame& f = stack.back();
+            const std::string& k = parsed.get_ref<const std::string&>();
+            if (!f.keys.insert(k).second) {
+                if (stack.size() == 2 && stack[0].key == "templates")
+                    errs.add("", "duplicate template name \"" + k + "\"");
+                else {
+                    const std::string w = where();
+                    errs.add(w, "duplicate key \"" + k + "\"");
+                }
+            }
+            f.key = k;
+            break;
+        }
+        case Json::parse_event_t::value: elementDone(); break;
+        }
+        return true;
+    };
+    try {
+        out = Json::parse(text.begin(), text.end(), cb);
+        return !errs.any();
+    } catch (const TooDeep&) {
+        errs.add("", "malformed JSON: values nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    } catch (const Json::parse_error& e) {
+        const std::size_t pos = e.byte > 0 ? std::min<std::size_t>(e.byte - 1, text.size()) : 0;
+        std::size_t line = 1, col = 1;
+        for (std::size_t i = 0; i < pos; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        std::string what = e.what();
+        if (auto c = what.find("column"); c != std::string::npos)
+            if (auto colon = what.find(": ", c); colon != std::string::npos) what = what.substr(colon + 2);
+        for (char& ch : what) // the parser echoes what it read last
+            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+        errs.addRaw(errs.file() + ":" + std::to_string(line) + ":" + std::to_string(col) + ": malformed JSON: " + what);
+    } catch (const std::exception& e) {
+        errs.add("", std::string("malformed JSON: ") + e.what());
+    }
+    return false;
+}
+
+// ---- resolving ------------------------------------------------------------------------
+
+struct TemplateSet {
+    std::map<std::string, TemplateRef, std::less<>> byName;
+};
+
+// A scene file's own "resources" block, consulted before the engine's.
+struct LocalResources {
+    std::map<std::string, std::shared_ptr<Texture>> textures;
+    std::map<std::string, std::shared_ptr<Material>> materials;
+};
+
+class Resolver : public RefResolver, public ResourceSource {
+public:
+    const std::vector<std::shared_ptr<GameObject>>* roots = nullptr; // the file's roots, off-world
+    const Engine* live = nullptr;                                     // the live world
+    GameObject* treeRoot = nullptr;                                   // for "." and "./A/B"
+    const TemplateSet* templates = nullptr;
+    const LocalResources* local = nullptr;
+    Resources* resources = nullptr;
+
+    GameObject* resolveObject(std::string_view path) const override {
+        const std::string shown(path);
+        if (path == "." || path.starts_with("./")) {
+            if (!treeRoot) throw FieldError("relative reference \"" + shown + "\" outside a tree");
+            return path == "." ? treeRoot : walk(*treeRoot, path.substr(2), shown);
+        }
+        if (!path.starts_with("/") || path.size() < 2)
+            throw FieldError("reference \"" + shown +
+                             "\" is not a path: start it with \"/\" (from the scene's roots) or \"./\" (from the "
+                             "root of this tree)");
+        std::string_view rest = path.substr(1);
+        const auto slash = rest.find('/');
+        const std::string_view first = rest.substr(0, slash);
+        checkStep(first, shown);
+        if (roots) {
+            GameObject* match = nullptr;
+            int count = 0;
+            for (const auto& r : *roots)
+                if (r && r->name() == first) {
+                    match = r.get();
+                    ++count;
+                }
+            if (count > 1)
+                throw FieldError("reference \"" + shown + "\" is ambiguous: the scene has " + std::to_string(count) +
+                                 " roots named \"" + std::string(first) + "\"");
+            if (match) return slash == std::string_view::npos ? match : walk(*match, rest.substr(slash + 1), shown);
+        }
+        return live ? live->findPath(path) : nullptr;
+    }
+
+    TemplateRef resolveTemplate(std::string_view name) const override {
+        if (!templates) return nullptr;
+        auto it = templates->byName.find(name);
+        return it == templates->byName.end() ? nullptr : it->second;
+    }
+
+    std::shared_ptr<Material> findMaterial(const std::string& name, std::string& error) const override {
+        if (local)
+            if (auto it = local->materials.find(name); it != local->materials.end()) return it->second;
+        return ResourcesSource(resources).findMaterial(name, error);
+    }
+    std::shared_ptr<Texture> findTexture(const std::string& name, std::string& error) const override {
+        if (local)
+            if (auto it = local->textures.find(name); it != local->textures.end()) return it->second;
+        return ResourcesSource(resources).findTexture(name, error);
+    }
+    std::shared_ptr<AudioClip> findAudioClip(const std::string& name, std::string& error) const override {
+        return ResourcesSource(resources).findAudioClip(name, error);
+    }
+
+private:
+    static void checkStep(std::string_view step, const std::string& shown) {
+        if (step.empty()) throw FieldError("reference \"" + shown + "\" has an empty step");
+        if (step == "..") throw FieldError("reference \"" + shown + "\": \"..\" is not supported");
+    }
+    static GameObject* walk(GameObject& from, std::string_view rest, const std::string& shown) {
+        GameObject* cur = &from;
+        while (!rest.empty()) {
+            const auto slash = rest.find('/');
+            const std::string_view step = rest.substr(0, slash);
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+            if (slash != std::string_view::npos && rest.empty()) checkStep(rest, shown); // trailing '/'
+            checkStep(step, shown);
+            if (step == ".") continue;
+            GameObject* next = nullptr;
+            int count = 0;
+            for (const auto& c : cur->children())
+                if (c->name() == step && !c->destroyPending()) {
+                    if (!next) next = c.get();
+                    ++count;
+                }
+            if (count > 1)
+                throw FieldError("reference \"" + shown + "\" is ambiguous: " + cur->path() + " has " +
+                                 std::to_string(count) + " children named \"" + std::string(step) + "\"");
+            if (!next) return nullptr;
+            cur = next;
+        }
+        return cur;
+    }
+};
+
+// ---- building -----------------------------------------------------------------------
+
+struct Node {
+    GameObject* object;
+    GameObject* root;
+    std::string path; // as messages show it
+    std::vector<std::pair<std::shared_ptr<Component>, const Json*>> components;
+};
+
+// Builds object trees off-world (pass one) and sets their components' fields
+// (pass two, once every object and component of the file exists).
+class Builder {
+public:
+    Builder(Errors& errs, std::string context) : errs_(errs), context_(std::move(context)) {}
+
+    // `forcedName`: a template root takes the template's name.
+    std::shared_ptr<GameObject> build(const Json& def, GameObject* parent, const std::string& parentPath,
+                                      std::size_t index, const std::string* forcedName, int depth = 0) {
+        const std::string fallbackPath = parentPath + "/[" + std::to_string(index) + "]";
+        if (!def.is_object()) {
+            error(fallbackPath, "expected an object, found " + jsonTypeName(def));
+            return nullptr;
+        }
+        if (depth >= kMaxObjectDepth) {
+            error(fallbackPath, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            return nullptr;
+        }
+        // The name first: every later message names the object's path.
+        std::string name;
+        std::string path = fallbackPath;
+        const Json* nameJ = def.contains("name") ? &def["name"] : nullptr;
+        if (forcedName) {
+            name = *forcedName;
+            path = parentPath + "/" + name;
+            if (nameJ && !(nameJ->is_string() && nameJ->get_ref<const std::string&>() == name))
+                error(path, "a template's root is named after the template (\"" + name + "\"), found " +
+                                (nameJ->is_string() ? "\"" + nameJ->get<std::string>() + "\"" : jsonTypeName(*nameJ)));
+        } else if (!nameJ) {
+            error(path, "an object needs a \"name\"");
+        } else if (!nameJ->is_string() || nameJ->get_ref<const std::string&>().empty()) {
+            error(path, "name: expected a non-empty string, found " + jsonTypeName(*nameJ));
+        } else if (nameJ->get_ref<const std::string&>().find('/') != std::string::npos) {
+            error(path, "name \"" + nameJ->get<std::string>() + "\" contains '/'");
+        } else {
+            name = nameJ->get<std::string>();
+            path = parentPath + "/" + name;
+        }
+
+        auto obj = std::make_shared<GameObject>(name.empty() ? "GameObject" : name);
+        if (parent) obj->setParent(parent, false);
+        Node node{obj.get(), parent ? parent->root() : obj.get(), path, {}};
+        const Json* components = nullptr;
+        const Json* children = nullptr;
+        for (auto& [key, value] : def.items()) {
+            try {
+                if (key == "name") continue;
+                if (key == "tag") {
+                    obj->setTag(FieldCodec<std::string>::fromJson(value, none_));
+                } else if (key == "active") {
+                    obj->setActive(FieldCodec<bool>::fromJson(value, none_));
+                } else if (key == "position") {
+                    obj->transform().setLocalPosition(FieldCodec<Vec3>::fromJson(value, none_));
+                } else if (key == "rotation") {
+                    obj->transform().setLocalEulerAngles(FieldCodec<Vec3>::fromJson(value, none_));
+                } else if (key == "scale") {
+                    obj->transform().setLocalScale(FieldCodec<Vec3>::fromJson(value, none_));
+                } else if (key == "surviveSceneLoads") {
+                    const bool s = FieldCodec<bool>::fromJson(value, none_);
+                    if (s && parent) throw FieldError("only a root object survives scene loads");
+                    if (s) obj->setSurviveSceneLoads(true);
+                } else if (key == "components") {
+                    if (!value.is_array()) throw FieldError("expected a list, found " + jsonTypeName(value));
+                    components = &value;
+                } else if (key == "children") {
+                    if (!value.is_array()) throw FieldError("expected a list, found " + jsonTypeName(value));
+                    children = &value;
+                } else {
+                    error(path, "unknown key \"" + key + "\" (" +
+                                    keyList({"name", "tag", "active", "position", "rotation", "scale",
+                                             "surviveSceneLoads", "components", "children"}) +
+                                    ")");
+                }
+            } catch (const std::exception& e) {
+                error(path, key + ": " + e.what());
+            }
+        }
+        if (components)
+            for (std::size_t i = 0; i < components->size(); ++i) addComponent(*obj, node, (*components)[i], i);
+        nodes_.push_back(std::move(node));
+        if (children)
+            for (std::size_t i = 0; i < children->size(); ++i)
+                build((*children)[i], obj.get(), path, i, nullptr, depth + 1);
+        return obj;
+    }
+
+    // Pass two: every configured field, with references resolved by `res`.
+    void configure(Resolver& res) {
+        for (const Node& n : nodes_) {
+            res.treeRoot = n.root;
+            for (const auto& [comp, def] : n.components) {
+                const ClassInfo& info = comp->classInfo();
+                for (auto& [key, value] : def->items())
+                    if (key != "type" && key != "enabled" && key != "fields") setField(n, *comp, info, key, value, res);
+                if (!def->contains("fields")) continue;
+                const Json& fields = (*def)["fields"];
+                if (!fields.is_object()) {
+                    error(n.path + ": " + info.name + ".fields", "expected an object of fields, found " + jsonTypeName(fields));
+                    continue;
+                }
+                for (auto& [key, value] : fields.items()) {
+                    if (def->contains(key) && key != "type" && key != "enabled" && key != "fields")
+                        error(n.path + ": " + info.name + "." + key, "is given twice (inline and in \"fields\")");
+                    else
+                        setField(n, *comp, info, key, value, res);
+                }
+            }
+        }
+    }
+
+private:
+    void setField(const Node& n, Component& comp, const ClassInfo& info, const std::string& key, const Json& value,
+                  const Resolver& res) {
+        const std::string where = n.path + ": " + info.name + "." + key;
+        const FieldInfo* f = info.field(key);
+        if (!f) {
+            error(where, "unknown field");
+            return;
+        }
+        if (!f->configured) {
+            error(where, f->typeName == "computed" ? "is a computed value, not set in scene files"
+                                                    : "is a state field, kept by the code and not set in scene files");
+            return;
+        }
+        try {
+            f->set(comp, value, res);
+        } catch (const std::exception& e) {
+            error(where, e.what());
+        }
+    }
+
+    void addComponent(GameObject& obj, Node& node, const Json& def, std::size_t index) {
+        const std::string at = node.path;
+        if (!def.is_object()) {
+            error(at, "components[" + std::to_string(index) + "]: expected an object, found " + jsonTypeName(def));
+            return;
+        }
+        if (!def.contains("type") || !def["type"].is_string()) {
+            error(at, "components[" + std::to_string(index) + "]: a component needs a \"type\" naming its class");
+            return;
+        }
+        const std::string type = def["type"].get<std::string>();
+        const ClassInfo* info = ClassRegistry::global().find(type);
+        if (!info) {
+            error(at + ": " + type, "unknown component class");
+            return;
+        }
+        if (!info->create) {
+            error(at + ": " + type, "is an abstract class");
+            return;
+        }
+        std::shared_ptr<Component> c = info->create();
+        if (def.contains("enabled")) {
+            if (!def["enabled"].is_boolean())
+                error(at + ": " + type + ".enabled", "expected a bool, found " + jsonTypeName(def["enabled"]));
+            else
+                c->setEnabled(def["enabled"].get<bool>());
+        }
+        obj.addComponent(c);
+        node.components.emplace_back(std::move(c), &def);
+    }
+
+    void error(const std::string& where, const std::string& what) { errs_.add(context_ + where, what); }
+
+    struct NoRefs : RefResolver {
+        GameObject* resolveObject(std::string_view) const override { return nullptr; }
+        TemplateRef resolveTemplate(std::string_view) const override { return nullptr; }
+    };
+
+    Errors& errs_;
+    std::string context_;
+    std::vector<Node> nodes_;
+    NoRefs none_;
+};
+
+// ---- whole files ---------------------------------------------------------------------
+
+struct BuiltScene {
+    std::vector<std::shared_ptr<GameObject>> roots;
+    std::shared_ptr<TemplateSet> templates = std::make_shared<TemplateSet>();
+    LocalResources local;
+};
+
+void readResourcesBlock(const Json& block, Resources* resources, LocalResources& local, Errors& errs) {
+    if (!block.is_object()) {
+        errs.add("resources", "expected an object, found " + jsonTypeName(block));
+        return;
+    }
+    for (auto& [key, value] : block.items())
+        if (key != "textures" && key != "materials") errs.add("resources", "unknown key \"" + key + "\" (textures, materials)");
+    auto section = [&](const char* name) -> const Json* {
+        if (!block.contains(name)) return nullptr;
+        const Json& s = block[name];
+        if (!s.is_object()) {
+            errs.add(std::string("resources.") + name, "expected an object of named entries, found " + jsonTypeName(s));
+            return nullptr;
+        }
+        return &s;
+    };
+    if (const Json* textures = section("textures")) {
+        for (auto& [name, def] : textures->items()) {
+            const std::string where = "resources.textures." + name;
+            if (!isPlainResourceName(name)) {
+                errs.add(where, "a texture name is a plain name");
+                continue;
+            }
+            std::string why;
+            if (auto t = makeProceduralTexture(name, def, why)) local.textures[name] = std::move(t);
+            else errs.add(where, why);
+        }
+    }
+    if (const Json* materials = section("materials")) {
+        for (auto& [name, def] : materials->items()) {
+            const std::string where = "resources.materials." + name;
+            if (!isPlainResourceName(name)) {
+                errs.add(where, "a material name is a plain name");
+                continue;
+            }
+            auto lookup = [&](const std::string& tex, std::string& e) -> std::shared_ptr<Texture> {
+                if (auto it = local.textures.find(tex); it != local.textures.end()) return it->second;
+                return ResourcesSource(resources).findTexture(tex, e);
+            };
+            std::string why;
+            if (auto m = makeMaterial(name, def, lookup, why)) local.materials[name] = std::move(m);
+            else errs.add(where, why);
+        }
+    }
+}
+
+// Parses and builds a whole file off-world. `live`: the world that absolute
+// references may also reach (objects that survived the last scene).
+bool buildScene(std::string_view text, const std::string& label, const Engine* live, Resources* resources,
+                BuiltScene& out, std::string& error) {
+    Errors errs(label);
+    Json doc;
+    if (!parseDocument(text, errs, doc)) {
+        error = errs.joined();
+        return false;
+    }
+    if (!doc.is_object()) {
+        errs.add("", "a scene file holds an object {\"objects\": [...], \"templates\": {...}}, found " + jsonTypeName(doc));
+        error = errs.joined();
+        return false;
+    }
+    for (auto& [key, value] : doc.items())
+        if (!oneOf(key, {"scene", "objects", "templates", "resources"}))
+            errs.add("", "unknown key \"" + key + "\" (" + keyList({"scene", "objects", "templates", "resources"}) + ")");
+    if (doc.contains("scene")) {
+        const Json& s = doc["scene"];
+        const std::string stem = std::filesystem::path(label).stem().string();
+        if (!s.is_string()) errs.add("scene", "expected the scene's name, found " + jsonTypeName(s));
+        else if (s.get_ref<const std::string&>() != stem)
+            errs.add("scene", "the file of scene \"" + s.get<std::string>() + "\" is named " + stem + ".json");
+    }
+    if (doc.contains("resources")) readResourcesBlock(doc["resources"], resources, out.local, errs);
+
+    // Templates are known by name before anything refers to them.
+    const Json* templates = nullptr;
+    if (doc.contains("templates")) {
+        if (!doc["templates"].is_object())
+            errs.add("templates", "expected an object of named templates, found " + jsonTypeName(doc["templates"]));
+        else
+            templates = &doc["templates"];
+    }
+    if (templates) {
+        for (auto& [name, def] : templates->items()) {
+            if (!isPlainResourceName(name) || name.find('/') != std::string::npos) {
+                errs.add("templates", "template name \"" + name + "\" is not a plain name");
+                continue;
+            }
+            auto t = std::make_shared<ObjectTemplate>();
+            t->name = name;
+            t->definition = def;
+            t->file = label;
+            out.templates->byName[name] = std::move(t);
+        }
+    }
+
+    Builder scene(errs, "");
+    if (doc.contains("objects")) {
+        const Json& objects = doc["objects"];
+        if (!objects.is_array()) {
+            errs.add("objects", "expected a list of objects, found " + jsonTypeName(objects));
+        } else {
+            for (std::size_t i = 0; i < objects.size(); ++i)
+                if (auto root = scene.build(objects[i], nullptr, "", i, nullptr)) out.roots.push_back(std::move(root));
+        }
+    }
+    Resolver res;
+    res.roots = &out.roots;
+    res.live = live;
+    res.templates = out.templates.get();
+    res.local = &out.local;
+    res.resources = resources;
+    scene.configure(res);
+
+    // Every template is built and checked once, as a copy would be.
+    for (const auto& [name, t] : out.templates->byName) {
+        Builder tb(errs, "template " + name + ": ");
+        auto root = tb.build(t->definition, nullptr, "", 0, &name);
+        Resolver tres = res;
+        tb.configure(tres);
+    }
+
+    if (errs.any()) {
+        error = errs.joined();
+        out.roots.clear();
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> readText(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// ---- per-engine state: templates of the loaded files ------------------------------
+
+struct SceneLoaderState {
+    std::filesystem::path assetsRoot;
+    std::map<std::string, std::shared_ptr<TemplateSet>> templatesByFile;
+};
+
+GameObject* copyTemplate(Engine& engine, SceneLoaderState& state, const ObjectTemplate& t, GameObject* parent) {
+    const TemplateSet* set = nullptr;
+    if (auto it = state.templatesByFile.find(t.file); it != state.templatesByFile.end()) set = it->second.get();
+    Errors errs(t.file.empty() ? std::string("template") : t.file);
+    Builder b(errs, "template " + t.name + ": ");
+    auto root = b.build(t.definition, nullptr, "", 0, &t.name);
+    Resolver res;
+    res.live = &engine;
+    res.treeRoot = root.get();
+    res.templates = set;
+    res.resources = &engine.resources();
+    b.configure(res);
+    if (errs.any() || !root) throw std::runtime_error(errs.any() ? errs.joined() : "template " + t.name + " is empty");
+    return engine.adopt(std::move(root), parent);
+}
+
+SceneLoaderState& loaderState(Engine& engine) {
+    if (auto* s = engine.service<SceneLoaderState>()) return *s;
+    auto state = std::make_shared<SceneLoaderState>();
+    SceneLoaderState* raw = state.get();
+    engine.setService(std::move(state));
+    engine.setTemplateBuilder([raw](Engine& e, const ObjectTemplate& t, GameObject* parent) {
+        return copyTemplate(e, *raw, t, parent);
+    });
+    installAnimationSystem(engine);
+    return *raw;
+}
+
+} // namespace
+
+std::filesystem::path sceneFilePath(const std::filesystem::path& assetsRoot, const std::string& sceneName) {
+    return assetsRoot / "scenes" / (sceneName + ".json");
+}
+
+std::string sceneFileLabel(const std::filesystem::path& file) {
+    const auto dir = file.parent_path();
+    if (dir.filename() == "scenes") {
+        const auto above = dir.parent_path().filename();
+        return (above.empty() ? std::filesystem::path("scenes") : above / "scenes").append(file.filename().string())
+            .generic_string();
+    }
+    return file.generic_string();
+}
+
+bool loadSceneFile(Engine& engine, const std::filesystem::path& file, std::string& error) {
+    const std::string label = sceneFileLabel(file);
+    auto text = readText(file);
+    if (!text) {
+        error = label + ": cannot be read";
+        return false;
+    }
+    SceneLoaderState& state = loaderState(engine);
+    BuiltScene built;
+    if (!buildScene(*text, label, &engine, &engine.resources(), built, error)) return false;
+    for (auto& [name, t] : built.local.textures) engine.resources().addTexture(t);
+    for (auto& [name, m] : built.local.materials) engine.resources().addMaterial(m);
+    state.templatesByFile[label] = built.templates;
+    for (auto& root : built.roots) engine.adopt(root);
+    return true;
+}
+
+bool validateSceneText(std::string_view text, const std::string& fileLabel, std::string& error, Resources* resources) {
+    BuiltScene built;
+    error.clear();
+    return buildScene(text, fileLabel, nullptr, resources, built, error);
+}
+
+bool validateSceneFile(const std::filesystem::path& file, std::string& error, Resources* resources) {
+    const std::string label = sceneFileLabel(file);
+    auto text = readText(file);
+    if (!text) {
+        error = label + ": cannot be read";
+        return false;
+    }
+    std::unique_ptr<Resources> own;
+    if (!resources) {
+        own = std::make_unique<Resources>(file.parent_path().parent_path());
+        resources = own.get();
+    }
+    return validateSceneText(*text, label, error, resources);
+}
+
+void installSceneLoader(Engine& engine, std::filesystem::path assetsRoot) {
+    SceneLoaderState& state = loaderState(engine);
+    state.assetsRoot = std::move(assetsRoot);
+    if (engine.resources().root().empty()) engine.resources().setRoot(state.assetsRoot);
+    SceneLoaderState* raw = &state;
+    engine.setSceneBuilder([raw](Engine& e, const std::string& name, std::string& error) {
+        if (!isPlainResourceName(name)) {
+            error = "scene name \"" + name + "\" is not a plain name";
+            return false;
+        }
+        const auto file = sceneFilePath(raw->assetsRoot, name);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            error = sceneFileLabel(file) + ": scene \"" + name + "\" does not exist";
+            return false;
+        }
+        return loadSceneFile(e, file, error);
+    });
+}
+
+} // namespace engine
