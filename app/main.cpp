@@ -1,0 +1,30 @@
+// convoy: the game. With --headless it plays a scenario script without a
+// window; --check-scenes validates the scene files; otherwise it opens a window.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/runner/runner.h"
+#include "windowed.h"
+
+int main(int argc, char** argv) {
+    const std::string program = "convoy";
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    runner::Options options;
+    std::string error;
+    if (!runner::parseArguments(args, options, error)) {
+        std::cerr << program << ": " << error << "\n\n" << runner::usage(program);
+        return runner::kExitBadInput;
+    }
+    if (options.help) {
+        std::cout << runner::usage(program);
+        return runner::kExitPassed;
+    }
+    if (options.checkScenes) return runner::checkScenes(options, std::cout, std::cerr);
+    if (!options.headless) return runWindowed(options);
+    if (options.script.empty()) {
+        std::cerr << program << ": --headless needs --script FILE (for example tests/scenarios/demo.scn)\n";
+        return runner::kExitBadInput;
+    }
+    return runner::runScript(options, std::cout, std::cerr);
+}
