@@ -1,0 +1,307 @@
+// A street built in code and drawn in the window: buildings, trees, a car
+// with headlights, the interface (texts, fills, buttons), and the backend's
+// own layers on request. For looking at the renderer without the game:
+//
+//   convoy_backend_demo [--screenshot FILE] [--frames N] [--exposure X]
+//                       [--size WxH] [--objects N] [--driving buttons|wheel|joystick]
+//                       [--radar] [--ad card|banner] [--overlay] [--flash]
+//
+// With --screenshot it draws N frames (default 30), saves the picture and
+// exits; otherwise it runs until the window is closed.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/backend/window.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/render.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/ui.h"
+
+using namespace engine;
+
+namespace {
+
+GameObject* box(Engine& e, const std::string& name, Vec3 pos, Vec3 scale, Color c, GameObject* parent = nullptr,
+                MeshShape shape = MeshShape::Cube) {
+    GameObject* o = e.createObject(name, parent);
+    o->transform().setLocalPosition(pos);
+    o->transform().setLocalScale(scale);
+    auto* mr = o->addComponent<MeshRenderer>();
+    mr->shape = shape;
+    mr->color = c;
+    return o;
+}
+
+GameObject* uiObject(Engine& e, const std::string& name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos, Vec2 size,
+                     Vec2 pivot = {0.5f, 0.5f}) {
+    GameObject* o = e.createObject(name, parent);
+    auto* rt = o->addComponent<RectTransform>();
+    rt->anchorMin = aMin;
+    rt->anchorMax = aMax;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    rt->pivot = pivot;
+    return o;
+}
+
+Text* label(Engine& e, GameObject* parent, const std::string& s, int size, Color c, TextAlignment a) {
+    GameObject* o = uiObject(e, "Label", parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* t = o->addComponent<Text>();
+    t->text = s;
+    t->fontSize = size;
+    t->color = c;
+    t->alignment = a;
+    return t;
+}
+
+struct Demo {
+    GameObject* car = nullptr;
+    Light* sun = nullptr;
+    Image* timerRing = nullptr;
+    Image* fuel = nullptr;
+    Text* timer = nullptr;
+};
+
+Demo build(Engine& e, int extraObjects) {
+    Demo d;
+    std::string err;
+    auto checker = makeProceduralTexture(
+        "Road", nlohmann::json::parse(R"({"width": 64, "height": 64, "checker": {"cell": 8, "colors": [[0.33,0.33,0.35,1],[0.29,0.29,0.31,1]]}})"),
+        err);
+    auto roadMat = std::make_shared<Material>();
+    roadMat->name = "Road";
+    roadMat->setTexture("_MainTex", checker);
+    roadMat->setColor("_Color", {1, 1, 1, 1});
+
+    GameObject* ground = box(e, "Ground", {0, 0, 0}, {20, 1, 20}, {0.36f, 0.55f, 0.3f, 1}, nullptr, MeshShape::Plane);
+    (void)ground;
+    GameObject* road = box(e, "Road", {0, 0.01f, 0}, {1.2f, 1, 20}, {1, 1, 1, 1}, nullptr, MeshShape::Plane);
+    road->getComponent<MeshRenderer>()->material = roadMat;
+    for (int i = -9; i <= 9; ++i)
+        box(e, "Stripe", {0, 0.02f, i * 10.0f}, {0.25f, 0.02f, 3}, {0.95f, 0.9f, 0.6f, 1});
+
+    const Color buildings[] = {{0.78f, 0.72f, 0.62f, 1}, {0.6f, 0.64f, 0.72f, 1}, {0.82f, 0.55f, 0.45f, 1}, {0.7f, 0.7f, 0.7f, 1}};
+    for (int i = 0; i < 12; ++i) {
+        const float z = -70.0f + i * 13;
+        const float h1 = 8 + static_cast<float>((i * 7) % 5) * 4, h2 = 10 + static_cast<float>((i * 3) % 4) * 5;
+        box(e, "Building", {-16, h1 / 2, z}, {10, h1, 9}, buildings[i % 4]);
+        box(e, "Building", {16, h2 / 2, z + 4}, {10, h2, 9}, buildings[(i + 2) % 4]);
+        GameObject* tree = e.createObject("Tree");
+        tree->transform().setLocalPosition({-8.5f, 0, z + 6});
+        box(e, "Trunk", {0, 1, 0}, {0.35f, 1, 0.35f}, {0.4f, 0.28f, 0.18f, 1}, tree, MeshShape::Cylinder);
+        box(e, "Crown", {0, 3.2f, 0}, {2.6f, 2.6f, 2.6f}, {0.2f, 0.5f, 0.22f, 1}, tree, MeshShape::Sphere);
+        GameObject* cone = box(e, "Cone", {7.5f, 0.4f, z}, {0.5f, 0.8f, 0.5f}, {1, 0.45f, 0.1f, 1}, nullptr, MeshShape::Cone);
+        (void)cone;
+        box(e, "Post", {8.5f, 1.5f, z + 3}, {0.3f, 1.5f, 0.3f}, {0.8f, 0.8f, 0.85f, 1}, nullptr, MeshShape::Capsule);
+    }
+    // A see-through bus shelter.
+    box(e, "Glass", {7.8f, 1.4f, 12}, {0.1f, 2.2f, 4}, {0.6f, 0.8f, 1, 0.35f});
+    // Filler for heavy scenes: a grid of crates far out.
+    for (int i = 0; i < extraObjects; ++i) {
+        const float x = -150.0f + static_cast<float>(i % 50) * 6, z = -150.0f + static_cast<float>(i / 50) * 6;
+        if (std::fabs(x) < 25) continue;
+        box(e, "Crate", {x, 0.5f, z}, {1, 1, 1}, {0.55f + 0.1f * static_cast<float>(i % 3), 0.45f, 0.3f, 1});
+    }
+
+    // The car: a body, a cab, wheels, headlights.
+    d.car = e.createObject("PoliceVan");
+    d.car->setTag("Vehicle");
+    d.car->transform().setLocalPosition({2, 0, -4});
+    d.car->transform().setLocalEulerAngles({0, 20, 0});
+    box(e, "Body", {0, 0.95f, 0}, {2.0f, 1.1f, 4.6f}, {0.15f, 0.25f, 0.6f, 1}, d.car);
+    box(e, "Cab", {0, 1.85f, -0.4f}, {1.9f, 0.8f, 2.6f}, {0.9f, 0.9f, 0.95f, 1}, d.car);
+    box(e, "Siren", {0, 2.35f, -0.2f}, {0.8f, 0.2f, 0.3f}, {1, 0.1f, 0.1f, 1}, d.car);
+    for (int i = 0; i < 4; ++i) {
+        GameObject* w = box(e, "Wheel", {(i % 2 ? 1.0f : -1.0f), 0.4f, (i < 2 ? 1.5f : -1.5f)}, {0.8f, 0.15f, 0.8f},
+                            {0.08f, 0.08f, 0.08f, 1}, d.car, MeshShape::Cylinder);
+        w->transform().setLocalEulerAngles({0, 0, 90});
+    }
+    for (float side : {-0.7f, 0.7f}) {
+        GameObject* hl = e.createObject("Headlight", d.car);
+        hl->transform().setLocalPosition({side, 1.0f, 2.4f});
+        hl->transform().setLocalEulerAngles({8, 0, 0});
+        auto* l = hl->addComponent<Light>();
+        l->type = LightType::Spot;
+        l->range = 30;
+        l->spotAngle = 50;
+        l->intensity = 2.5f;
+        l->color = {1, 0.95f, 0.8f, 1};
+    }
+
+    GameObject* sunObj = e.createObject("Sun");
+    sunObj->transform().setLocalEulerAngles({50, -30, 0});
+    d.sun = sunObj->addComponent<Light>();
+    d.sun->type = LightType::Directional;
+    d.sun->intensity = 1.0f;
+    d.sun->color = {1, 0.96f, 0.88f, 1};
+
+    GameObject* camObj = e.createObject("Main Camera");
+    camObj->transform().setLocalPosition({6, 5.5f, -16});
+    camObj->transform().lookAt({1, 1, 2});
+    auto* cam = camObj->addComponent<Camera>();
+    cam->fieldOfView = 60;
+    cam->farPlane = 600;
+
+    // The interface.
+    GameObject* canvasObj = e.createObject("Canvas");
+    canvasObj->addComponent<Canvas>();
+    GameObject* bar = uiObject(e, "TopBar", canvasObj, {0, 1}, {1, 1}, {0, 0}, {0, 80}, {0.5f, 1});
+    bar->addComponent<Image>()->color = {0.05f, 0.07f, 0.12f, 0.7f};
+    label(e, bar, "LEVEL 3  <color=#ffcc00>Prisoner transfer</color>", 30, {1, 1, 1, 1}, TextAlignment::MiddleCenter);
+    GameObject* timerObj = uiObject(e, "Timer", canvasObj, {0, 1}, {0, 1}, {100, -150}, {120, 120});
+    auto* ringBack = timerObj->addComponent<Image>();
+    ringBack->color = {0, 0, 0, 0.45f};
+    GameObject* ring = uiObject(e, "Ring", timerObj, {0, 0}, {1, 1}, {0, 0}, {-10, -10});
+    d.timerRing = ring->addComponent<Image>();
+    d.timerRing->color = {0.2f, 0.8f, 0.4f, 0.9f};
+    d.timerRing->fillMethod = FillMethod::Radial360;
+    d.timerRing->setFillAmount(0.7f);
+    d.timer = label(e, timerObj, "00:42", 30, {1, 1, 1, 1}, TextAlignment::MiddleCenter);
+    GameObject* fuelBack = uiObject(e, "Fuel", canvasObj, {0, 1}, {0, 1}, {200, -230}, {300, 26}, {0, 0.5f});
+    fuelBack->addComponent<Image>()->color = {0, 0, 0, 0.5f};
+    GameObject* fuelFill = uiObject(e, "Fill", fuelBack, {0, 0}, {1, 1}, {0, 0}, {-6, -6});
+    d.fuel = fuelFill->addComponent<Image>();
+    d.fuel->color = {1, 0.75f, 0.1f, 1};
+    d.fuel->fillMethod = FillMethod::Horizontal;
+    d.fuel->setFillAmount(0.6f);
+    label(e, fuelBack, "FUEL", 16, {1, 1, 1, 1}, TextAlignment::MiddleCenter);
+
+    auto button = [&](const std::string& name, Vec2 pos, const std::string& text, bool interactable, Color c) {
+        GameObject* b = uiObject(e, name, canvasObj, {1, 1}, {1, 1}, pos, {180, 60});
+        auto* img = b->addComponent<Image>();
+        img->color = c;
+        auto* btn = b->addComponent<Button>();
+        btn->interactable = interactable;
+        btn->addListener([name] { std::cout << "pressed " << name << "\n"; });
+        label(e, b, text, 24, {1, 1, 1, 1}, TextAlignment::MiddleCenter);
+        return b;
+    };
+    button("Pause", {-120, -140}, "PAUSE", true, {0.85f, 0.3f, 0.2f, 1});
+    button("Locked", {-120, -215}, "LOCKED", false, {0.3f, 0.5f, 0.85f, 1});
+    GameObject* hidden = button("Hidden", {-120, -290}, "HIDDEN", true, {0.3f, 0.8f, 0.3f, 1});
+    hidden->transform().setLocalScale({0, 0, 0});
+    GameObject* notice = uiObject(e, "Notice", canvasObj, {0.5f, 0}, {0.5f, 0}, {0, 60}, {560, 70});
+    notice->addComponent<Image>()->color = {0, 0, 0, 0.55f};
+    label(e, notice, "Drive the prisoner to the police station before the time runs out.", 20, {1, 1, 1, 1},
+          TextAlignment::MiddleCenter);
+    return d;
+}
+
+backend::ControlMode parseMode(const std::string& s) {
+    if (s == "wheel") return backend::ControlMode::SteeringWheel;
+    if (s == "joystick") return backend::ControlMode::Joystick;
+    return backend::ControlMode::TouchButtons;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string shot, ad, driving;
+    int frames = 30, extra = 0;
+    float exposure = 0.45f;
+    bool radarOn = false, overlay = false, flash = false;
+    backend::WindowOptions opts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "missing value after " << a << "\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--screenshot") shot = next();
+        else if (a == "--frames") frames = std::atoi(next().c_str());
+        else if (a == "--exposure") exposure = static_cast<float>(std::atof(next().c_str()));
+        else if (a == "--objects") extra = std::atoi(next().c_str());
+        else if (a == "--driving") driving = next();
+        else if (a == "--radar") radarOn = true;
+        else if (a == "--ad") ad = next();
+        else if (a == "--overlay") overlay = true;
+        else if (a == "--flash") flash = true;
+        else if (a == "--size") {
+            const std::string v = next();
+            if (std::sscanf(v.c_str(), "%dx%d", &opts.width, &opts.height) != 2) {
+                std::cerr << "bad --size " << v << " (WxH)\n";
+                return 2;
+            }
+        } else {
+            std::cerr << "unknown option " << a << "\n";
+            return 2;
+        }
+    }
+
+    Engine e;
+    e.log().addSink([](const LogLine& l) { std::cout << "[" << levelName(l.level) << "] " << l.text << "\n"; });
+    e.resources().skybox()->setFloat("_Exposure", exposure);
+    Demo d = build(e, extra);
+    if (exposure < 0.1f) d.sun->intensity = 0.15f;
+    else if (exposure < 0.3f) d.sun->intensity = 0.45f;
+    if (flash) d.sun->intensity = 3.0f;
+
+    backend::WindowBackend window;
+    std::string error;
+    if (!window.open(opts, error)) {
+        std::cerr << "convoy_backend_demo: " << error << "\n";
+        return 1;
+    }
+    window.setOverlayShown(overlay);
+    if (!driving.empty()) {
+        const auto mode = parseMode(driving);
+        window.setDrivingProvider([mode] { return backend::DrivingView{true, mode}; });
+    }
+    GameObject* car = d.car;
+    if (radarOn)
+        window.setRadarProvider([car] {
+            backend::RadarView r;
+            r.show = true;
+            r.playerPosition = car->transform().position();
+            r.heading = car->transform().eulerAngles().y;
+            r.range = 60;
+            r.blips = {{{0.4f, 0.6f}, true, {1, 0.82f, 0.1f, 1}}, {{-0.9f, 0.45f}, false, {1, 0.3f, 0.3f, 1}}};
+            return r;
+        });
+    bool cardUp = ad == "card";
+    if (!ad.empty())
+        window.setAdProvider(
+            [&cardUp, ad] {
+                backend::AdView v;
+                v.card = cardUp;
+                v.cardTitle = "Interstitial";
+                v.cardDetail = "ca-app-pub-3940256099942544/1033173712";
+                v.secondsShown = 2;
+                v.viewSeconds = 5;
+                v.banner = ad == "banner";
+                v.bannerText = "Test banner";
+                return v;
+            },
+            [&cardUp] { cardUp = false; });
+    window.setBlobShadowFilter([](const GameObject& o) { return o.compareTag("Vehicle"); });
+    window.attach(e);
+
+    // Something moves, so a live window shows frames going by.
+    e.addPhaseHook(FramePhase::Tweens, [&] {
+        const float t = static_cast<float>(e.time().time);
+        d.timerRing->setFillAmount(0.5f + 0.5f * std::cos(t * 0.3f));
+        char buf[16];
+        const int left = 42 - static_cast<int>(t) % 43;
+        std::snprintf(buf, sizeof buf, "00:%02d", left);
+        d.timer->text = buf;
+    });
+
+    if (shot.empty()) return window.runLoop(e);
+    for (int i = 0; i < frames && window.pumpEvents(); ++i) e.frame(1.0 / 60);
+    if (!window.screenshot(shot, error)) {
+        std::cerr << "convoy_backend_demo: " << error << "\n";
+        return 1;
+    }
+    std::cout << "saved " << shot << "\n";
+    e.quit();
+    return 0;
+}

@@ -1,0 +1,125 @@
+#include "platform/backend/gl_util.h"
+
+#include <vector>
+
+namespace backend {
+
+namespace {
+
+GLuint compile(GLenum kind, const char* source, std::string& error) {
+    GLuint s = gl::CreateShader(kind);
+    gl::ShaderSource(s, 1, &source, nullptr);
+    gl::CompileShader(s);
+    GLint ok = 0;
+    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        gl::GetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
+        gl::GetShaderInfoLog(s, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+        gl::DeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+} // namespace
+
+GLuint buildProgram(const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        gl::DeleteShader(v);
+        return 0;
+    }
+    GLuint p = gl::CreateProgram();
+    gl::AttachShader(p, v);
+    gl::AttachShader(p, f);
+    gl::LinkProgram(p);
+    gl::DeleteShader(v);
+    gl::DeleteShader(f);
+    GLint ok = 0;
+    gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        gl::GetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
+        gl::GetProgramInfoLog(p, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        error = std::string("shader link: ") + log.data();
+        gl::DeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GLuint uploadTexture(const std::uint8_t* rgba, int width, int height, bool mipmaps) {
+    GLuint id = 0;
+    gl::GenTextures(1, &id);
+    gl::BindTexture(GL_TEXTURE_2D, id);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (mipmaps) {
+        gl::GenerateMipmap(GL_TEXTURE_2D);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    return id;
+}
+
+TextureCache::~TextureCache() = default; // GL objects die with the context; release() frees them earlier
+
+GLuint TextureCache::white() {
+    if (!white_) {
+        const std::uint8_t px[4] = {255, 255, 255, 255};
+        white_ = uploadTexture(px, 1, 1, false);
+    }
+    return white_;
+}
+
+GLuint TextureCache::get(const std::shared_ptr<engine::Texture>& t) {
+    if (!t || t->width <= 0 || t->height <= 0 ||
+        t->rgba.size() < static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4)
+        return white();
+    auto it = entries_.find(t.get());
+    if (it != entries_.end() && it->second.image.lock() == t) {
+        if (it->second.revision == t->revision) return it->second.id;
+        gl::DeleteTextures(1, &it->second.id);
+        entries_.erase(it);
+    } else if (it != entries_.end()) {
+        // Another image now lives at that address.
+        gl::DeleteTextures(1, &it->second.id);
+        entries_.erase(it);
+    }
+    Entry e;
+    e.image = t;
+    e.revision = t->revision;
+    e.id = uploadTexture(t->rgba.data(), t->width, t->height, true);
+    entries_[t.get()] = e;
+    return e.id;
+}
+
+void TextureCache::collect() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.image.expired()) {
+            gl::DeleteTextures(1, &it->second.id);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::release() {
+    for (auto& [k, e] : entries_) gl::DeleteTextures(1, &e.id);
+    entries_.clear();
+    if (white_) gl::DeleteTextures(1, &white_);
+    white_ = 0;
+}
+
+} // namespace backend

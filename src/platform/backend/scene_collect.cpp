@@ -1,0 +1,298 @@
+#include "platform/backend/scene_collect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/resources.h"
+
+namespace backend {
+
+using engine::Color;
+using engine::Vec3;
+
+void RenderList::clear() {
+    hasCamera = false;
+    directional.clear();
+    local.clear();
+    instances.clear();
+    runs.clear();
+    blobs.clear();
+    stats = {};
+}
+
+SkyLook skyFor(float exposure) {
+    SkyLook s;
+    s.exposure = std::isfinite(exposure) ? std::max(0.0f, exposure) : 1.0f;
+    const float b = std::min(s.exposure / 0.45f, 1.25f);
+    s.brightness = b;
+    const Vec3 dayZenith{0.23f, 0.47f, 0.86f}, dayHorizon{0.70f, 0.81f, 0.93f}, dayGround{0.42f, 0.44f, 0.45f};
+    // Less light is also less colour: rain turns grey, night a dark blue-grey.
+    const float saturation = std::clamp(0.35f + 0.65f * b, 0.0f, 1.0f);
+    auto shade = [&](Vec3 c) {
+        const float lum = 0.3f * c.x + 0.59f * c.y + 0.11f * c.z;
+        Vec3 grey{lum, lum, lum * 1.08f};
+        return engine::lerp(grey, c, saturation) * b;
+    };
+    s.zenith = shade(dayZenith);
+    s.horizon = shade(dayHorizon);
+    s.ground = shade(dayGround);
+    return s;
+}
+
+namespace {
+
+float boundingRadius(engine::MeshShape s) {
+    switch (s) {
+    case engine::MeshShape::Cube: return 0.8661f;
+    case engine::MeshShape::Sphere: return 0.5f;
+    case engine::MeshShape::Cylinder:
+    case engine::MeshShape::Capsule: return 1.1181f;
+    case engine::MeshShape::Plane: return 7.0711f;
+    case engine::MeshShape::Quad:
+    case engine::MeshShape::Cone: return 0.7072f;
+    }
+    return 1;
+}
+
+void localBounds(engine::MeshShape s, Vec3& lo, Vec3& hi) {
+    switch (s) {
+    case engine::MeshShape::Cube:
+    case engine::MeshShape::Sphere:
+    case engine::MeshShape::Cone: lo = {-0.5f, -0.5f, -0.5f}, hi = {0.5f, 0.5f, 0.5f}; return;
+    case engine::MeshShape::Cylinder:
+    case engine::MeshShape::Capsule: lo = {-0.5f, -1, -0.5f}, hi = {0.5f, 1, 0.5f}; return;
+    case engine::MeshShape::Plane: lo = {-5, 0, -5}, hi = {5, 0, 5}; return;
+    case engine::MeshShape::Quad: lo = {-0.5f, -0.5f, 0}, hi = {0.5f, 0.5f, 0}; return;
+    }
+}
+
+bool castsBlob(const engine::GameObject& o) {
+    for (auto& c : o.components())
+        if (!c->destroyPending()) {
+            const std::string& n = c->className();
+            if (n == "CarController") return true;
+        }
+    return false;
+}
+
+struct BlobAccumulator {
+    Mat4 world;
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    bool any = false;
+};
+
+struct Pending {
+    std::uint64_t key;
+    float depth;
+    std::uint32_t index;
+    const engine::MeshRenderer* renderer;
+};
+
+struct Collector {
+    RenderList& out;
+    const ViewSetup& setup;
+    Frustum frustum;
+    std::vector<Pending> pending;
+    std::vector<std::shared_ptr<engine::Texture>> textures; // by index in keys
+    std::vector<BlobAccumulator> blobStack;
+    struct LightFound {
+        const engine::Light* light;
+        Vec3 position, forward;
+    };
+    std::vector<LightFound> lights;
+
+    std::uint32_t textureIndex(const std::shared_ptr<engine::Texture>& t) {
+        if (!t) return 0;
+        for (std::size_t i = 0; i < textures.size(); ++i)
+            if (textures[i] == t) return static_cast<std::uint32_t>(i + 1);
+        textures.push_back(t);
+        return static_cast<std::uint32_t>(textures.size());
+    }
+
+    void visit(const engine::GameObject& o, const Mat4& parent, Mat4* relative) {
+        if (o.destroyPending() || !o.activeInHierarchy()) return;
+        const auto& tr = o.transform();
+        const Mat4 local = Mat4::trs(tr.localPosition(), tr.localRotation(), tr.localScale());
+        const Mat4 world = parent * local;
+
+        const bool caster = !setup.topDown && (setup.blobShadow ? setup.blobShadow(o) : castsBlob(o));
+        Mat4 rel;
+        Mat4* relPtr = relative;
+        if (caster) {
+            blobStack.push_back({world, {1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}, false});
+            relPtr = &rel; // identity: the caster's own frame
+        } else if (relative) {
+            rel = *relative * local;
+            relPtr = &rel;
+        }
+
+        for (auto& c : o.components()) {
+            if (c->destroyPending() || !c->enabled()) continue;
+            if (auto* mr = dynamic_cast<const engine::MeshRenderer*>(c.get())) addRenderer(*mr, world, relPtr, caster);
+            else if (auto* l = dynamic_cast<const engine::Light*>(c.get()))
+                lights.push_back({l, world.transformPoint({0, 0, 0}), world.transformVector({0, 0, 1}).normalized()});
+        }
+        for (auto& child : o.children()) visit(*child, world, relPtr);
+
+        if (caster) {
+            BlobAccumulator acc = blobStack.back();
+            blobStack.pop_back();
+            if (acc.any) {
+                const Vec3 centre{(acc.lo.x + acc.hi.x) / 2, acc.lo.y + 0.04f, (acc.lo.z + acc.hi.z) / 2};
+                const Vec3 size{(acc.hi.x - acc.lo.x) * 1.25f, 1, (acc.hi.z - acc.lo.z) * 1.2f};
+                DrawInstance d{};
+                const Mat4 m = acc.world * Mat4::translation(centre) * Mat4::scaling(size);
+                std::copy(std::begin(m.m), std::end(m.m), d.model);
+                d.color[3] = 0.5f;
+                out.blobs.push_back(d);
+            }
+        }
+    }
+
+    void addRenderer(const engine::MeshRenderer& mr, const Mat4& world, const Mat4* relative, bool) {
+        ++out.stats.renderers;
+        if (relative && !blobStack.empty() && mr.castShadows) {
+            Vec3 lo, hi;
+            localBounds(mr.shape, lo, hi);
+            BlobAccumulator& acc = blobStack.back();
+            for (int i = 0; i < 8; ++i) {
+                const Vec3 corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+                const Vec3 p = relative->transformPoint(corner);
+                acc.lo = {std::min(acc.lo.x, p.x), std::min(acc.lo.y, p.y), std::min(acc.lo.z, p.z)};
+                acc.hi = {std::max(acc.hi.x, p.x), std::max(acc.hi.y, p.y), std::max(acc.hi.z, p.z)};
+            }
+            acc.any = true;
+        }
+        const Vec3 centre = world.transformPoint({0, 0, 0});
+        if (!frustum.intersectsSphere(centre, boundingRadius(mr.shape) * world.maxScale())) {
+            ++out.stats.culled;
+            return;
+        }
+        Color c = mr.color;
+        std::shared_ptr<engine::Texture> tex;
+        float gloss = 0.1f;
+        Color emission{0, 0, 0, 0};
+        if (const auto& m = mr.material) {
+            if (m->colors.count("_Color")) {
+                const Color mc = m->getColor("_Color");
+                c = {c.r * mc.r, c.g * mc.g, c.b * mc.b, c.a * mc.a};
+            }
+            tex = m->getTexture("_MainTex");
+            if (tex && (tex->width <= 0 || tex->height <= 0 ||
+                        tex->rgba.size() < static_cast<std::size_t>(tex->width) * static_cast<std::size_t>(tex->height) * 4))
+                tex = nullptr; // a texture without its pixels draws plain
+            gloss = std::clamp(m->getFloat("_Glossiness", gloss), 0.0f, 1.0f);
+            if (m->colors.count("_EmissionColor")) emission = m->getColor("_EmissionColor");
+        }
+        if (c.a <= 0.001f) return;
+        DrawInstance d;
+        std::copy(std::begin(world.m), std::end(world.m), d.model);
+        d.color[0] = c.r, d.color[1] = c.g, d.color[2] = c.b, d.color[3] = std::min(c.a, 1.0f);
+        d.emission[0] = emission.r, d.emission[1] = emission.g, d.emission[2] = emission.b, d.emission[3] = gloss;
+        const bool transparent = c.a < 0.999f;
+        const std::uint64_t key = (static_cast<std::uint64_t>(transparent) << 40) |
+                                  (static_cast<std::uint64_t>(mr.shape) << 32) | textureIndex(tex);
+        const Vec3 toEye = centre - out.cameraPosition;
+        pending.push_back({key, engine::dot(toEye, toEye), static_cast<std::uint32_t>(out.instances.size()), &mr});
+        out.instances.push_back(d);
+    }
+};
+
+} // namespace
+
+void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& out) {
+    out.clear();
+    const float exposure = engine.resources().skybox()->getFloat("_Exposure", 1.0f);
+    out.sky = skyFor(exposure);
+    const float b = out.sky.brightness;
+    const Vec3 mid = (out.sky.zenith + out.sky.horizon) * 0.5f;
+    out.ambientSky = mid * 0.75f;
+    out.ambientGround = out.sky.ground * 0.55f;
+    out.fogColor = out.sky.horizon;
+    out.fogDensity = setup.topDown ? 0.0f : 0.0012f + 0.006f * std::max(0.0f, 1 - b);
+
+    if (setup.topDown) {
+        const float h = setup.topDownHeading * engine::kDeg2Rad;
+        const engine::Quat q = engine::Quat::lookRotation({0, -1, 0}, {std::sin(h), 0, std::cos(h)});
+        const Vec3 eye = setup.topDownCentre + Vec3{0, 400, 0};
+        const float r = setup.topDownRange;
+        out.view = Mat4::view(eye, q);
+        out.projection = Mat4::orthographic(-r * setup.aspect, r * setup.aspect, -r, r, 1, 1000);
+        out.cameraPosition = eye;
+        out.hasCamera = true;
+    } else if (engine::Camera* cam = engine::Camera::active(engine)) {
+        const auto& t = cam->transform();
+        out.cameraPosition = t.position();
+        out.view = Mat4::view(out.cameraPosition, t.rotation());
+        const float n = std::max(cam->nearPlane, 0.01f);
+        const float f = std::max(cam->farPlane, n + 0.1f);
+        out.projection = Mat4::perspective(cam->fieldOfView, setup.aspect, n, f);
+        out.clearColor = cam->clearColor;
+        out.hasCamera = true;
+    }
+    if (!out.hasCamera) return;
+    out.viewProjection = out.projection * out.view;
+
+    Collector col{out, setup, Frustum::fromMatrix(out.viewProjection), {}, {}, {}, {}};
+    col.pending.reserve(out.instances.capacity());
+    const Mat4 identity;
+    for (auto& root : engine.roots()) col.visit(*root, identity, nullptr);
+
+    // Runs: opaque grouped by shape and texture, transparent far to near.
+    auto& p = col.pending;
+    std::sort(p.begin(), p.end(), [](const Pending& x, const Pending& y) {
+        const bool tx = x.key >> 40, ty = y.key >> 40;
+        if (tx != ty) return !tx;
+        if (tx) return x.depth > y.depth;
+        return x.key < y.key;
+    });
+    std::vector<DrawInstance> sorted;
+    sorted.reserve(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        sorted.push_back(out.instances[p[i].index]);
+        if (i == 0 || p[i].key != p[i - 1].key) {
+            DrawRun r;
+            r.shape = p[i].renderer->shape;
+            const auto ti = static_cast<std::uint32_t>(p[i].key & 0xffffffffu);
+            if (ti) r.texture = col.textures[ti - 1];
+            r.first = static_cast<std::uint32_t>(i);
+            r.transparent = (p[i].key >> 40) != 0;
+            out.runs.push_back(r);
+        }
+        ++out.runs.back().count;
+    }
+    out.instances.swap(sorted);
+    out.stats.runs = static_cast<int>(out.runs.size());
+
+    // Lights: the strongest directional ones; the local ones nearest the eye.
+    std::vector<Collector::LightFound> dirs, locals;
+    for (auto& l : col.lights) {
+        if (l.light->intensity <= 0) continue;
+        (l.light->type == engine::LightType::Directional ? dirs : locals).push_back(l);
+    }
+    std::stable_sort(dirs.begin(), dirs.end(), [](auto& x, auto& y) { return x.light->intensity > y.light->intensity; });
+    for (std::size_t i = 0; i < dirs.size() && i < RenderList::kMaxDirectional; ++i) {
+        const auto& l = dirs[i];
+        const float k = l.light->intensity;
+        out.directional.push_back({l.forward, {l.light->color.r * k, l.light->color.g * k, l.light->color.b * k}});
+    }
+    const Vec3 eye = out.cameraPosition;
+    auto reach = [&](const Collector::LightFound& l) { return distance(l.position, eye) - std::max(l.light->range, 0.0f); };
+    std::stable_sort(locals.begin(), locals.end(), [&](auto& x, auto& y) { return reach(x) < reach(y); });
+    for (std::size_t i = 0; i < locals.size() && i < RenderList::kMaxLocal; ++i) {
+        const auto& l = locals[i];
+        if (l.light->range <= 0) continue;
+        LocalLight ll;
+        const float k = l.light->intensity;
+        ll.position = l.position;
+        ll.range = l.light->range;
+        ll.color = {l.light->color.r * k, l.light->color.g * k, l.light->color.b * k};
+        ll.spot = l.light->type == engine::LightType::Spot;
+        ll.direction = l.forward;
+        ll.cosHalfAngle = std::cos(std::clamp(l.light->spotAngle, 1.0f, 179.0f) * 0.5f * engine::kDeg2Rad);
+        out.local.push_back(ll);
+    }
+    out.stats.lights = static_cast<int>(out.directional.size() + out.local.size());
+}
+
+} // namespace backend

@@ -1,0 +1,102 @@
+#pragma once
+
+// What the 3D pass draws this frame, gathered from the engine's objects
+// without touching OpenGL: the active camera's matrices, the sky, the
+// lights, and every visible mesh renderer as an instance grouped into runs
+// of one shape and one texture (one instanced draw each).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/backend/render_math.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/render.h"
+#include "platform/engine/texture.h"
+
+namespace backend {
+
+struct DrawInstance {
+    float model[16];
+    float color[4];
+    float emission[4]; // rgb added unlit; a = glossiness 0..1
+};
+
+struct DrawRun {
+    engine::MeshShape shape = engine::MeshShape::Cube;
+    std::shared_ptr<engine::Texture> texture; // null: untextured
+    std::uint32_t first = 0, count = 0;       // into RenderList::instances
+    bool transparent = false;
+};
+
+struct DirectionalLight {
+    engine::Vec3 direction; // the way the light travels
+    engine::Vec3 color;     // colour x intensity
+};
+
+struct LocalLight {
+    engine::Vec3 position;
+    float range = 10;
+    engine::Vec3 color; // colour x intensity
+    bool spot = false;
+    engine::Vec3 direction; // spot: the way it points
+    float cosHalfAngle = 0;
+};
+
+struct SkyLook {
+    float exposure = 1;
+    float brightness = 1; // 1 = a clear day
+    engine::Vec3 zenith, horizon, ground;
+};
+
+struct RenderStats {
+    int renderers = 0; // mesh renderers on active objects
+    int culled = 0;    // of them, outside the view
+    int runs = 0;
+    int lights = 0;
+};
+
+struct RenderList {
+    bool hasCamera = false;
+    Mat4 view, projection, viewProjection;
+    engine::Vec3 cameraPosition;
+    engine::Color clearColor{0.19f, 0.30f, 0.47f, 1};
+    SkyLook sky;
+    engine::Vec3 ambientSky, ambientGround;
+    engine::Vec3 fogColor;
+    float fogDensity = 0;
+    std::vector<DirectionalLight> directional; // at most kMaxDirectional
+    std::vector<LocalLight> local;             // the kMaxLocal nearest the camera
+    std::vector<DrawInstance> instances;
+    std::vector<DrawRun> runs; // opaque runs first, then transparent ones back to front
+    std::vector<DrawInstance> blobs; // shadow discs under vehicles
+    RenderStats stats;
+
+    static constexpr std::size_t kMaxDirectional = 2;
+    static constexpr std::size_t kMaxLocal = 8;
+    void clear();
+};
+
+// How the sky looks for an exposure: a clear day at 0.45, rain near 0.2,
+// night near 0.04 (darker, greyer, bluer as it falls).
+SkyLook skyFor(float exposure);
+
+struct ViewSetup {
+    float aspect = 16.0f / 9.0f;
+    // When set, draws from straight above `topDownCentre` instead of the
+    // active camera, `topDownRange` metres to each side, turned so that
+    // `topDownHeading` (degrees, 0 = +z) points up (the radar).
+    bool topDown = false;
+    engine::Vec3 topDownCentre;
+    float topDownRange = 100;
+    float topDownHeading = 0;
+    // Which objects get a soft shadow disc under them (default: vehicles,
+    // the objects with a CarController).
+    std::function<bool(const engine::GameObject&)> blobShadow;
+};
+
+// Fills `out` (cleared first) from the engine's active objects.
+void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& out);
+
+} // namespace backend

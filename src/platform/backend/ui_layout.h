@@ -1,0 +1,83 @@
+#pragma once
+
+// The interface as the window shows it: every canvas's elements laid out in
+// window pixels, in drawing order, and the hit-testing that decides which
+// button a press reaches. Pure functions of the engine's objects, so they
+// are tested without a window.
+
+#include <array>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/math.h"
+#include "platform/engine/texture.h"
+#include "platform/engine/ui.h"
+
+namespace backend {
+
+// x' = a x + c y + tx, y' = b x + d y + ty
+struct Affine2 {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    static Affine2 translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
+    static Affine2 scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
+    static Affine2 rotate(float degrees);
+    engine::Vec2 apply(engine::Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Affine2 operator*(const Affine2& o) const; // this after o
+    float determinant() const { return a * d - b * c; }
+    // False when the map is degenerate (a zero scale).
+    bool inverse(Affine2& out) const;
+};
+
+struct UiCanvas {
+    engine::Canvas* canvas = nullptr;
+    float scale = 1;    // window pixels per reference unit
+    engine::Vec2 size;  // in reference units (width follows the window's aspect)
+};
+
+struct UiElement {
+    engine::GameObject* object = nullptr;
+    int canvas = 0;        // index into UiFrame::canvases
+    engine::Rect rect;     // layout rectangle, canvas units
+    Affine2 toWindow;      // canvas units -> window pixels (origin lower-left, y up)
+    engine::Image* image = nullptr;   // enabled image on the object, if any
+    engine::Text* text = nullptr;     // enabled text on the object, if any
+    engine::Button* button = nullptr; // button on the object (enabled or not), if any
+    engine::Button* owner = nullptr;  // the nearest button on this object or a parent
+
+    // Corners in window pixels: lower-left, lower-right, upper-right, upper-left.
+    std::array<engine::Vec2, 4> corners() const;
+    // `p` in window pixels, y up.
+    bool contains(engine::Vec2 p) const;
+    // Window pixels per canvas unit along the element's axes (for text sizes).
+    float pixelScale() const;
+};
+
+struct UiFrame {
+    engine::Vec2 window;
+    std::vector<UiCanvas> canvases;  // in drawing order
+    std::vector<UiElement> elements; // in drawing order: canvases by sorting order, then hierarchy order
+};
+
+// Lays out every enabled canvas on an active object. Canvases scale with the
+// window's height against their reference resolution. Objects that are
+// inactive, or whose x or y scale is 0 (a hidden panel), are left out with
+// everything under them.
+UiFrame layoutInterface(const engine::Engine& engine, engine::Vec2 windowPixels);
+
+// Whether an element stops a press from reaching what lies under it: a
+// button, or an enabled image that is not fully transparent.
+bool blocksPointer(const UiElement& e);
+
+// The button a press at `point` reaches: the topmost element under the
+// point that blocks the pointer decides; the press reaches its nearest
+// button when that one can be pressed (active, enabled, interactable, not
+// under a zero scale), and nothing otherwise. `point` is in window pixels
+// from the top-left corner, y down (as the window system reports it).
+engine::Button* buttonAt(const UiFrame& frame, engine::Vec2 point);
+
+// Canvas units per window pixel and the canvas size for a reference
+// resolution scaled with the window's height.
+UiCanvas canvasScaling(engine::Canvas* canvas, engine::Vec2 windowPixels);
+
+} // namespace backend

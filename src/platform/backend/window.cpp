@@ -1,0 +1,797 @@
+#include "platform/backend/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/backend/gl.h"
+#include "platform/backend/gl_util.h"
+#include "platform/backend/mixer_audio.h"
+#include "platform/backend/png_write.h"
+#include "platform/backend/scene_collect.h"
+#include "platform/backend/scene_renderer.h"
+#include "platform/backend/ui_layout.h"
+#include "platform/backend/ui_renderer.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/ui.h"
+
+namespace backend {
+
+using engine::Color;
+using engine::Rect;
+using engine::Vec2;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+constexpr std::int64_t kMousePointer = -1;
+constexpr float kReferenceHeight = 720;
+
+struct PointerEvent {
+    enum Kind { Down, Move, Up } kind;
+    std::int64_t id;
+    Vec2 pos; // drawable pixels, y down
+};
+
+struct Pointer {
+    std::int64_t id = 0;
+    Vec2 pos;
+    std::weak_ptr<engine::Component> button; // the button it went down on
+    bool onControls = false;
+    bool onAdClose = false;
+};
+
+float axis(Sint16 v) {
+    const float f = static_cast<float>(v) / 32767.0f;
+    return std::fabs(f) < 0.18f ? 0.0f : std::clamp(f, -1.0f, 1.0f);
+}
+
+} // namespace
+
+struct WindowBackend::Impl {
+    WindowBackend& owner;
+    explicit Impl(WindowBackend& o) : owner(o) {}
+
+    WindowOptions options;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool vsync = false;
+    bool sdlVideo = false;
+
+    SceneRenderer scene;
+    UiRenderer ui;
+    TextureCache textures;
+    RenderList list, radarList;
+
+    // Offscreen pictures: drawn (multisampled when possible), resolved,
+    // then shown; screenshots read the resolved one.
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    GLuint fbo = 0, color = 0, depth = 0;
+    int fboW = 0, fboH = 0, samples = 0;
+    bool drawn = false;
+
+    engine::Engine* engine = nullptr;
+    std::vector<int> hooks;
+    std::shared_ptr<MixerAudio> audio;
+
+    std::vector<PointerEvent> queue;
+    std::vector<Pointer> pointers;
+    Vec2 mouse{-1, -1};
+    bool mouseInside = false;
+    OnScreenControls controls;
+    DrivingView drivingView;
+    bool driveWasActive = false;
+    SDL_GameController* pad = nullptr;
+    SDL_JoystickID padId = -1;
+    bool focusLostPending = false;
+    bool focusLostReported = false;
+
+    bool overlay = false;
+    FrameTimes times;
+    Clock::time_point frameStart{}, lastFrameStart{};
+    bool haveLastFrame = false;
+
+    // ---- sizes and coordinates -------------------------------------------------
+    Vec2 drawable() const {
+        int w = 0, h = 0;
+        if (window) SDL_GL_GetDrawableSize(window, &w, &h);
+        return {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
+    }
+    float refScale(Vec2 size) const { return size.y / kReferenceHeight; }
+    Vec2 refSize(Vec2 size) const { return {size.x / refScale(size), kReferenceHeight}; }
+    // Drawable pixels (y down) to reference units (y up).
+    Vec2 toRef(Vec2 p, Vec2 size) const {
+        const float s = refScale(size);
+        return {p.x / s, (size.y - p.y) / s};
+    }
+    Vec2 windowToDrawable(float x, float y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        const Vec2 d = drawable();
+        return {x * d.x / static_cast<float>(std::max(ww, 1)), y * d.y / static_cast<float>(std::max(wh, 1))};
+    }
+
+    // ---- framebuffers --------------------------------------------------------
+    void releaseTargets() {
+        if (msFbo) gl::DeleteFramebuffers(1, &msFbo);
+        if (fbo) gl::DeleteFramebuffers(1, &fbo);
+        GLuint rbs[] = {msColor, msDepth, color, depth};
+        for (GLuint rb : rbs)
+            if (rb) gl::DeleteRenderbuffers(1, &rb);
+        msFbo = msColor = msDepth = fbo = color = depth = 0;
+        fboW = fboH = 0;
+    }
+
+    bool ensureTargets(int w, int h) {
+        if (w == fboW && h == fboH && fbo) return true;
+        releaseTargets();
+        auto renderbuffer = [](GLenum format, int n, int width, int height) {
+            GLuint rb = 0;
+            gl::GenRenderbuffers(1, &rb);
+            gl::BindRenderbuffer(GL_RENDERBUFFER, rb);
+            if (n > 1) gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, width, height);
+            else gl::RenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+            return rb;
+        };
+        gl::GenFramebuffers(1, &fbo);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        color = renderbuffer(GL_RGBA8, 0, w, h);
+        depth = renderbuffer(GL_DEPTH24_STENCIL8, 0, w, h);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            releaseTargets();
+            return false;
+        }
+        samples = 0;
+        if (options.multisamples > 1) {
+            GLint maxSamples = 0;
+            gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+            const int n = std::min(options.multisamples, static_cast<int>(maxSamples));
+            if (n > 1) {
+                gl::GenFramebuffers(1, &msFbo);
+                gl::BindFramebuffer(GL_FRAMEBUFFER, msFbo);
+                msColor = renderbuffer(GL_RGBA8, n, w, h);
+                msDepth = renderbuffer(GL_DEPTH24_STENCIL8, n, w, h);
+                gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+                gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+                if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+                    samples = n;
+                } else {
+                    gl::DeleteFramebuffers(1, &msFbo);
+                    gl::DeleteRenderbuffers(1, &msColor);
+                    gl::DeleteRenderbuffers(1, &msDepth);
+                    msFbo = msColor = msDepth = 0;
+                }
+            }
+        }
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        fboW = w;
+        fboH = h;
+        return true;
+    }
+
+    // ---- input -----------------------------------------------------------------
+    engine::Button* buttonUnder(engine::Engine& e, Vec2 p) {
+        const UiFrame frame = layoutInterface(e, drawable());
+        return buttonAt(frame, p);
+    }
+
+    Pointer* pointer(std::int64_t id) {
+        for (auto& p : pointers)
+            if (p.id == id) return &p;
+        return nullptr;
+    }
+
+    // The close control of the ad card and the banner's strip, in reference units.
+    Rect adCardRect(Vec2 ref) const { return {ref.x / 2 - 400, 110, 800, 500}; }
+    Rect adCloseRect(Vec2 ref) const {
+        const Rect c = adCardRect(ref);
+        return {c.x + c.width - 70, c.y + c.height - 70, 56, 56};
+    }
+    Rect bannerRect(Vec2 ref, bool top) const { return {ref.x / 2 - 364, top ? ref.y - 90 : 0, 728, 90}; }
+
+    void handle(engine::Engine& e, const PointerEvent& ev) {
+        const Vec2 size = drawable();
+        const Vec2 ref = toRef(ev.pos, size);
+        const AdView ad = owner.ads_ ? owner.ads_() : AdView{};
+        switch (ev.kind) {
+        case PointerEvent::Down: {
+            Pointer p;
+            p.id = ev.id;
+            p.pos = ev.pos;
+            if (ad.card) {
+                // The card covers everything; only its close control answers.
+                p.onAdClose = rectContains(adCloseRect(refSize(size)), ref);
+            } else if (ad.banner && rectContains(bannerRect(refSize(size), ad.bannerTop), ref)) {
+                // A press on the banner stays on the banner.
+            } else if (drivingView.driving && controls.press(ev.id, ref)) {
+                p.onControls = true;
+            } else if (engine::Button* b = buttonUnder(e, ev.pos)) {
+                p.button = b->weak_from_this();
+            }
+            if (Pointer* old = pointer(ev.id)) *old = p;
+            else pointers.push_back(p);
+            break;
+        }
+        case PointerEvent::Move:
+            if (Pointer* p = pointer(ev.id)) {
+                p->pos = ev.pos;
+                if (p->onControls) controls.move(ev.id, ref);
+            }
+            break;
+        case PointerEvent::Up: {
+            Pointer* p = pointer(ev.id);
+            if (!p) break;
+            const Pointer done = *p;
+            pointers.erase(pointers.begin() + (p - pointers.data()));
+            if (done.onControls) controls.release(ev.id);
+            if (done.onAdClose && ad.card && rectContains(adCloseRect(refSize(size)), ref) && owner.closeAd_)
+                owner.closeAd_();
+            if (auto c = done.button.lock()) {
+                auto* b = static_cast<engine::Button*>(c.get());
+                if (!ad.card && buttonUnder(e, ev.pos) == b && b->canBePressed()) b->press();
+            }
+            break;
+        }
+        }
+    }
+
+    engine::DriveInput localDrive() {
+        engine::DriveInput d;
+        const Uint8* k = SDL_GetKeyboardState(nullptr);
+        if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS)) {
+            if (k[SDL_SCANCODE_UP] || k[SDL_SCANCODE_W]) d.throttle += 1;
+            if (k[SDL_SCANCODE_DOWN] || k[SDL_SCANCODE_S]) d.throttle -= 1;
+            if (k[SDL_SCANCODE_LEFT] || k[SDL_SCANCODE_A]) d.steer -= 1;
+            if (k[SDL_SCANCODE_RIGHT] || k[SDL_SCANCODE_D]) d.steer += 1;
+            if (k[SDL_SCANCODE_SPACE]) {
+                d.brake = 1;
+                d.handbrake = true;
+            }
+        }
+        if (pad) {
+            d.steer += axis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+            if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) d.steer -= 1;
+            if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) d.steer += 1;
+            d.throttle += axis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+            d.throttle -= axis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+            if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A)) {
+                d.brake = 1;
+                d.handbrake = true;
+            }
+        }
+        if (drivingView.driving) {
+            const engine::DriveInput on = controls.drive();
+            d.throttle += on.throttle;
+            d.steer += on.steer;
+        }
+        d.throttle = std::clamp(d.throttle, -1.0f, 1.0f);
+        d.steer = std::clamp(d.steer, -1.0f, 1.0f);
+        return d;
+    }
+
+    void inputPhase(engine::Engine& e) {
+        frameStart = Clock::now();
+        if (haveLastFrame)
+            times.frameMs = std::chrono::duration<double, std::milli>(frameStart - lastFrameStart).count();
+        lastFrameStart = frameStart;
+        haveLastFrame = true;
+
+        const DrivingView view = owner.driving_ ? owner.driving_() : DrivingView{};
+        if (view.mode != controls.mode()) controls.setMode(view.mode);
+        if (!view.driving && drivingView.driving) controls.releaseAll();
+        drivingView = view;
+        controls.layout(refSize(drawable()));
+
+        auto events = std::move(queue);
+        queue.clear();
+        for (const auto& ev : events) handle(e, ev);
+        controls.update(static_cast<float>(e.time().unscaledDeltaTime));
+
+        // Driving input goes to the engine while something is held, and once
+        // more when it is let go; a script's or a bot's input stays otherwise.
+        const engine::DriveInput d = localDrive();
+        const bool active = d != engine::DriveInput{};
+        if (active || driveWasActive) e.input().setDrive(d);
+        driveWasActive = active;
+
+        if (focusLostPending) {
+            focusLostPending = false;
+            if (drivingView.driving && owner.focusLost_) owner.focusLost_();
+        }
+    }
+
+    // ---- drawing ---------------------------------------------------------------
+    void drawControls(Vec2 ref) {
+        const Color idle{1, 1, 1, 0.22f}, held{1, 1, 1, 0.5f}, mark{1, 1, 1, 0.85f};
+        auto pad = [&](const OnScreenControls::Pad& p, Color tint) {
+            Color c = p.held() ? held : idle;
+            c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a};
+            ui.rect(p.rect, c);
+        };
+        auto arrow = [&](const Rect& r, bool leftward) {
+            const float cx = r.x + r.width / 2, cy = r.y + r.height / 2, s = r.width * 0.25f;
+            if (leftward) ui.polygon({{cx - s, cy}, {cx + s * 0.8f, cy - s}, {cx + s * 0.8f, cy + s}}, mark);
+            else ui.polygon({{cx + s, cy}, {cx - s * 0.8f, cy + s}, {cx - s * 0.8f, cy - s}}, mark);
+        };
+        (void)ref;
+        switch (controls.mode()) {
+        case ControlMode::TouchButtons:
+            pad(controls.left, {1, 1, 1, 1});
+            pad(controls.right, {1, 1, 1, 1});
+            arrow(controls.left.rect, true);
+            arrow(controls.right.rect, false);
+            break;
+        case ControlMode::SteeringWheel: {
+            const Vec2 c = controls.wheelCentre;
+            const float r = controls.wheelRadius;
+            ui.circle(c, r, {0, 0, 0, 0.18f});
+            ui.ring(c, r, r * 0.16f, {0.1f, 0.1f, 0.12f, 0.8f});
+            ui.ring(c, r * 0.86f, 3, {1, 1, 1, 0.35f});
+            const float a = -controls.wheelAngle * engine::kDeg2Rad; // turned right = clockwise on screen
+            for (float spoke : {0.0f, engine::kPi, engine::kPi * 1.5f}) {
+                const float s = spoke + a;
+                ui.line(c, {c.x + std::cos(s) * r * 0.86f, c.y + std::sin(s) * r * 0.86f}, r * 0.12f,
+                        {0.1f, 0.1f, 0.12f, 0.8f});
+            }
+            ui.circle(c, r * 0.22f, {0.15f, 0.15f, 0.18f, 0.9f});
+            // The mark at the top shows how far the wheel is turned.
+            const float top = engine::kPi / 2 + a;
+            ui.circle({c.x + std::cos(top) * r * 0.92f, c.y + std::sin(top) * r * 0.92f}, r * 0.07f,
+                      {0.95f, 0.35f, 0.2f, 0.95f});
+            break;
+        }
+        case ControlMode::Joystick: {
+            const Vec2 c = controls.stickCentre;
+            ui.circle(c, controls.stickRadius, {0, 0, 0, 0.25f});
+            ui.ring(c, controls.stickRadius, 4, {1, 1, 1, 0.4f});
+            ui.circle({c.x + controls.knob.x, c.y + controls.knob.y}, controls.stickRadius * 0.42f, {1, 1, 1, 0.55f});
+            break;
+        }
+        }
+        pad(controls.gas, {0.6f, 1, 0.6f, 1});
+        pad(controls.brake, {1, 0.55f, 0.55f, 1});
+        const Rect& g = controls.gas.rect;
+        const Rect& b = controls.brake.rect;
+        ui.label("GAS", {g.x + g.width / 2, g.y + g.height / 2}, 26, mark, TextAnchor::Center, true);
+        ui.label("BRAKE", {b.x + b.width / 2, b.y + b.height / 2}, 24, mark, TextAnchor::Center, true);
+    }
+
+    void drawRadar(engine::Engine& e, const RadarView& r, Vec2 size, float s) {
+        const Vec2 ref = refSize(size);
+        const float radius = 95;
+        const Vec2 c{ref.x - radius - 24, ref.y - radius - 24};
+        // The ground seen from above, cut to the disc.
+        const int px = static_cast<int>(std::lround((c.x - radius) * s)), py = static_cast<int>(std::lround((c.y - radius) * s));
+        const int side = static_cast<int>(std::lround(radius * 2 * s));
+        ui.end();
+        ViewSetup setup;
+        setup.aspect = 1;
+        setup.topDown = true;
+        setup.topDownCentre = r.playerPosition;
+        setup.topDownRange = r.range > 1 ? r.range : 100;
+        setup.topDownHeading = r.heading;
+        collectScene(e, setup, radarList);
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(px, py, side, side);
+        gl::Viewport(px, py, side, side);
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+        ui.begin(size);
+        ui.setTransform(Affine2::scale(s, s));
+        ui.circle(c, radius, {0.1f, 0.12f, 0.14f, 0.9f}, 48);
+        ui.end();
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+        scene.draw(radarList, textures, false, c.x * s, c.y * s, radius * s);
+        gl::Disable(GL_SCISSOR_TEST);
+        gl::Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+        ui.begin(size);
+        ui.setTransform(Affine2::scale(s, s));
+        ui.ring(c, radius + 3, 6, {0.05f, 0.05f, 0.06f, 0.9f}, 48);
+        ui.ring(c, radius * 0.5f, 1.5f, {1, 1, 1, 0.25f}, 40);
+        for (const auto& b : r.blips) {
+            const float bx = std::clamp(b.mapPosition.x, -1.0f, 1.0f), by = std::clamp(b.mapPosition.y, -1.0f, 1.0f);
+            const Vec2 p{c.x + bx * (radius - 6), c.y + by * (radius - 6)};
+            ui.circle(p, b.inRange ? 7.0f : 5.0f, {0, 0, 0, 0.6f});
+            ui.circle(p, b.inRange ? 5.5f : 3.5f, b.inRange ? b.color : Color{b.color.r, b.color.g, b.color.b, 0.6f});
+        }
+        // The player, pointing ahead.
+        ui.polygon({{c.x, c.y + 11}, {c.x - 7, c.y - 8}, {c.x, c.y - 4}, {c.x + 7, c.y - 8}}, {0.3f, 0.8f, 1, 1});
+    }
+
+    void drawAds(const AdView& ad, Vec2 ref) {
+        if (ad.banner && !ad.card) {
+            const Rect b = bannerRect(ref, ad.bannerTop);
+            ui.rect(b, {0.97f, 0.97f, 0.95f, 0.97f});
+            ui.rect({b.x, b.y, b.width, 3}, {0.2f, 0.5f, 0.9f, 1});
+            ui.rect({b.x + 8, b.y + b.height - 26, 34, 18}, {0.95f, 0.75f, 0.1f, 1});
+            ui.label("Ad", {b.x + 25, b.y + b.height - 17}, 13, {0.1f, 0.1f, 0.1f, 1}, TextAnchor::Center, true);
+            ui.label(ad.bannerText.empty() ? "Test banner" : ad.bannerText, {b.x + b.width / 2, b.y + b.height / 2}, 20,
+                     {0.15f, 0.15f, 0.2f, 1}, TextAnchor::Center);
+        }
+        if (!ad.card) return;
+        ui.rect({0, 0, ref.x, ref.y}, {0, 0, 0, 0.82f});
+        const Rect c = adCardRect(ref);
+        ui.rect(c, {0.96f, 0.96f, 0.97f, 1});
+        ui.rect({c.x, c.y + c.height - 90, c.width, 90}, {0.16f, 0.36f, 0.72f, 1});
+        ui.label(ad.cardTitle.empty() ? "Advertisement" : ad.cardTitle, {c.x + 30, c.y + c.height - 45}, 32,
+                 {1, 1, 1, 1}, TextAnchor::Left, true);
+        ui.label("Test ad", {c.x + c.width / 2, c.y + c.height / 2 + 40}, 44, {0.2f, 0.2f, 0.25f, 1},
+                 TextAnchor::Center, true);
+        if (!ad.cardDetail.empty())
+            ui.label(ad.cardDetail, {c.x + c.width / 2, c.y + c.height / 2 - 20}, 18, {0.35f, 0.35f, 0.4f, 1},
+                     TextAnchor::Center);
+        if (ad.viewSeconds > 0) {
+            const float f = static_cast<float>(std::clamp(ad.secondsShown / ad.viewSeconds, 0.0, 1.0));
+            ui.rect({c.x + 60, c.y + 60, c.width - 120, 14}, {0.82f, 0.82f, 0.85f, 1});
+            ui.rect({c.x + 60, c.y + 60, (c.width - 120) * f, 14}, {0.16f, 0.6f, 0.3f, 1});
+            const double left = std::max(0.0, ad.viewSeconds - ad.secondsShown);
+            char buf[64];
+            std::snprintf(buf, sizeof buf, left > 0 ? "%.0f s" : "done", std::ceil(left));
+            ui.label(buf, {c.x + c.width / 2, c.y + 100}, 18, {0.3f, 0.3f, 0.35f, 1}, TextAnchor::Center);
+        }
+        const Rect x = adCloseRect(ref);
+        const bool hot = mouseInside && rectContains(x, toRef(mouse, drawable()));
+        ui.circle({x.x + x.width / 2, x.y + x.height / 2}, x.width / 2, hot ? Color{1, 1, 1, 0.35f} : Color{0, 0, 0, 0.25f});
+        const Vec2 m{x.x + x.width / 2, x.y + x.height / 2};
+        ui.line({m.x - 13, m.y - 13}, {m.x + 13, m.y + 13}, 5, {1, 1, 1, 1});
+        ui.line({m.x - 13, m.y + 13}, {m.x + 13, m.y - 13}, 5, {1, 1, 1, 1});
+    }
+
+    void drawTimes(Vec2 ref) {
+        const Rect box{12, ref.y - 124, 420, 112};
+        ui.rect(box, {0, 0, 0, 0.6f});
+        char line[160];
+        const double fps = times.frameMs > 0 ? 1000.0 / times.frameMs : 0;
+        const Color c{0.85f, 1, 0.85f, 1};
+        std::snprintf(line, sizeof line, "frame %.2f ms (%.0f fps)", times.frameMs, fps);
+        ui.label(line, {box.x + 10, box.y + box.height - 16}, 17, c, TextAnchor::Left);
+        if (times.physicsMs >= 0)
+            std::snprintf(line, sizeof line, "logic %.2f ms   physics %.2f ms", times.logicMs, times.physicsMs);
+        else
+            std::snprintf(line, sizeof line, "logic + physics %.2f ms", times.logicMs);
+        ui.label(line, {box.x + 10, box.y + box.height - 42}, 17, c, TextAnchor::Left);
+        std::snprintf(line, sizeof line, "draw %.2f ms   draw calls %d", times.drawMs, times.drawCalls);
+        ui.label(line, {box.x + 10, box.y + box.height - 68}, 17, c, TextAnchor::Left);
+        std::snprintf(line, sizeof line, "renderers %d (culled %d)   lights %d", times.renderers, times.culled,
+                      times.lights);
+        ui.label(line, {box.x + 10, box.y + box.height - 94}, 17, c, TextAnchor::Left);
+    }
+
+    void present(engine::Engine& e) {
+        if (!window) return;
+        const auto start = Clock::now();
+        const Vec2 size = drawable();
+        const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+        if (!ensureTargets(w, h)) return;
+        gl::drawCalls = 0;
+
+        gl::BindFramebuffer(GL_FRAMEBUFFER, samples ? msFbo : fbo);
+        gl::Viewport(0, 0, w, h);
+        gl::DepthMask(GL_TRUE);
+        ViewSetup setup;
+        setup.aspect = size.x / size.y;
+        setup.blobShadow = owner.blobShadow_;
+        collectScene(e, setup, list);
+        const Color clear = list.hasCamera ? list.clearColor : Color{0.05f, 0.05f, 0.06f, 1};
+        gl::ClearColor(clear.r, clear.g, clear.b, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene.draw(list, textures, true);
+
+        // The interface, with hover and press feedback.
+        const UiFrame frame = layoutInterface(e, size);
+        ButtonFeedback fb;
+        const AdView ad = owner.ads_ ? owner.ads_() : AdView{};
+        if (!ad.card) {
+            if (mouseInside) fb.hovered = buttonAt(frame, mouse);
+            for (const auto& p : pointers)
+                if (auto c = p.button.lock()) {
+                    auto* b = static_cast<engine::Button*>(c.get());
+                    if (buttonAt(frame, p.pos) == b) fb.pressed = b;
+                }
+        }
+        ui.begin(size);
+        ui.drawFrame(frame, fb, textures);
+
+        const float s = refScale(size);
+        const Vec2 ref = refSize(size);
+        if (owner.radar_) {
+            const RadarView r = owner.radar_();
+            if (r.show) drawRadar(e, r, size, s);
+        }
+        ui.setTransform(Affine2::scale(s, s));
+        if (drivingView.driving) drawControls(ref);
+        drawAds(ad, ref);
+        if (overlay) drawTimes(ref);
+        ui.end();
+
+        if (samples) {
+            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+            gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        drawn = true;
+
+        times.drawCalls = gl::drawCalls;
+        times.renderers = list.stats.renderers;
+        times.culled = list.stats.culled;
+        times.lights = list.stats.lights;
+        if (e.time().frameCount % 120 == 0) textures.collect();
+        SDL_GL_SwapWindow(window);
+        times.drawMs = msSince(start);
+        const double engineMs = std::chrono::duration<double, std::milli>(start - frameStart).count();
+        if (owner.physicsTime_) {
+            times.physicsMs = owner.physicsTime_() * 1000.0;
+            times.logicMs = std::max(0.0, engineMs - times.physicsMs);
+        } else {
+            times.physicsMs = -1;
+            times.logicMs = engineMs;
+        }
+    }
+};
+
+WindowBackend::WindowBackend() : impl_(std::make_unique<Impl>(*this)) {}
+
+WindowBackend::~WindowBackend() {
+    detach();
+    close();
+}
+
+bool WindowBackend::isOpen() const { return impl_->window != nullptr; }
+
+bool WindowBackend::open(const WindowOptions& options, std::string& error) {
+    close();
+    Impl& m = *impl_;
+    m.options = options;
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start the window system: ") + SDL_GetError();
+        return false;
+    }
+    m.sdlVideo = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        engine::log().info(std::string("Window: no game controllers: ") + SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int w = std::clamp(options.width, 160, 7680), h = std::clamp(options.height, 120, 4320);
+    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!m.window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    m.context = SDL_GL_CreateContext(m.window);
+    if (!m.context) {
+        error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    if (!gl::load(error) || !m.scene.init(error) || !m.ui.init(error)) {
+        error = "OpenGL: " + error;
+        close();
+        return false;
+    }
+    m.vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+    engine::log().info(std::string("Window: ") + std::to_string(w) + "x" + std::to_string(h) + ", OpenGL on " +
+                       (renderer ? renderer : "?") + (m.vsync ? ", vsync" : ""));
+    for (int i = 0; i < SDL_NumJoysticks() && !m.pad; ++i)
+        if (SDL_IsGameController(i)) {
+            m.pad = SDL_GameControllerOpen(i);
+            if (m.pad) m.padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(m.pad));
+        }
+    m.drawn = false;
+    return true;
+}
+
+void WindowBackend::close() {
+    Impl& m = *impl_;
+    if (m.context) {
+        m.textures.release();
+        m.ui.release();
+        m.scene.release();
+        m.releaseTargets();
+        SDL_GL_DeleteContext(m.context);
+        m.context = nullptr;
+    }
+    if (m.pad) SDL_GameControllerClose(m.pad);
+    m.pad = nullptr;
+    if (m.window) SDL_DestroyWindow(m.window);
+    m.window = nullptr;
+    if (m.sdlVideo) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        m.sdlVideo = false;
+    }
+    m.drawn = false;
+}
+
+void WindowBackend::attach(engine::Engine& e) {
+    Impl& m = *impl_;
+    if (m.engine == &e) return;
+    detach();
+    m.engine = &e;
+    m.hooks.push_back(e.addPhaseHook(engine::FramePhase::Input, [this, &e] { impl_->inputPhase(e); }));
+    m.hooks.push_back(e.addPhaseHook(engine::FramePhase::Present, [this, &e] {
+        impl_->present(e);
+        if (impl_->audio) impl_->audio->update();
+    }));
+    if (m.options.audio) {
+        std::string why;
+        m.audio = MixerAudio::open(e, why);
+        if (m.audio) {
+            engine::setAudioBackend(e, m.audio);
+            e.log().info("Window: sound through the default audio device");
+        } else {
+            e.log().info("Window: no sound (" + why + "); sound calls are recorded");
+        }
+    }
+}
+
+void WindowBackend::detach() {
+    Impl& m = *impl_;
+    if (!m.engine) return;
+    for (int id : m.hooks) m.engine->removePhaseHook(id);
+    m.hooks.clear();
+    if (m.audio) {
+        // Back to the recording backend before the device goes away.
+        engine::setAudioBackend(*m.engine, std::make_shared<engine::HeadlessAudio>(*m.engine));
+        m.audio.reset();
+    }
+    m.engine = nullptr;
+}
+
+bool WindowBackend::pumpEvents() {
+    Impl& m = *impl_;
+    if (!m.window) return false;
+    bool running = true;
+    engine::Engine* e = m.engine ? m.engine : engine::Engine::current();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (!m.focusLostReported) {
+                    m.focusLostReported = true;
+                    m.focusLostPending = true;
+                    if (m.audio) m.audio->setPaused(true);
+                }
+                // Nothing stays held while the window is away.
+                for (const auto& p : m.pointers) m.queue.push_back({PointerEvent::Up, p.id, {-1e6f, -1e6f}});
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                if (m.focusLostReported && m.audio) m.audio->setPaused(false);
+                m.focusLostReported = false;
+                break;
+            case SDL_WINDOWEVENT_LEAVE: m.mouseInside = false; break;
+            case SDL_WINDOWEVENT_ENTER: m.mouseInside = true; break;
+            default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (ev.key.repeat) break;
+            if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
+                if (e) e->input().pressBack();
+            } else if (ev.key.keysym.sym == SDLK_F3) {
+                m.overlay = !m.overlay;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+            m.mouse = m.windowToDrawable(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
+            m.mouseInside = true;
+            if (m.pointer(kMousePointer)) m.queue.push_back({PointerEvent::Move, kMousePointer, m.mouse});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+            m.mouse = m.windowToDrawable(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+            m.queue.push_back({ev.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Down : PointerEvent::Up, kMousePointer, m.mouse});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            const Vec2 d = m.drawable();
+            const Vec2 p{ev.tfinger.x * d.x, ev.tfinger.y * d.y};
+            const auto kind = ev.type == SDL_FINGERDOWN ? PointerEvent::Down
+                                                         : (ev.type == SDL_FINGERUP ? PointerEvent::Up : PointerEvent::Move);
+            // Finger ids are small numbers; keep them apart from the mouse's.
+            m.queue.push_back({kind, static_cast<std::int64_t>(ev.tfinger.fingerId) + 1, p});
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!m.pad && SDL_IsGameController(ev.cdevice.which)) {
+                m.pad = SDL_GameControllerOpen(ev.cdevice.which);
+                if (m.pad) m.padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(m.pad));
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (m.pad && ev.cdevice.which == m.padId) {
+                SDL_GameControllerClose(m.pad);
+                m.pad = nullptr;
+                m.padId = -1;
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if ((ev.cbutton.button == SDL_CONTROLLER_BUTTON_B || ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) && e)
+                e->input().pressBack();
+            break;
+        default: break;
+        }
+    }
+    return running;
+}
+
+void WindowBackend::present(engine::Engine& e) { impl_->present(e); }
+
+bool WindowBackend::screenshot(const std::filesystem::path& png, std::string& error) {
+    Impl& m = *impl_;
+    if (!m.window || !m.drawn || !m.fbo) {
+        error = "nothing has been drawn yet";
+        return false;
+    }
+    const int w = m.fboW, h = m.fboH;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+    gl::ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // OpenGL's rows run bottom to top.
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    std::vector<std::uint8_t> flipped(px.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(px.data() + static_cast<std::size_t>(h - 1 - y) * row, row, flipped.data() + static_cast<std::size_t>(y) * row);
+    for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    return writePng(png, w, h, flipped, error);
+}
+
+int WindowBackend::runLoop(engine::Engine& e) {
+    if (!isOpen()) return 1;
+    attach(e);
+    Impl& m = *impl_;
+    auto last = Clock::now();
+    while (pumpEvents()) {
+        const auto now = Clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        dt = std::clamp(dt, 0.0, 0.1);
+        e.frame(dt);
+        if (!m.vsync) {
+            // No vsync (or it was refused): hold about 60 frames a second.
+            const double spent = std::chrono::duration<double>(Clock::now() - now).count();
+            if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+        }
+    }
+    e.quit();
+    return 0;
+}
+
+void WindowBackend::setOverlayShown(bool shown) { impl_->overlay = shown; }
+bool WindowBackend::overlayShown() const { return impl_->overlay; }
+const FrameTimes& WindowBackend::frameTimes() const { return impl_->times; }
+engine::Vec2 WindowBackend::drawableSize() const { return impl_->drawable(); }
+
+} // namespace backend

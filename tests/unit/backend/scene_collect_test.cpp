@@ -1,0 +1,181 @@
+// What the 3D pass draws: the camera, instanced runs, culling, materials, lights and sky.
+
+#include <gtest/gtest.h>
+
+#include "platform/backend/scene_collect.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/render.h"
+#include "platform/engine/resources.h"
+
+namespace {
+
+using backend::RenderList;
+using engine::GameObject;
+using engine::MeshShape;
+using engine::Vec3;
+
+struct SceneFixture : ::testing::Test {
+    engine::Engine e;
+    engine::Camera* camera = nullptr;
+    RenderList list;
+
+    void SetUp() override { camera = makeCamera("Main Camera", {0, 2, -10}, 0); }
+
+    engine::Camera* makeCamera(const std::string& name, Vec3 pos, float depth) {
+        GameObject* o = e.createObject(name);
+        o->transform().setLocalPosition(pos);
+        auto* c = o->addComponent<engine::Camera>();
+        c->depth = depth;
+        return c;
+    }
+    engine::MeshRenderer* mesh(Vec3 pos, MeshShape shape = MeshShape::Cube, GameObject* parent = nullptr) {
+        GameObject* o = e.createObject("Mesh", parent);
+        o->transform().setLocalPosition(pos);
+        auto* mr = o->addComponent<engine::MeshRenderer>();
+        mr->shape = shape;
+        return mr;
+    }
+    void collect() { backend::collectScene(e, {}, list); }
+};
+
+TEST_F(SceneFixture, ManyAlikeObjectsDrawAsOneRunPerShapeAndTexture) {
+    for (int i = 0; i < 2000; ++i) mesh({static_cast<float>(i % 40) - 20, 0, 20.0f + static_cast<float>(i / 40)});
+    for (int i = 0; i < 10; ++i) mesh({0, 1, static_cast<float>(i)}, MeshShape::Sphere);
+    auto tex = std::make_shared<engine::Texture>();
+    tex->width = tex->height = 1;
+    tex->rgba = {255, 0, 0, 255};
+    auto mat = std::make_shared<engine::Material>();
+    mat->setTexture("_MainTex", tex);
+    for (int i = 0; i < 5; ++i) mesh({1, 1, static_cast<float>(i)})->material = mat;
+    collect();
+    EXPECT_EQ(list.stats.renderers, 2015);
+    EXPECT_EQ(list.stats.culled, 0);
+    EXPECT_EQ(list.instances.size(), 2015u);
+    ASSERT_EQ(list.runs.size(), 3u); // cubes, textured cubes, spheres
+    std::uint32_t total = 0;
+    for (const auto& r : list.runs) total += r.count;
+    EXPECT_EQ(total, 2015u);
+}
+
+TEST_F(SceneFixture, OnlyWhatTheActiveCameraCanSeeIsDrawn) {
+    mesh({0, 0, 10});                   // ahead
+    mesh({0, 0, -30});                  // behind the camera
+    mesh({0, 0, 5000});                 // past the far plane
+    mesh({0, 0, 12})->setEnabled(false); // switched off
+    GameObject* parent = e.createObject("Hidden");
+    mesh({0, 0, 10}, MeshShape::Cube, parent);
+    parent->setActive(false);
+    collect();
+    EXPECT_EQ(list.instances.size(), 1u);
+    EXPECT_EQ(list.stats.culled, 2);
+
+    // A cut to a camera of higher depth that looks the other way.
+    engine::Camera* back = makeCamera("Cut", {0, 2, -10}, 5);
+    back->transform().setLocalEulerAngles({0, 180, 0});
+    collect();
+    ASSERT_EQ(list.instances.size(), 1u);
+    EXPECT_NEAR(list.cameraPosition.z, -10, 1e-4f);
+    EXPECT_NEAR(list.instances[0].model[14], -30, 1e-4f); // the one that was behind
+    back->gameObject().setActive(false);
+    collect();
+    EXPECT_NEAR(list.instances[0].model[14], 10, 1e-4f);
+}
+
+TEST_F(SceneFixture, NoCameraNothingDrawn) {
+    camera->setEnabled(false);
+    mesh({0, 0, 10});
+    collect();
+    EXPECT_FALSE(list.hasCamera);
+    EXPECT_TRUE(list.instances.empty());
+}
+
+TEST_F(SceneFixture, MaterialColourTintsTheRendererAndSeeThroughComesLastFarToNear) {
+    auto* opaque = mesh({0, 0, 10});
+    opaque->color = {0.5f, 1, 1, 1};
+    auto mat = std::make_shared<engine::Material>();
+    mat->setColor("_Color", {1, 0.5f, 1, 1});
+    opaque->material = mat;
+    mesh({0, 0, 5})->color = {1, 1, 1, 0.5f};
+    mesh({0, 0, 20})->color = {1, 1, 1, 0.5f};
+    mesh({0, 0, 8})->color = {1, 1, 1, 0}; // fully clear: nothing to draw
+    collect();
+    ASSERT_EQ(list.instances.size(), 3u);
+    EXPECT_FLOAT_EQ(list.instances[0].color[0], 0.5f);
+    EXPECT_FLOAT_EQ(list.instances[0].color[1], 0.5f);
+    ASSERT_EQ(list.runs.size(), 2u);
+    EXPECT_FALSE(list.runs[0].transparent);
+    EXPECT_TRUE(list.runs[1].transparent);
+    EXPECT_NEAR(list.instances[1].model[14], 20, 1e-4f);
+    EXPECT_NEAR(list.instances[2].model[14], 5, 1e-4f);
+}
+
+TEST_F(SceneFixture, LightsThatShineAreTaken) {
+    auto light = [&](engine::LightType t, Vec3 pos, float intensity) {
+        GameObject* o = e.createObject("Light");
+        o->transform().setLocalPosition(pos);
+        auto* l = o->addComponent<engine::Light>();
+        l->type = t;
+        l->intensity = intensity;
+        return l;
+    };
+    light(engine::LightType::Directional, {}, 1);
+    engine::Light* flash = light(engine::LightType::Directional, {}, 4);
+    light(engine::LightType::Directional, {}, 0.5f); // weakest of three: left out
+    for (int i = 0; i < 12; ++i) light(engine::LightType::Spot, {0, 0, static_cast<float>(i * 10)}, 2);
+    engine::Light* off = light(engine::LightType::Point, {0, 2, -10}, 3);
+    off->setEnabled(false);
+    collect();
+    ASSERT_EQ(list.directional.size(), 2u);
+    EXPECT_FLOAT_EQ(list.directional[0].color.x, 4);
+    ASSERT_EQ(list.local.size(), RenderList::kMaxLocal);
+    EXPECT_TRUE(list.local[0].spot);
+    EXPECT_NEAR(list.local[0].position.z, 0, 1e-4f); // the nearest ones
+    flash->gameObject().setActive(false);
+    collect();
+    EXPECT_FLOAT_EQ(list.directional[0].color.x, 1);
+}
+
+TEST(Sky, DayRainAndNightLookApart) {
+    const auto day = backend::skyFor(0.45f), rain = backend::skyFor(0.2f), night = backend::skyFor(0.04f);
+    auto luminance = [](Vec3 c) { return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z; };
+    EXPECT_GT(luminance(day.horizon), 1.8f * luminance(rain.horizon));
+    EXPECT_GT(luminance(rain.horizon), 3.0f * luminance(night.horizon));
+    EXPECT_GT(luminance(day.zenith), 1.8f * luminance(rain.zenith));
+    // Rain is greyer than a clear day.
+    auto blueness = [](Vec3 c) { return c.z / (c.x + c.y + c.z); };
+    EXPECT_GT(blueness(day.zenith), blueness(rain.zenith) + 0.05f);
+    // Nonsense exposures fall back to something drawable.
+    EXPECT_GE(backend::skyFor(-3).brightness, 0);
+    EXPECT_GE(backend::skyFor(std::nanf("")).brightness, 0);
+}
+
+TEST_F(SceneFixture, RainAndNightDimTheAmbientLightAndThickenTheFog) {
+    mesh({0, 0, 10});
+    e.resources().skybox()->setFloat("_Exposure", 0.45f);
+    collect();
+    const float dayAmbient = list.ambientSky.y, dayFog = list.fogDensity;
+    e.resources().skybox()->setFloat("_Exposure", 0.04f);
+    collect();
+    EXPECT_LT(list.ambientSky.y, dayAmbient * 0.3f);
+    EXPECT_GT(list.fogDensity, dayFog);
+}
+
+TEST_F(SceneFixture, VehiclesGetAShadowUnderThem) {
+    GameObject* car = e.createObject("Car");
+    car->setTag("Vehicle");
+    car->transform().setLocalPosition({0, 0, 10});
+    auto* body = mesh({0, 1, 0}, MeshShape::Cube, car);
+    body->gameObject().transform().setLocalScale({2, 1, 4});
+    mesh({0, 0.5f, 20}); // not a vehicle
+    backend::ViewSetup setup;
+    setup.blobShadow = [](const GameObject& o) { return o.compareTag("Vehicle"); };
+    backend::collectScene(e, setup, list);
+    ASSERT_EQ(list.blobs.size(), 1u);
+    const float* m = list.blobs[0].model;
+    EXPECT_NEAR(m[12], 0, 1e-4f);
+    EXPECT_NEAR(m[13], 0.5f + 0.04f, 1e-3f); // at the bottom of the body
+    EXPECT_NEAR(m[14], 10, 1e-4f);
+    EXPECT_GT(m[10], m[0]); // longer than wide, as the car
+}
+
+} // namespace
