@@ -13,6 +13,7 @@
 #include "platform/radar/minimap.h"
 #include "platform/tween/tween.h"
 #include "platform/web/image.h"
+#include "scene_menus/register.h"
 #include "screens/register.h"
 #include "services/register.h"
 
@@ -28,6 +29,7 @@ void registerTypes() {
     core::registerTypes();
     screens::registerTypes();
     services::registerTypes();
+    scene_menus::registerTypes();
 }
 
 namespace {

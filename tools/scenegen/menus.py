@@ -1,0 +1,470 @@
+#!/usr/bin/env python3
+"""Generates the three menu scenes of Convoy:
+
+    assets/scenes/MainMenu.json        the title menu
+    assets/scenes/TruckSelection.json  the garage
+    assets/scenes/LevelSelection.json  the level map
+
+and, for the scenario tests, copies of them without an ad manager under
+tests/scenarios/menus/fixtures/ (MainMenuNoAds.json and so on).
+
+Run it from anywhere:  python3 tools/scenegen/menus.py
+The generated files are committed; edit this script, not them.
+
+Interface layout: a 1280 x 720 reference canvas. Everything that slides (the
+title menu's entrance, the level map's pages) is anchored at the canvas
+centre and placed by its transform's position, as are the end-points it
+slides to, so that reaching an end-point's world x and y puts an object
+exactly on it.
+"""
+
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from scene import ROOT, Obj, comp, path_of, rect, ui_button, ui_image, ui_text, write_scene  # noqa: E402
+
+FIXTURES = os.path.join(ROOT, "tests", "scenarios", "menus", "fixtures")
+
+# ---- colours -----------------------------------------------------------------------
+
+NAVY = (0.06, 0.10, 0.22, 1)
+POLICE_BLUE = (0.10, 0.24, 0.62, 1)
+BUTTON_BLUE = (0.15, 0.35, 0.75, 1)
+BUTTON_GREEN = (0.16, 0.58, 0.30, 1)
+BUTTON_ORANGE = (0.90, 0.52, 0.12, 1)
+BUTTON_GREY = (0.30, 0.33, 0.38, 1)
+PANEL = (0.05, 0.07, 0.12, 0.88)
+WHITE = (1, 1, 1, 1)
+GOLD = (1.0, 0.82, 0.25, 1)
+OVERLAY = (0, 0, 0, 0.85)
+
+
+# ---- shared pieces --------------------------------------------------------------------
+
+def camera(pos=(0, 0, -10), rot=(0, 0, 0), clear=NAVY, fov=60):
+    return Obj("Main Camera", tag="MainCamera", pos=pos, rot=rot,
+               comps=[comp("Camera", fieldOfView=fov, near=0.3, far=500, clearColor=list(clear), depth=0)])
+
+
+def canvas(children):
+    c = Obj("Canvas", comps=[comp("Canvas", sortingOrder=0, referenceResolution=[1280, 720]),
+                             rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))])
+    c.add(*children)
+    return c
+
+
+def full_screen(name, color, active=True):
+    return ui_image(name, color=color, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), active=active)
+
+
+def at(obj, x, y):
+    """Places a centre-anchored interface object by its transform (canvas units)."""
+    obj.pos = [x, y, 0]
+    return obj
+
+
+def button(name, label, target, method, arg=None, size=(220, 70), color=BUTTON_BLUE, font=28, anchor=(0.5, 0.5),
+           pos=(0, 0), parent_path="/Canvas", active=True):
+    """A labelled button whose pressed tint and sprite swaps use its own image."""
+    return ui_button(name, label, target, method, arg=arg, anchor=anchor, pos=pos, size=size, color=color, font=font,
+                     active=active, self_path=parent_path + "/" + name)
+
+
+def loading_overlay(active):
+    overlay = full_screen("Loading", OVERLAY, active=active)
+    overlay.add(ui_text("Label", "Loading...", size=(600, 80), font=44))
+    overlay.add(ui_text("Hint", "Police convoy getting ready", pos=(0, -60), size=(700, 50), font=24,
+                        color=(0.8, 0.85, 1, 1)))
+    return overlay
+
+
+def sound_manager():
+    """The sound manager: one-shot sounds on its own source, the music on its child."""
+    sm = Obj("SoundManager", comps=[
+        comp("SoundManager", backgroundLoop="/SoundManager/Music", buttonClick="click", failure="failure",
+             success="success", popupSound="popup", GateOpenSound="gate"),
+        comp("AudioSource", playOnAwake=False, volume=1.0),
+    ])
+    sm.add(Obj("Music", comps=[comp("AudioSource", clip="music", loop=True, playOnAwake=True, volume=0.45)]))
+    return sm
+
+
+def ad_manager():
+    return Obj("AdsSDKManager", comps=[comp("AdsSDKManager", TestAdmobAds=False, ChildDirectedTreatment=True)])
+
+
+def services(with_ads):
+    return [sound_manager()] + ([ad_manager()] if with_ads else [])
+
+
+def write_fixture(name, roots):
+    """A test copy of a scene: tests/scenarios/menus/fixtures/<name>.json."""
+    doc = {"scene": name, "objects": [r.to_json() for r in roots]}
+    os.makedirs(FIXTURES, exist_ok=True)
+    path = os.path.join(FIXTURES, name + ".json")
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    return path
+
+
+# ---- the title menu -----------------------------------------------------------------------
+
+# Resting places of the four sliding objects, and where they start (off-screen).
+TITLE_END = (0, 170)
+MORE_END = (-380, -70)
+RATE_END = (380, -70)
+PLAY_END = (0, -70)
+TITLE_START = (0, 620)
+MORE_START = (-1200, -70)
+RATE_START = (1200, -70)
+PLAY_START = (0, -560)
+
+
+def end_point(name, xy, size):
+    return at(Obj(name, comps=[rect(size=size)]), *xy)
+
+
+def main_menu(with_ads=True):
+    script = "/mainMenuScript"
+    title = at(Obj("Title", comps=[rect(size=(900, 200))]), *TITLE_START)
+    title.add(ui_image("Badge", color=POLICE_BLUE, pos=(0, 10), size=(760, 130)))
+    title.add(ui_text("Name", "CONVOY", pos=(0, 22), size=(740, 100), font=96, color=WHITE))
+    title.add(ui_text("Tagline", "Police Transport", pos=(0, -38), size=(740, 40), font=30, color=GOLD))
+    title.add(ui_image("StripeRed", color=(0.85, 0.12, 0.12, 1), pos=(-190, -82), size=(380, 10)))
+    title.add(ui_image("StripeBlue", color=(0.2, 0.45, 1.0, 1), pos=(190, -82), size=(380, 10)))
+
+    more = at(button("MoreButton", "More Games", script, "moreApps", size=(260, 80), color=BUTTON_GREY),
+              *MORE_START)
+    rate = at(button("RateButton", "Rate Us", script, "RateUs", size=(260, 80), color=BUTTON_ORANGE), *RATE_START)
+    play = at(button("PlayButton", "PLAY", script, "play", size=(320, 110), color=BUTTON_GREEN, font=48),
+              *PLAY_START)
+
+    road = ui_image("Road", color=(0.16, 0.17, 0.19, 1), anchor=(0, 0), anchor_max=(1, 0), pos=(0, 90),
+                    size=(0, 120))
+    for k in range(9):
+        road.add(ui_image("Dash%d" % (k + 1), color=(0.95, 0.85, 0.3, 1), anchor=(k / 8.0, 0.5), size=(70, 8)))
+
+    children = [
+        full_screen("Background", NAVY),
+        road,
+        end_point("TitleEndPoint", TITLE_END, (900, 200)),
+        end_point("MoreEndPoint", MORE_END, (260, 80)),
+        end_point("RateEndPoint", RATE_END, (260, 80)),
+        end_point("PlayEndPoint", PLAY_END, (320, 110)),
+        title, more, rate, play,
+        button("PrivacyButton", "Privacy Policy", script, "OnClickPrivacy", anchor=(0, 0), pos=(130, 36),
+               size=(220, 44), color=(0, 0, 0, 0.35), font=20),
+        button("GarageButton", "Garage", script, "Trucks", anchor=(1, 0), pos=(-110, 36), size=(180, 44),
+               color=(0, 0, 0, 0.35), font=20),
+        # Shipped up; the menu takes it down when it is created.
+        loading_overlay(active=True),
+    ]
+    menu = Obj("mainMenuScript", comps=[comp(
+        "mainMenuScript",
+        title="/Canvas/Title", moreButton="/Canvas/MoreButton", rate="/Canvas/RateButton",
+        playButton="/Canvas/PlayButton",
+        titleEndPoint="/Canvas/TitleEndPoint", moreEndPoint="/Canvas/MoreEndPoint",
+        rateEndPoint="/Canvas/RateEndPoint", playEndPoint="/Canvas/PlayEndPoint",
+        Loading="/Canvas/Loading")])
+    return [camera(), canvas(children), menu] + services(with_ads)
+
+
+# ---- the garage ------------------------------------------------------------------------------
+
+def part(name, pos, size, color, shape="cube", rot=None):
+    return Obj(name, pos=pos, rot=rot, scale=size, comps=[comp("MeshRenderer", shape=shape, color=list(color))])
+
+
+def wheel(name, x, y, z, radius, width, color=(0.08, 0.08, 0.09, 1)):
+    # A cylinder stands 2 high and 1 across; turned about z its axis runs along x.
+    return part(name, (x, y, z), (radius * 2, width / 2, radius * 2), color, shape="cylinder", rot=(0, 0, 90))
+
+
+def wheels(axles, half_track, radius, width=0.45):
+    out = []
+    for i, z in enumerate(axles):
+        out.append(wheel("WheelL%d" % (i + 1), -half_track, radius, z, radius, width))
+        out.append(wheel("WheelR%d" % (i + 1), half_track, radius, z, radius, width))
+    return out
+
+
+def light_bar(z, y, width=1.2):
+    return [part("LightRed", (-width / 4, y, z), (width / 2, 0.16, 0.3), (0.95, 0.1, 0.1, 1)),
+            part("LightBlue", (width / 4, y, z), (width / 2, 0.16, 0.3), (0.15, 0.35, 1.0, 1))]
+
+
+def bars(count, z0, z1, y, half_width, height):
+    """Window bars along both sides."""
+    out = []
+    for k in range(count):
+        z = z0 + (z1 - z0) * k / max(1, count - 1)
+        out.append(part("Bar%d" % (k + 1), (0, y, z), (half_width * 2 + 0.06, height, 0.07), (0.6, 0.62, 0.65, 1)))
+    return out
+
+
+# Sizes follow the driving presets of the mission's vehicles (same order):
+# 0 prison bus, 1 box truck, 2 armoured truck, 3 pickup with a cage, 4 heavy truck.
+
+def prison_bus():
+    white, blue, glass = (0.92, 0.93, 0.95, 1), POLICE_BLUE, (0.12, 0.16, 0.22, 1)
+    t = Obj("PrisonBus")
+    t.add(part("Body", (0, 2.0, -0.8), (2.5, 2.4, 11.0), white))
+    t.add(part("Stripe", (0, 1.45, -0.8), (2.52, 0.35, 11.02), blue))
+    t.add(part("Windows", (0, 2.55, -1.3), (2.54, 0.75, 8.6), glass))
+    t.add(*bars(12, -5.3, 2.7, 2.55, 1.25, 0.75))
+    t.add(part("Windscreen", (0, 2.45, 4.71), (2.2, 1.1, 0.04), glass))
+    t.add(part("Bumper", (0, 0.95, 4.75), (2.5, 0.3, 0.15), (0.1, 0.1, 0.1, 1)))
+    t.add(part("HeadlightL", (-0.9, 1.25, 4.72), (0.4, 0.2, 0.05), (1, 0.95, 0.7, 1)))
+    t.add(part("HeadlightR", (0.9, 1.25, 4.72), (0.4, 0.2, 0.05), (1, 0.95, 0.7, 1)))
+    t.add(*light_bar(3.6, 3.28))
+    t.add(*wheels([2.9, -2.9], 1.05, 0.5))
+    return t
+
+
+def box_truck():
+    navy, white, glass = (0.08, 0.14, 0.36, 1), (0.95, 0.95, 0.96, 1), (0.12, 0.16, 0.22, 1)
+    t = Obj("BoxTruck", active=False)
+    t.add(part("Cab", (0, 1.45, 1.95), (2.2, 1.5, 1.6), navy))
+    t.add(part("Windscreen", (0, 1.75, 2.76), (1.9, 0.6, 0.04), glass))
+    t.add(part("Cargo", (0, 1.7, -1.3), (2.2, 2.0, 4.9), white))
+    t.add(part("Stripe", (0, 1.3, -1.3), (2.22, 0.3, 4.92), POLICE_BLUE))
+    t.add(part("Chassis", (0, 0.55, -0.5), (1.6, 0.3, 6.4), (0.12, 0.12, 0.12, 1)))
+    t.add(*light_bar(1.9, 2.28, width=1.0))
+    t.add(*wheels([1.8, -1.8], 0.9, 0.42, width=0.38))
+    return t
+
+
+def armored_truck():
+    olive, dark, slit = (0.20, 0.23, 0.20, 1), (0.10, 0.11, 0.10, 1), (0.05, 0.06, 0.08, 1)
+    t = Obj("ArmoredTruck", active=False)
+    t.add(part("Hull", (0, 2.0, -0.4), (2.5, 2.3, 8.0), olive))
+    t.add(part("Nose", (0, 1.5, 3.9), (2.3, 1.3, 0.8), dark))
+    t.add(part("Ram", (0, 1.0, 4.35), (2.6, 0.5, 0.2), (0.05, 0.05, 0.05, 1)))
+    t.add(part("SlitFront", (0, 2.6, 3.61), (1.8, 0.25, 0.04), slit))
+    for k, z in enumerate((-3.0, -1.6, -0.2, 1.2)):
+        t.add(part("Slit%d" % (k + 1), (0, 2.5, z), (2.54, 0.18, 0.7), slit))
+    t.add(part("Plate", (0, 1.2, -0.4), (2.56, 0.5, 7.6), dark))
+    t.add(part("Hatch", (0, 3.22, -1.0), (1.0, 0.14, 1.0), dark))
+    t.add(*light_bar(2.8, 3.22, width=0.9))
+    t.add(*wheels([2.3, 0.0, -2.3], 1.0, 0.55, width=0.5))
+    return t
+
+
+def pickup_truck():
+    black, white, glass, steel = (0.07, 0.07, 0.08, 1), (0.93, 0.93, 0.95, 1), (0.12, 0.16, 0.22, 1), (0.7, 0.72, 0.75, 1)
+    t = Obj("PickupTruck", active=False)
+    t.add(part("Hood", (0, 1.0, 1.75), (2.0, 0.7, 1.3), black))
+    t.add(part("Cab", (0, 1.45, 0.5), (2.0, 1.3, 1.3), white))
+    t.add(part("Windscreen", (0, 1.75, 1.16), (1.8, 0.55, 0.04), glass))
+    t.add(part("Bed", (0, 0.85, -1.6), (2.0, 0.45, 2.8), black))
+    t.add(part("CageTop", (0, 2.05, -1.6), (2.0, 0.08, 2.8), steel))
+    for k in range(6):
+        z = -2.95 + 2.7 * k / 5
+        t.add(part("CageL%d" % (k + 1), (-0.97, 1.6, z), (0.06, 0.9, 0.06), steel))
+        t.add(part("CageR%d" % (k + 1), (0.97, 1.6, z), (0.06, 0.9, 0.06), steel))
+    t.add(*light_bar(0.5, 2.18, width=1.0))
+    t.add(*wheels([1.6, -1.6], 0.85, 0.4, width=0.35))
+    return t
+
+
+def heavy_truck():
+    blue, grey, glass = (0.10, 0.22, 0.55, 1), (0.62, 0.64, 0.68, 1), (0.12, 0.16, 0.22, 1)
+    t = Obj("HeavyTruck", active=False)
+    t.add(part("Cab", (0, 2.2, 3.2), (2.55, 2.6, 1.9), blue))
+    t.add(part("Windscreen", (0, 2.8, 4.16), (2.3, 0.9, 0.04), glass))
+    t.add(part("Grille", (0, 1.6, 4.17), (1.6, 0.8, 0.04), (0.2, 0.2, 0.22, 1)))
+    t.add(part("Container", (0, 2.3, -1.6), (2.55, 2.6, 7.2), grey))
+    t.add(part("Stripe", (0, 1.4, -1.6), (2.57, 0.3, 7.22), GOLD))
+    t.add(part("Chassis", (0, 0.75, -0.6), (2.0, 0.3, 9.4), (0.1, 0.1, 0.1, 1)))
+    t.add(part("Exhaust", (1.35, 3.0, 2.3), (0.2, 0.9, 0.2), (0.55, 0.55, 0.58, 1), shape="cylinder"))
+    t.add(*light_bar(3.3, 3.58, width=1.4))
+    t.add(*wheels([2.7, -2.7, -3.9], 1.05, 0.55, width=0.5))
+    return t
+
+
+# The four ratings, 0..1, from the presets' numbers: speed = top speed / 140 km/h,
+# acceleration = motor force per tonne / 5, brake = brake force per tonne / 16;
+# stability is judged from weight, track and height.
+TRUCKS = [
+    # (model, speed, brake, acceleration, stability, price in Cash)
+    (prison_bus, 0.57, 0.83, 0.58, 0.75, 0),
+    (box_truck, 0.79, 0.89, 0.80, 0.60, 2),
+    (armored_truck, 0.50, 0.83, 0.50, 0.95, 4),
+    (pickup_truck, 0.93, 0.94, 0.92, 0.55, 6),
+    (heavy_truck, 0.68, 0.82, 0.43, 0.85, 8),
+]
+
+
+def showroom():
+    floor = part("Floor", (0, 0, 0), (8, 1, 8), (0.22, 0.23, 0.26, 1), shape="plane")
+    wall = part("BackWall", (0, 8, 26), (80, 16, 0.5), (0.10, 0.13, 0.22, 1))
+    stand = Obj("Stand", comps=[comp("ActionManager", actionType=4)])  # one slow turn every 15 s
+    stand.add(part("Turntable", (0, 0.06, 0), (13.5, 0.06, 13.5), (0.32, 0.34, 0.38, 1), shape="cylinder"))
+    stand.add(part("Rim", (0, 0.04, 0), (14.2, 0.04, 14.2), (0.85, 0.65, 0.15, 1), shape="cylinder"))
+    for model, *_ in TRUCKS:
+        t = model()
+        t.pos = [0, 0.12, 0]
+        t.rot = [0, 35, 0]
+        stand.add(t)
+    sun = Obj("Sun", rot=(48, -35, 0),
+              comps=[comp("Light", type="directional", intensity=1.15, color=[1, 0.97, 0.9])])
+    return [floor, wall, stand, sun]
+
+
+def rating_row(name, label, y, color):
+    row = at(Obj(name + "Row", comps=[rect(size=(380, 34))]), 0, y)
+    row.add(ui_text("Label", label, pos=(-120, 0), size=(140, 34), font=22, align="middleLeft"))
+    back = row.add(ui_image("Back", color=(0.15, 0.16, 0.2, 1), pos=(70, 0), size=(220, 18)))
+    back.add(ui_image(name, color=color, size=(220, 18), fillMethod="horizontal", fillAmount=1.0))
+    return row
+
+
+def truck_selection(with_ads=True):
+    script = "/truckSelection"
+    stats = ui_image("Stats", color=PANEL, anchor=(0, 0), pos=(230, 130), size=(420, 200))
+    stats.add(ui_text("Heading", "Performance", pos=(0, 72), size=(380, 40), font=26, color=GOLD))
+    stats.add(rating_row("SpeedBar", "Speed", 30, (0.25, 0.8, 0.35, 1)))
+    stats.add(rating_row("BrakeBar", "Brake", -6, (0.95, 0.35, 0.3, 1)))
+    stats.add(rating_row("AccelerationBar", "Acceleration", -42, (0.3, 0.6, 1.0, 1)))
+    stats.add(rating_row("StabilityBar", "Stability", -78, (0.95, 0.75, 0.2, 1)))
+
+    cash = ui_image("Cash", color=PANEL, anchor=(1, 1), pos=(-150, -45), size=(260, 60))
+    cash.add(ui_text("Label", "Cash", pos=(-70, 0), size=(100, 50), font=24, color=GOLD))
+    cash.add(ui_text("CashText", "0$", pos=(45, 0), size=(140, 50), font=30))
+
+    buy_panel = ui_image("BuyDialogue", color=PANEL, anchor=(0.5, 0), pos=(0, 120), size=(420, 130), active=False)
+    buy_panel.add(ui_text("Locked", "Locked", pos=(0, 35), size=(380, 40), font=30, color=(1, 0.45, 0.4, 1)))
+    buy_panel.add(ui_text("Price", "Price", pos=(-70, -20), size=(140, 40), font=26))
+    buy_panel.add(ui_text("CostText", "0$", pos=(60, -20), size=(160, 40), font=30, color=GOLD))
+
+    # The two choices of driving controls, each with its selection mark "Image".
+    panel = Obj("ControlSelection", scale=(0, 0, 0), comps=[rect(size=(620, 320)), comp("Image", color=list(PANEL))])
+    panel.add(ui_text("Heading", "Driving controls", pos=(0, 115), size=(560, 50), font=32, color=GOLD))
+    arrow = at(button("Arrow", "Arrow buttons", script, "onClickControlsButton", arg=0, size=(240, 120),
+                      color=BUTTON_BLUE, font=24, parent_path="/Canvas/ControlSelection"), -140, -10)
+    arrow.add(ui_image("Image", color=(0.3, 0.95, 0.4, 1), pos=(0, -80), size=(200, 10)))
+    steering = at(button("Steering", "Steering wheel", script, "onClickControlsButton", arg=1, size=(240, 120),
+                         color=BUTTON_BLUE, font=24, parent_path="/Canvas/ControlSelection"), 140, -10)
+    # The arrow buttons are the driving controls' starting mode.
+    steering.add(ui_image("Image", color=(0.3, 0.95, 0.4, 1), pos=(0, -80), size=(200, 10), active=False))
+    panel.add(arrow, steering)
+
+    children = [
+        ui_text("Heading", "GARAGE", anchor=(0.5, 1), pos=(0, -45), size=(600, 70), font=48, color=WHITE),
+        button("BackButton", "Back", script, "BackButton", anchor=(0, 1), pos=(100, -45), size=(160, 60),
+               color=BUTTON_GREY),
+        cash,
+        button("ControlsButton", "Controls", script, "onClickControlButton", anchor=(1, 1), pos=(-150, -120),
+               size=(200, 56), color=BUTTON_GREY, font=24),
+        button("LeftButton", "<", script, "LeftButtonClicked", anchor=(0, 0.5), pos=(70, 40), size=(90, 120),
+               font=64),
+        button("RightButton", ">", script, "RightButtonClicked", anchor=(1, 0.5), pos=(-70, 40), size=(90, 120),
+               font=64),
+        stats,
+        buy_panel,
+        button("BuyButton", "Buy", script, "BuyButtonClicked", anchor=(1, 0), pos=(-160, 80), size=(240, 90),
+               color=BUTTON_ORANGE, font=40, active=False),
+        button("PlayButton", "Select", script, "SelectButtonClicked", anchor=(1, 0), pos=(-160, 80),
+               size=(240, 90), color=BUTTON_GREEN, font=40),
+        panel,
+        loading_overlay(active=True),
+    ]
+    garage = Obj("truckSelection", comps=[comp(
+        "truckSelection",
+        trucks=[path_of("Stand", m().name) for m, *_ in TRUCKS],
+        selectedTruck=0,
+        speed=[t[1] for t in TRUCKS], brake=[t[2] for t in TRUCKS], acceleration=[t[3] for t in TRUCKS],
+        stability=[t[4] for t in TRUCKS],
+        speedBar="/Canvas/Stats/SpeedBarRow/Back/SpeedBar", brakeBar="/Canvas/Stats/BrakeBarRow/Back/BrakeBar",
+        AccelerationBar="/Canvas/Stats/AccelerationBarRow/Back/AccelerationBar",
+        stabilityBar="/Canvas/Stats/StabilityBarRow/Back/StabilityBar",
+        cost=[t[5] for t in TRUCKS], lockStatus=[i != 0 for i in range(len(TRUCKS))],
+        CashText="/Canvas/Cash/CashText", CostText="/Canvas/BuyDialogue/CostText",
+        BuyDialogue="/Canvas/BuyDialogue", BuyButton="/Canvas/BuyButton", PlayButton="/Canvas/PlayButton",
+        Loading="/Canvas/Loading", ControlSelection="/Canvas/ControlSelection",
+        Steering="/Canvas/ControlSelection/Steering", Arrow="/Canvas/ControlSelection/Arrow")])
+    cam = camera(pos=(0, 4.6, -14.5), rot=(13, 0, 0), clear=(0.05, 0.07, 0.12, 1), fov=45)
+    return [cam] + showroom() + [canvas(children), garage] + services(with_ads)
+
+
+# ---- the level map -------------------------------------------------------------------------------
+
+LEVELS = 10
+# Paging end-points: 1..4 are the four slots in view, 0 and 5 wait off-screen.
+PAGE_X = [-1200, -450, -150, 150, 450, 1200]
+PAGE_Y = -10
+
+
+def level_button(k):
+    name = "Level%d" % (k + 1)
+    x = PAGE_X[k + 1] if k < 4 else PAGE_X[5]
+    b = Obj(name, pos=[x, PAGE_Y, 0], comps=[
+        rect(size=(240, 240)),
+        comp("Image", color=list(BUTTON_BLUE)),
+        # Every level ships locked; the map opens those reached.
+        comp("Button", enabled=False, targetImage="/Canvas/Map/" + name,
+             onClick=[{"target": "/levelSelectionScript", "method": "OnClickLevelButton", "arg": k}]),
+    ])
+    b.add(ui_text("Number", str(k + 1), pos=(0, 15), size=(200, 120), font=96))
+    b.add(ui_text("Caption", "Mission", pos=(0, -75), size=(200, 40), font=24, color=(0.85, 0.9, 1, 1)))
+    b.add(ui_image("Glow", color=(1.0, 0.85, 0.2, 0.35), size=(250, 250), active=False))
+    lock = b.add(ui_image("Lock", color=(0.02, 0.03, 0.06, 0.8), size=(240, 240)))
+    lock.add(ui_image("Shackle", color=(0.75, 0.75, 0.78, 1), pos=(0, 35), size=(60, 50)))
+    lock.add(ui_image("Body", color=(0.85, 0.7, 0.2, 1), pos=(0, -10), size=(90, 70)))
+    lock.add(ui_text("Label", "LOCKED", pos=(0, -80), size=(200, 36), font=22, color=(0.9, 0.9, 0.9, 1)))
+    return b
+
+
+def level_selection(with_ads=True):
+    script = "/levelSelectionScript"
+    level_map = Obj("Map", comps=[rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))])
+    for k, x in enumerate(PAGE_X):
+        level_map.add(at(Obj("Position%d" % k, comps=[rect(size=(240, 240))]), x, PAGE_Y))
+    level_map.add(*[level_button(k) for k in range(LEVELS)])
+
+    children = [
+        full_screen("Background", (0.12, 0.26, 0.16, 1)),
+        ui_image("RoadA", color=(0.2, 0.2, 0.22, 1), anchor=(0, 0.5), anchor_max=(1, 0.5), pos=(0, -10),
+                 size=(0, 60)),
+        ui_text("Heading", "SELECT MISSION", anchor=(0.5, 1), pos=(0, -50), size=(700, 70), font=48),
+        level_map,
+        button("BackButton", "Back", script, "OnClickBackButton", anchor=(0, 1), pos=(100, -50), size=(160, 60),
+               color=BUTTON_GREY),
+        # The page controls: "NextPage" slides the buttons left (later missions
+        # come into view), "PreviousPage" slides them back.
+        button("PreviousPage", "<", script, "onClickRightButton", anchor=(0, 0.5), pos=(60, -10), size=(80, 140),
+               font=64),
+        button("NextPage", ">", script, "onClickLeftButton", anchor=(1, 0.5), pos=(-60, -10), size=(80, 140),
+               font=64),
+        button("PlayButton", "PLAY", script, "gameplayScene", anchor=(0.5, 0), pos=(0, 80), size=(300, 100),
+               color=BUTTON_GREEN, font=48),
+        loading_overlay(active=False),
+    ]
+    chooser = Obj("levelSelectionScript", comps=[comp(
+        "levelSelectionScript",
+        mapButtons=["/Canvas/Map/Level%d" % (k + 1) for k in range(LEVELS)],
+        positions=["/Canvas/Map/Position%d" % k for k in range(len(PAGE_X))],
+        leftButton="/Canvas/NextPage", rightButton="/Canvas/PreviousPage",
+        Loading="/Canvas/Loading")])
+    return [camera(clear=(0.08, 0.16, 0.10, 1)), canvas(children), chooser] + services(with_ads)
+
+
+SCENES = {
+    "MainMenu": main_menu,
+    "TruckSelection": truck_selection,
+    "LevelSelection": level_selection,
+}
+
+
+def main():
+    for name, build in SCENES.items():
+        print(write_scene(name, build(with_ads=True)))
+        print(write_fixture(name + "NoAds", build(with_ads=False)))
+
+
+if __name__ == "__main__":
+    main()
