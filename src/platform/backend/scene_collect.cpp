@@ -293,6 +293,18 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
         out.local.push_back(ll);
     }
     out.stats.lights = static_cast<int>(out.directional.size() + out.local.size());
+
+    // A flash of lightning (a directional light far above its usual
+    // strength) lights the sky and the air too.
+    float sun = 0;
+    for (const auto& d : out.directional) sun += std::max({d.color.x, d.color.y, d.color.z});
+    const float flash = std::clamp((sun - 1.5f) * 0.12f, 0.0f, 0.45f);
+    if (flash > 0) {
+        const Vec3 white{0.85f, 0.88f, 0.95f};
+        out.sky.zenith = engine::lerp(out.sky.zenith, white, flash * 0.6f);
+        out.sky.horizon = engine::lerp(out.sky.horizon, white, flash);
+        out.fogColor = out.sky.horizon;
+    }
 }
 
 } // namespace backend

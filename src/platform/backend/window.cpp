@@ -365,8 +365,8 @@ struct WindowBackend::Impl {
 
     void drawRadar(engine::Engine& e, const RadarView& r, Vec2 size, float s) {
         const Vec2 ref = refSize(size);
-        const float radius = 95;
-        const Vec2 c{ref.x - radius - 24, ref.y - radius - 24};
+        const float radius = r.radius > 10 ? r.radius : 95;
+        const Vec2 c = r.centre.x >= 0 && r.centre.y >= 0 ? r.centre : Vec2{ref.x - radius - 24, ref.y - radius - 24};
         // The ground seen from above, cut to the disc.
         const int px = static_cast<int>(std::lround((c.x - radius) * s)), py = static_cast<int>(std::lround((c.y - radius) * s));
         const int side = static_cast<int>(std::lround(radius * 2 * s));
@@ -408,7 +408,7 @@ struct WindowBackend::Impl {
         if (ad.banner && !ad.card) {
             const Rect b = bannerRect(ref, ad.bannerTop);
             ui.rect(b, {0.97f, 0.97f, 0.95f, 0.97f});
-            ui.rect({b.x, b.y, b.width, 3}, {0.2f, 0.5f, 0.9f, 1});
+            ui.rect({b.x, ad.bannerTop ? b.y : b.y + b.height - 3, b.width, 3}, {0.2f, 0.5f, 0.9f, 1});
             ui.rect({b.x + 8, b.y + b.height - 26, 34, 18}, {0.95f, 0.75f, 0.1f, 1});
             ui.label("Ad", {b.x + 25, b.y + b.height - 17}, 13, {0.1f, 0.1f, 0.1f, 1}, TextAnchor::Center, true);
             ui.label(ad.bannerText.empty() ? "Test banner" : ad.bannerText, {b.x + b.width / 2, b.y + b.height / 2}, 20,

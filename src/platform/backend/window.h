@@ -66,6 +66,10 @@ struct RadarView {
     float heading = 0;           // degrees the map turns (0: north up)
     float range = 100;           // metres from the centre to the rim
     std::vector<RadarBlip> blips;
+    // Where it sits, in reference units of a screen 720 high (y up); a
+    // negative centre puts it in the upper-right corner.
+    engine::Vec2 centre{-1, -1};
+    float radius = 95;
 };
 
 struct FrameTimes {
