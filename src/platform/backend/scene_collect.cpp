@@ -23,7 +23,7 @@ void RenderList::clear() {
 SkyLook skyFor(float exposure) {
     SkyLook s;
     s.exposure = std::isfinite(exposure) ? std::max(0.0f, exposure) : 1.0f;
-    const float b = std::min(s.exposure / 0.45f, 1.25f);
+    const float b = std::min(s.exposure / 0.45f, 1.1f);
     s.brightness = b;
     const Vec3 dayZenith{0.23f, 0.47f, 0.86f}, dayHorizon{0.70f, 0.81f, 0.93f}, dayGround{0.42f, 0.44f, 0.45f};
     // Less light is also less colour: rain turns grey, night a dark blue-grey.
@@ -206,8 +206,8 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     out.sky = skyFor(exposure);
     const float b = out.sky.brightness;
     const Vec3 mid = (out.sky.zenith + out.sky.horizon) * 0.5f;
-    out.ambientSky = mid * 0.75f;
-    out.ambientGround = out.sky.ground * 0.55f;
+    out.ambientSky = mid * 0.5f;
+    out.ambientGround = out.sky.ground * 0.4f;
     out.fogColor = out.sky.horizon;
     out.fogDensity = setup.topDown ? 0.0f : 0.0012f + 0.006f * std::max(0.0f, 1 - b);
 

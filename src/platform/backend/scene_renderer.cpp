@@ -96,6 +96,9 @@ void main() {
         if (nl > 0.0) spec += uLightColor[i].rgb * fall * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
     }
     vec3 c = base.rgb * light + spec + vEmission.rgb;
+    // A soft shoulder instead of a hard clip: bright surfaces keep their shading.
+    vec3 over = max(c - vec3(0.8), vec3(0.0));
+    c = min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over / 0.2));
     float f = 1.0 - exp(-uFogDensity * distance(uCameraPos, vWorld));
     fragColor = vec4(mix(c, uFogColor, clamp(f, 0.0, 1.0)), base.a);
 }
