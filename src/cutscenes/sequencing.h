@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/engine/component.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/ui.h"
+
+// What every story cut-scene shares: the black-screen fade, showing the black
+// screen, the skip button and the hand-off to the mission controller. Each
+// cut-scene component passes its own constants.
+namespace cutscene {
+
+// Fades `img` out: while its alpha is above 0, removes `step` and waits
+// `wait` seconds of game time. An alpha that ends below 0 deactivates the
+// image and runs `onEnd`; an alpha of exactly 0 ends with nothing done.
+engine::Routine fadeOut(engine::Ref<engine::Image> img, float step, double wait, std::function<void()> onEnd = {});
+
+// Sets the image's alpha to 1, activates it and starts `fade` on `owner`.
+void showBlackScreen(engine::Component& owner, engine::Image* img, engine::Routine fade);
+
+// Hands the screen back to the mission controller (PlayUI.instance.SceneStarted()).
+void handOff();
+
+// Delay before the skip button shows, from the cut-scene's first frame.
+inline constexpr double kSkipButtonDelay = 3.0;
+
+} // namespace cutscene

@@ -1,0 +1,68 @@
+#include "gameplay/game_play.h"
+
+#include "gameplay/play_ui.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/reflection.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
+
+CONVOY_REFLECT(GamePlay) {
+    r.field("ParkingImage", &GamePlay::ParkingImage)
+        .state("ParkingTime", &GamePlay::ParkingTime)
+        .field("rain", &GamePlay::rain)
+        .field("HeadLights", &GamePlay::HeadLights);
+}
+
+namespace {
+engine::Ref<GamePlay> gInstance;
+constexpr float kParkingStep = 0.005f;
+} // namespace
+
+GamePlay* GamePlay::instance() { return gInstance.get(); }
+
+void GamePlay::Start() { gInstance = engine::Ref<GamePlay>(this); }
+
+void GamePlay::OnDestroy() {
+    if (gInstance.get() == this) gInstance.reset();
+}
+
+void GamePlay::setFrozen(bool frozen) {
+    if (auto* body = getComponent<physics::Rigidbody>()) body->setKinematic(frozen);
+}
+
+void GamePlay::Update() {
+    PlayUI* ui = PlayUI::instance();
+    if (ui && ui->busActive) {
+        setFrozen(false);
+        ui->busActive = false;
+    }
+}
+
+void GamePlay::OnCollisionEnter(engine::GameObject& other) {
+    if (!other.compareTag("Police")) return;
+    if (PlayUI* ui = PlayUI::instance()) ui->GameOver();
+}
+
+void GamePlay::OnTriggerEnter(engine::GameObject& other) {
+    if (!other.compareTag("BusCheck")) return;
+    setFrozen(true);
+    other.setActive(false);
+    if (PlayUI* ui = PlayUI::instance()) ui->showDialoguePanel();
+}
+
+void GamePlay::OnTriggerStay(engine::GameObject& other) {
+    if (!other.compareTag("Parking")) return;
+    if (ParkingTime < 1.0f) {
+        ParkingTime += kParkingStep;
+        if (engine::Image* img = ParkingImage.get()) img->setFillAmount(ParkingTime);
+    } else if (ParkingTime > 1.0f) {
+        if (auto* col = other.getComponent<physics::Collider>()) col->setEnabled(false);
+        if (PlayUI* ui = PlayUI::instance()) ui->LevelComplete();
+    }
+}
+
+void GamePlay::OnTriggerExit(engine::GameObject& other) {
+    if (!other.compareTag("Parking")) return;
+    ParkingTime = 0;
+    if (engine::Image* img = ParkingImage.get()) img->setFillAmount(0);
+}

@@ -1,0 +1,524 @@
+#include "gameplay/play_ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/prefs.h"
+#include "core/saved_keys.h"
+#include "gameplay/game_play.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/resources.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/radar/minimap.h"
+#include "platform/vehicle/follow_camera.h"
+#include "platform/vehicle/car_controller.h"
+#include "screens/tween_actions.h"
+#include "services/ads_sdk_manager.h"
+#include "services/sound_manager.h"
+
+using engine::GameObject;
+using engine::Ref;
+
+CONVOY_REFLECT(PlayUI) {
+    r.state("anim", &PlayUI::anim)
+        .state("busActive", &PlayUI::busActive)
+        .state("IsLightOn", &PlayUI::IsLightOn)
+        .state("timerFlag", &PlayUI::timerFlag)
+        .state("levelRunning", &PlayUI::levelRunning)
+        .field("rccCamera", &PlayUI::rccCamera)
+        .field("Levels", &PlayUI::Levels)
+        .field("Vehicles", &PlayUI::Vehicles)
+        .field("dialoguePanel", &PlayUI::dialoguePanel)
+        .field("passwords", &PlayUI::passwords)
+        .field("mypassword", &PlayUI::mypassword)
+        .field("enterPassword", &PlayUI::enterPassword)
+        .field("level1gate", &PlayUI::level1gate)
+        .field("level2gate", &PlayUI::level2gate)
+        .field("level3gate", &PlayUI::level3gate)
+        .field("level4gate", &PlayUI::level4gate)
+        .field("level6gate", &PlayUI::level6gate)
+        .field("MiniMap", &PlayUI::MiniMap)
+        .field("mapArrow", &PlayUI::mapArrow)
+        .field("blackScreen", &PlayUI::blackScreen)
+        .state("min", &PlayUI::min)
+        .state("sec", &PlayUI::sec)
+        .field("CheckPointTime", &PlayUI::CheckPointTime)
+        .field("TimeText", &PlayUI::TimeText)
+        .field("timer", &PlayUI::timer)
+        .field("pauseButton", &PlayUI::pauseButton)
+        .field("controlButtons", &PlayUI::controlButtons)
+        .field("playPanel", &PlayUI::playPanel)
+        .field("LevelCompletedPanel", &PlayUI::LevelCompletedPanel)
+        .field("pausePanel", &PlayUI::pausePanel)
+        .field("gameOverPanel", &PlayUI::gameOverPanel)
+        .field("objectivePanel", &PlayUI::objectivePanel)
+        .field("levelDescriptions", &PlayUI::levelDescriptions)
+        .field("descriptionText", &PlayUI::descriptionText)
+        .field("DirectionalLight", &PlayUI::DirectionalLight)
+        .field("RainAudioSource", &PlayUI::RainAudioSource)
+        .field("LightButton", &PlayUI::LightButton)
+        .field("LightOn", &PlayUI::LightOn)
+        .field("LightOff", &PlayUI::LightOff)
+        .computed("countdownRunning", [](const PlayUI& p) { return p.countdownRunning(); })
+        .computed("level", [](const PlayUI& p) { return p.levelIndex(); })
+        .computed("vehicle", [](const PlayUI& p) { return p.vehicleIndex(); })
+        .method("SetViewContents", &PlayUI::SetViewContents)
+        .method("LevelSelected", &PlayUI::LevelSelected)
+        .method("SceneStarted", &PlayUI::SceneStarted)
+        .method("SetWeather", &PlayUI::SetWeather)
+        .method("rainingStart", &PlayUI::rainingStart)
+        .method("setRain", &PlayUI::setRain)
+        .routine("RainEffect", &PlayUI::RainEffect)
+        .method("HeadlightsOnOff", &PlayUI::HeadlightsOnOff)
+        .method("onClickDriveButton", &PlayUI::onClickDriveButton)
+        .method("StartStopTime", &PlayUI::StartStopTime)
+        .routine("TimeLeft", &PlayUI::TimeLeft)
+        .method("LevelComplete", &PlayUI::LevelComplete)
+        .method("GameOver", &PlayUI::GameOver)
+        .method("onClickPauseButton", &PlayUI::onClickPauseButton)
+        .method("onClickResumeButton", &PlayUI::onClickResumeButton)
+        .method("onClickRestartButton", &PlayUI::onClickRestartButton)
+        .method("onClickHomeButton", &PlayUI::onClickHomeButton)
+        .method("onClickNextButton", &PlayUI::onClickNextButton)
+        .method("showDialoguePanel", &PlayUI::showDialoguePanel)
+        .method("onClickButton", &PlayUI::onClickButton)
+        .method("onClickOkButton", &PlayUI::onClickOkButton)
+        .method("onClickClearButton", &PlayUI::onClickClearButton)
+        .method("closeDialoguePanel", &PlayUI::closeDialoguePanel)
+        .method("gateOpen", &PlayUI::gateOpen)
+        .method("BusAgainActive", &PlayUI::BusAgainActive);
+}
+
+namespace {
+
+Ref<PlayUI> gInstance;
+
+constexpr float kDayExposure = 0.45f;
+constexpr float kNightExposure = 0.04f;
+constexpr float kRainExposure = 0.2f;
+constexpr float kFadeStep = 0.01f;
+constexpr double kFadeWait = 0.02;
+constexpr float kKeypadSeconds = 0.5f;
+constexpr const char* kNoCompletion = " ";
+
+bool oneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+
+void setActive(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->setActive(on);
+}
+
+GameObject* childOf(GameObject* parent, const char* name) { return parent ? parent->findChild(name) : nullptr; }
+
+// "00" formatting: at least two digits, a minus sign in front of negatives.
+std::string twoDigits(int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, v < 0 ? "-%02d" : "%02d", v < 0 ? -v : v);
+    return buf;
+}
+
+// The gate that a correct code opens on each level, and its opening state.
+struct GateEntry {
+    Ref<GameObject> PlayUI::*gate;
+    const char* state;
+};
+const GateEntry* gateAfterKeypad(int level) {
+    static const GateEntry table[] = {
+        {&PlayUI::level1gate, "GateOpenAnimation"}, {&PlayUI::level2gate, "Prison2GateOpen"},
+        {&PlayUI::level3gate, "Level3GateOpen"},    {&PlayUI::level4gate, "Level4GateOpen"},
+        {&PlayUI::level2gate, "Prison2GateOpen"},   {&PlayUI::level6gate, "Level6GateOpen"},
+        {&PlayUI::level4gate, "Level4GateOpen"},    {&PlayUI::level4gate, "Level4GateOpen"},
+        {nullptr, nullptr},                         {&PlayUI::level6gate, "Level6GateOpen"},
+    };
+    if (level < 0 || level >= static_cast<int>(std::size(table)) || !table[level].gate) return nullptr;
+    return &table[level];
+}
+
+void playGate(const Ref<GameObject>& gate, const char* state, Ref<engine::Animator>& anim) {
+    GameObject* g = gate.get();
+    if (!g) return;
+    auto* a = g->getComponent<engine::Animator>();
+    if (!a) return;
+    anim = Ref<engine::Animator>(a);
+    a->setEnabled(true);
+    a->play(state);
+}
+
+} // namespace
+
+PlayUI* PlayUI::instance() { return gInstance.get(); }
+
+void PlayUI::Start() {
+    gInstance = Ref<PlayUI>(this);
+    invoke("SetViewContents", 0.1);
+}
+
+void PlayUI::OnDestroy() {
+    if (gInstance.get() == this) gInstance.reset();
+}
+
+// ---- indices -----------------------------------------------------------------------
+
+static int clampIndex(int saved, std::size_t size, const char* key, int& warned) {
+    if (size == 0) return 0;
+    const int last = static_cast<int>(size) - 1;
+    if (saved >= 0 && saved <= last) return saved;
+    const int used = saved < 0 ? 0 : last;
+    if (warned != saved) {
+        warned = saved;
+        engine::log().warning(std::string("Saved \"") + key + "\" is " + std::to_string(saved) +
+                              ", outside 0.." + std::to_string(last) + "; playing " + std::to_string(used));
+    }
+    return used;
+}
+
+int PlayUI::levelIndex() const {
+    return clampIndex(prefs::getInt(keys::kLevelSelected), Levels.size(), keys::kLevelSelected, warnedLevel_);
+}
+
+int PlayUI::vehicleIndex() const {
+    return clampIndex(prefs::getInt(keys::kSelectedTruck), Vehicles.size(), keys::kSelectedTruck, warnedVehicle_);
+}
+
+GameObject* PlayUI::level() const {
+    const int l = levelIndex();
+    return l < static_cast<int>(Levels.size()) ? Levels[static_cast<std::size_t>(l)].get() : nullptr;
+}
+
+GameObject* PlayUI::vehicle() const {
+    const int v = vehicleIndex();
+    return v < static_cast<int>(Vehicles.size()) ? Vehicles[static_cast<std::size_t>(v)].get() : nullptr;
+}
+
+// ---- set-up --------------------------------------------------------------------------
+
+void PlayUI::SetViewContents() {
+    engine::time().timeScale = 1.0;
+    setActive(controlButtons, false);
+    LevelSelected();
+}
+
+void PlayUI::showBlackScreen() {
+    engine::Image* img = blackScreen.get();
+    if (!img) return;
+    engine::Color c = img->color;
+    c.a = 1.0f;
+    img->color = c;
+    img->gameObject().setActive(true);
+    startRoutine(FadeOutAction(blackScreen), "FadeOutAction");
+}
+
+void PlayUI::LevelSelected() {
+    const int l = levelIndex();
+    showBlackScreen();
+    SetWeather(l);
+    GameObject* lvl = level();
+    if (lvl) lvl->setActive(true);
+    if (GameObject* cut = childOf(lvl, "CutScene")) cut->setActive(true);
+    setActive(rccCamera, false);
+}
+
+void PlayUI::SceneStarted() {
+    const int l = levelIndex();
+    GameObject* lvl = level();
+    showBlackScreen();
+    if (l == 2 || l == 3) {
+        if (GameObject* v = childOf(lvl, "Vehicles")) v->setActive(true);
+    } else {
+        engine::log().info("Do nothing");
+    }
+    if (l == 1 || l == 8) playGate(level1gate, "GateOpenAnimation", anim);
+    if (GameObject* cut = childOf(lvl, "CutScene")) cut->setActive(false);
+
+    GameObject* car = vehicle();
+    if (car) {
+        // Placed before it goes live, so its physics body starts at the marker.
+        const bool wasActive = car->activeSelf();
+        if (wasActive) car->setActive(false);
+        if (GameObject* start = childOf(lvl, "LevelStartPos")) {
+            car->transform().setPosition(start->transform().position());
+            car->transform().setRotation(start->transform().rotation());
+        }
+        car->setActive(true);
+    }
+    setActive(rccCamera, true);
+    if (auto* cam = vehicle::FollowCamera::instance())
+        cam->setPlayerCar(car ? car->getComponent<vehicle::CarController>() : nullptr);
+    engine::log().info("there");
+    if (GameObject* cp = childOf(lvl, "CheckPoint")) cp->setActive(true);
+    if (auto* map = radar::MinimapController::instance()) map->setPlayer(car);
+    if (engine::Text* t = descriptionText.get()) {
+        t->text = l < static_cast<int>(levelDescriptions.size()) ? levelDescriptions[static_cast<std::size_t>(l)] : "";
+    }
+    setActive(objectivePanel, true);
+    invoke("rainingStart", 1.5);
+}
+
+void PlayUI::setExposure(float exposure) {
+    engine::current().resources().skybox()->setFloat("_Exposure", exposure);
+}
+
+void PlayUI::SetWeather(int w) {
+    engine::Light* light = DirectionalLight.get();
+    if (oneOf(w, {0, 3, 6, 9})) {
+        if (light) light->gameObject().setActive(true);
+        setExposure(kDayExposure);
+    } else if (oneOf(w, {2, 5, 8})) {
+        engine::log().info("night mode");
+        if (light) light->gameObject().setActive(false);
+        setExposure(kNightExposure);
+    }
+}
+
+void PlayUI::rainingStart() { setRain(levelIndex()); }
+
+void PlayUI::setRain(int w) {
+    if (!oneOf(w, {1, 4, 7})) return;
+    engine::Light* light = DirectionalLight.get();
+    if (light) light->gameObject().setActive(true);
+    setExposure(kRainExposure);
+    if (light) light->intensity = 0.1f;
+    startRoutine("RainEffect");
+    if (GamePlay* gp = GamePlay::instance()) setActive(gp->rain, true);
+}
+
+engine::Routine PlayUI::RainEffect() {
+    if (engine::AudioSource* rain = RainAudioSource.get()) rain->setEnabled(true);
+    static constexpr float kCycle[] = {0.8f, 1.3f, 0.5f, 0.8f, 0.3f};
+    static constexpr double kHold[] = {0.5, 0.5, 0.5, 0.5, 15.0};
+    for (;;) {
+        for (std::size_t i = 0; i < std::size(kCycle); ++i) {
+            if (engine::Light* light = DirectionalLight.get()) light->intensity = kCycle[i];
+            co_await engine::waitSeconds(kHold[i]);
+        }
+    }
+}
+
+engine::Routine PlayUI::FadeOutAction(Ref<engine::Image> img) {
+    for (;;) {
+        engine::Image* i = img.get();
+        if (!i) co_return;
+        if (i->color.a > 0) {
+            i->color.a -= kFadeStep;
+            co_await engine::waitSeconds(kFadeWait);
+            continue;
+        }
+        if (i->color.a < 0) i->gameObject().setActive(false);
+        co_return;
+    }
+}
+
+void PlayUI::HeadlightsOnOff() {
+    GamePlay* gp = GamePlay::instance();
+    engine::Image* img = LightButton.get() ? LightButton->image() : nullptr;
+    if (IsLightOn) {
+        if (gp) setActive(gp->HeadLights, false);
+        IsLightOn = false;
+        if (img) img->sprite = LightOff;
+    } else {
+        if (gp) setActive(gp->HeadLights, true);
+        IsLightOn = true;
+        if (img) img->sprite = LightOn;
+    }
+    sounds::click();
+}
+
+// ---- countdown and outcome -------------------------------------------------------------
+
+void PlayUI::setVehicleSound(bool on) {
+    if (GameObject* car = vehicle())
+        if (auto* src = car->getComponent<engine::AudioSource>()) src->setEnabled(on);
+}
+
+void PlayUI::freezePlayerVehicle(bool frozen) {
+    if (GameObject* bus = engine::current().findWithTag("PoliceBus"))
+        if (auto* body = bus->getComponent<physics::Rigidbody>()) body->setKinematic(frozen);
+}
+
+void PlayUI::requestInterstitial() {
+    if (auto* ads = engine::current().findObjectOfType<AdsSDKManager>()) ads->ShowAdd();
+}
+
+void PlayUI::onClickDriveButton() {
+    sounds::click();
+    setVehicleSound(true);
+    setActive(objectivePanel, false);
+    if (GameObject* map = MiniMap.get()) {
+        for (std::size_t i = 0; i < 2 && i < map->childCount(); ++i)
+            if (auto* img = map->child(i)->getComponent<engine::Image>()) img->setEnabled(true);
+    }
+    if (GameObject* arrow = mapArrow.get())
+        if (auto* img = arrow->getComponent<engine::Image>()) img->setEnabled(true);
+    setActive(pauseButton, true);
+    setActive(timer, true);
+    setActive(playPanel, true);
+    levelRunning = levelIndex();
+    startCountdown();
+}
+
+void PlayUI::startCountdown() {
+    if (countdown_) stopRoutine(countdown_); // at most one countdown at a time
+    countdown_ = startRoutine(TimeLeft(), "TimeLeft");
+}
+
+bool PlayUI::countdownRunning() const { return timerFlag && static_cast<bool>(countdown_); }
+
+std::string PlayUI::clockText() const { return twoDigits(min) + ":" + twoDigits(sec); }
+
+engine::Routine PlayUI::TimeLeft() {
+    for (;;) {
+        if (!timerFlag) break;
+        co_await engine::waitSeconds(1.0);
+        if (levelRunning < 0 || levelRunning >= static_cast<int>(CheckPointTime.size())) break;
+        int& left = CheckPointTime[static_cast<std::size_t>(levelRunning)];
+        left -= 1;
+        const int t = left;
+        min = static_cast<int>(std::floor(static_cast<float>(t) / 60.0f));
+        sec = t - 60 * min;
+        if (engine::Text* text = TimeText.get()) text->text = clockText();
+        const int l = levelIndex();
+        const int limit = l < static_cast<int>(CheckPointTime.size()) ? CheckPointTime[static_cast<std::size_t>(l)] : t;
+        if (limit <= 0) {
+            engine::log().info("Time Over");
+            timerFlag = false;
+            left = 0;
+            if (engine::Text* text = TimeText.get()) text->text = clockText();
+            countdown_ = {};
+            GameOver();
+            break;
+        }
+    }
+    countdown_ = {};
+}
+
+void PlayUI::StartStopTime(int t) {
+    if (t == 0) {
+        engine::log().info("come there to stop");
+        if (countdown_) stopRoutine(countdown_);
+        countdown_ = {};
+        timerFlag = false;
+    } else if (t == 1) {
+        timerFlag = true;
+        startCountdown();
+    }
+}
+
+void PlayUI::LevelComplete() {
+    setVehicleSound(false);
+    sounds::success();
+    StartStopTime(0);
+    setActive(playPanel, false);
+    setActive(LevelCompletedPanel, true);
+    prefs::setInt(keys::kCash, prefs::getInt(keys::kCash) + 1);
+    const int l = levelIndex();
+    if (l >= prefs::getInt(keys::kLevelPlayed)) prefs::setInt(keys::kLevelPlayed, l + 1);
+    requestInterstitial();
+}
+
+void PlayUI::GameOver() {
+    setVehicleSound(false);
+    StartStopTime(0);
+    engine::log().info("gameover when play");
+    sounds::failure();
+    freezePlayerVehicle(true);
+    setActive(playPanel, false);
+    setActive(gameOverPanel, true);
+    requestInterstitial();
+    engine::time().timeScale = 0.2;
+}
+
+void PlayUI::onClickPauseButton() {
+    setVehicleSound(false);
+    sounds::click();
+    freezePlayerVehicle(true);
+    setActive(playPanel, false);
+    setActive(pausePanel, true);
+    StartStopTime(0);
+    engine::time().timeScale = 0.2;
+    requestInterstitial();
+}
+
+void PlayUI::onClickResumeButton() {
+    setVehicleSound(true);
+    sounds::click();
+    freezePlayerVehicle(false);
+    engine::time().timeScale = 1.0;
+    setActive(playPanel, true);
+    setActive(pausePanel, false);
+    StartStopTime(1);
+}
+
+void PlayUI::onClickRestartButton() {
+    sounds::click();
+    engine::time().timeScale = 1.0;
+    engine::current().loadScene("GamePlay");
+}
+
+void PlayUI::onClickHomeButton() {
+    sounds::click();
+    engine::current().loadScene("LevelSelection");
+}
+
+void PlayUI::onClickNextButton() {
+    sounds::click();
+    engine::current().loadScene("LevelSelection");
+}
+
+// ---- keypad ------------------------------------------------------------------------------
+
+void PlayUI::showDialoguePanel() {
+    if (!passwords.empty()) {
+        const int r = engine::current().random().range(0, static_cast<int>(passwords.size()));
+        if (engine::Text* t = mypassword.get()) t->text = passwords[static_cast<std::size_t>(r)];
+    }
+    sounds::popup();
+    if (GameObject* panel = dialoguePanel.get())
+        actions::ScaleAction(*panel, 1.0f, kKeypadSeconds, tween::Ease::Linear, tween::LoopMode::None, 0.0f,
+                             kNoCompletion, gameObject());
+}
+
+void PlayUI::onClickButton(int no) {
+    sounds::click();
+    if (engine::Text* t = enterPassword.get()) t->text += std::to_string(no);
+}
+
+void PlayUI::onClickClearButton() {
+    if (engine::Text* t = enterPassword.get()) t->text.clear();
+}
+
+void PlayUI::onClickOkButton() {
+    sounds::click();
+    engine::Text* shown = mypassword.get();
+    engine::Text* typed = enterPassword.get();
+    const std::string code = shown ? shown->text : std::string();
+    const std::string entry = typed ? typed->text : std::string();
+    if (code == entry) {
+        engine::log().info("your password is correct ");
+        if (typed) typed->text.clear();
+        invoke("closeDialoguePanel", 1.0);
+    } else {
+        engine::log().info(code);
+        engine::log().info(entry);
+        engine::log().info("your password is incorrect ");
+        if (typed) typed->text.clear();
+    }
+}
+
+void PlayUI::closeDialoguePanel() {
+    sounds::popup();
+    if (GameObject* panel = dialoguePanel.get())
+        actions::ScaleAction(*panel, 0.0f, kKeypadSeconds, tween::Ease::Linear, tween::LoopMode::None, 0.0f,
+                             kNoCompletion, gameObject());
+    invoke("gateOpen", 0.6);
+}
+
+void PlayUI::gateOpen() {
+    const GateEntry* g = gateAfterKeypad(prefs::getInt(keys::kLevelSelected));
+    if (!g) return;
+    playGate(this->*(g->gate), g->state, anim);
+    sounds::gateOpen();
+    invoke("BusAgainActive", 0.5);
+}
+
+void PlayUI::BusAgainActive() { busActive = true; }

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/animation.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/component.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/render.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/texture.h"
+#include "platform/engine/ui.h"
+
+// The mission controller of the "GamePlay" scene: sets the chosen level and
+// vehicle up around the level's cut-scene, runs the countdown, the pause
+// and the outcome screens, and the gate keypad.
+class PlayUI : public engine::Component {
+    CONVOY_COMPONENT(PlayUI)
+public:
+    // ---- state -------------------------------------------------------------
+    engine::Ref<engine::Animator> anim; // the gate opened last
+    bool busActive = false;             // raised 0.5 s after a gate opened; the vehicle consumes it
+    bool IsLightOn = false;
+    bool timerFlag = true;
+    int levelRunning = 0;
+    int min = 0;
+    int sec = 0;
+
+    // ---- configured ----------------------------------------------------------
+    engine::Ref<engine::GameObject> rccCamera;
+    std::vector<engine::Ref<engine::GameObject>> Levels;
+    std::vector<engine::Ref<engine::GameObject>> Vehicles;
+    engine::Ref<engine::GameObject> dialoguePanel;
+    std::vector<std::string> passwords;
+    engine::Ref<engine::Text> mypassword;
+    engine::Ref<engine::Text> enterPassword;
+    engine::Ref<engine::GameObject> level1gate, level2gate, level3gate, level4gate, level6gate;
+    engine::Ref<engine::GameObject> MiniMap;
+    engine::Ref<engine::GameObject> mapArrow;
+    engine::Ref<engine::Image> blackScreen;
+    std::vector<int> CheckPointTime;
+    engine::Ref<engine::Text> TimeText;
+    engine::Ref<engine::GameObject> timer;
+    engine::Ref<engine::GameObject> pauseButton;
+    engine::Ref<engine::GameObject> controlButtons;
+    engine::Ref<engine::GameObject> playPanel;
+    engine::Ref<engine::GameObject> LevelCompletedPanel, pausePanel, gameOverPanel;
+    engine::Ref<engine::GameObject> objectivePanel;
+    std::vector<std::string> levelDescriptions;
+    engine::Ref<engine::Text> descriptionText;
+    engine::Ref<engine::Light> DirectionalLight;
+    engine::Ref<engine::AudioSource> RainAudioSource;
+    engine::Ref<engine::Button> LightButton;
+    engine::Sprite LightOn, LightOff;
+
+    // The live controller, set on its first frame.
+    static PlayUI* instance();
+
+    void Start() override;
+    void OnDestroy() override;
+
+    // ---- set-up ----------------------------------------------------------------
+    void SetViewContents();
+    void LevelSelected();
+    void SceneStarted();
+    void SetWeather(int w);
+    void rainingStart();
+    void setRain(int w);
+    engine::Routine RainEffect();
+    engine::Routine FadeOutAction(engine::Ref<engine::Image> img);
+    void HeadlightsOnOff();
+
+    // ---- countdown and outcome ----------------------------------------------------
+    void onClickDriveButton();
+    void StartStopTime(int t);
+    engine::Routine TimeLeft();
+    void LevelComplete();
+    void GameOver();
+    void onClickPauseButton();
+    void onClickResumeButton();
+    void onClickRestartButton();
+    void onClickHomeButton();
+    void onClickNextButton();
+
+    // ---- keypad ---------------------------------------------------------------------
+    void showDialoguePanel();
+    void onClickButton(int no);
+    void onClickOkButton();
+    void onClickClearButton();
+    void closeDialoguePanel();
+    void gateOpen();
+    void BusAgainActive();
+
+    // The level and vehicle indices as saved, clamped into the scene's lists
+    // (a damaged store must not stop the mission).
+    int levelIndex() const;
+    int vehicleIndex() const;
+    engine::GameObject* level() const;
+    engine::GameObject* vehicle() const;
+    // Whether a countdown routine is running (for tests and the autopilot).
+    bool countdownRunning() const;
+
+private:
+    void showBlackScreen();
+    void setExposure(float exposure);
+    void setVehicleSound(bool on);
+    void freezePlayerVehicle(bool frozen);
+    void requestInterstitial();
+    void startCountdown();
+    std::string clockText() const;
+
+    engine::RoutineHandle countdown_;
+    mutable int warnedLevel_ = -1;
+    mutable int warnedVehicle_ = -1;
+};

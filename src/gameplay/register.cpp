@@ -1,0 +1,15 @@
+#include "gameplay/register.h"
+
+#include "gameplay/compass_arrow.h"
+#include "gameplay/game_play.h"
+#include "gameplay/play_ui.h"
+#include "gameplay/progress_manager.h"
+#include "gameplay/rotate.h"
+#include "platform/engine/reflection.h"
+
+namespace gameplay {
+void registerTypes() {
+    engine::registerClasses<PlayUI, GamePlay>();
+    engine::registerClasses<ProgressManager, CompassArrow, rotate>();
+}
+}
