@@ -1,0 +1,10 @@
+#include "platform/engine/reflection.h"
+#include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/follow_camera.h"
+#include "platform/vehicle/vehicle.h"
+
+namespace vehicle {
+
+void registerTypes() { engine::registerClasses<CarController, FollowCamera>(); }
+
+} // namespace vehicle

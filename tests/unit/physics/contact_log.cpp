@@ -1,0 +1,5 @@
+#include "unit/physics/physics_fixture.h"
+
+namespace physicstest {
+CONVOY_REFLECT(ContactLog) {}
+} // namespace physicstest
