@@ -27,7 +27,9 @@ struct ShapeBuild {
 // collider takes part in no collision response: it reports the bodies that
 // overlap it (enter, once per physics step while they stay, exit).
 // Sizes are scaled by the object's world scale when the collider joins the
-// world; call refresh() after changing a size at run time.
+// world, and a body's parts keep the placement they had when the body was
+// built; call refresh() after changing a size, a scale or a part's placement
+// at run time.
 class Collider : public engine::Component {
     CONVOY_COMPONENT(Collider)
 public:

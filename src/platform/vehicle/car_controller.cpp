@@ -73,9 +73,7 @@ CONVOY_REFLECT(CarController) {
         .field("wheelFR", &CarController::wheelFR)
         .field("wheelRL", &CarController::wheelRL)
         .field("wheelRR", &CarController::wheelRR)
-#ifdef CONVOY_VEHICLE_HAS_AUDIO
         .field("engineSound", &CarController::engineSound)
-#endif
         .field("minEnginePitch", &CarController::minEnginePitch)
         .field("maxEnginePitch", &CarController::maxEnginePitch)
         .computed("speedKmh", [](const CarController& c) { return engine::Json(c.speedKmh()); })
@@ -334,9 +332,7 @@ void CarController::FixedUpdate() {
 void CarController::Update() {
     updateVisuals();
     const float pitch = engineSoundPitch();
-#ifdef CONVOY_VEHICLE_HAS_AUDIO
     if (engine::AudioSource* a = engineSound.get()) a->pitch = pitch;
-#endif
     if (onEnginePitch) onEnginePitch(pitch);
 }
 

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/audio.h"
 #include "platform/engine/component.h"
 #include "platform/engine/input.h"
 #include "platform/engine/math.h"
 #include "platform/engine/ref.h"
 #include "platform/vehicle/tuning.h"
-
-#if __has_include("platform/engine/audio.h")
-#include "platform/engine/audio.h"
-#define CONVOY_VEHICLE_HAS_AUDIO 1
-#endif
 
 class btRaycastVehicle;
 struct btVehicleRaycaster;
@@ -60,9 +56,7 @@ public:
     std::vector<engine::Vec3> wheelPositions;
     // Visual wheels that follow the simulated ones (optional).
     engine::Ref<engine::GameObject> wheelFL, wheelFR, wheelRL, wheelRR;
-#ifdef CONVOY_VEHICLE_HAS_AUDIO
     engine::Ref<engine::AudioSource> engineSound; // its pitch follows engineSoundPitch()
-#endif
     float minEnginePitch = 0.8f;
     float maxEnginePitch = 2.0f;
 
