@@ -128,7 +128,8 @@ void levelSelectionScript::buttonsEnabled() {
 
 void levelSelectionScript::moveButton(int buttonIndex, int positionIndex) {
     engine::GameObject* b = button(buttonIndex);
-    engine::RectTransform* end = scene_menus::entry(positions, positionIndex, engine::Ref<engine::RectTransform>()).get();
+    engine::RectTransform* end =
+        scene_menus::entry(positions, positionIndex, engine::Ref<engine::RectTransform>()).get();
     if (!b || !end) return;
     actions::MoveAction(*b, end->gameObject(), kPageMoveSeconds, tween::Ease::Linear, tween::LoopMode::None);
 }

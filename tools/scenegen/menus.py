@@ -143,10 +143,11 @@ def main_menu(with_ads=True):
     play = at(button("PlayButton", "PLAY", script, "play", size=(320, 110), color=BUTTON_GREEN, font=48),
               *PLAY_START)
 
-    road = ui_image("Road", color=(0.16, 0.17, 0.19, 1), anchor=(0, 0), anchor_max=(1, 0), pos=(0, 90),
+    road = ui_image("Road", color=(0.16, 0.17, 0.19, 1), anchor=(0, 0), anchor_max=(1, 0), pos=(0, 150),
                     size=(0, 120))
     for k in range(9):
-        road.add(ui_image("Dash%d" % (k + 1), color=(0.95, 0.85, 0.3, 1), anchor=(k / 8.0, 0.5), size=(70, 8)))
+        road.add(ui_image("Dash%d" % (k + 1), color=(0.95, 0.85, 0.3, 1), anchor=((k + 0.5) / 9.0, 0.5),
+                          size=(70, 8)))
 
     children = [
         full_screen("Background", NAVY),
@@ -255,7 +256,8 @@ def armored_truck():
 
 
 def pickup_truck():
-    black, white, glass, steel = (0.07, 0.07, 0.08, 1), (0.93, 0.93, 0.95, 1), (0.12, 0.16, 0.22, 1), (0.7, 0.72, 0.75, 1)
+    black, white = (0.07, 0.07, 0.08, 1), (0.93, 0.93, 0.95, 1)
+    glass, steel = (0.12, 0.16, 0.22, 1), (0.7, 0.72, 0.75, 1)
     t = Obj("PickupTruck", active=False)
     t.add(part("Hood", (0, 1.0, 1.75), (2.0, 0.7, 1.3), black))
     t.add(part("Cab", (0, 1.45, 0.5), (2.0, 1.3, 1.3), white))
@@ -336,13 +338,14 @@ def truck_selection(with_ads=True):
     cash.add(ui_text("Label", "Cash", pos=(-70, 0), size=(100, 50), font=24, color=GOLD))
     cash.add(ui_text("CashText", "0$", pos=(45, 0), size=(140, 50), font=30))
 
-    buy_panel = ui_image("BuyDialogue", color=PANEL, anchor=(0.5, 0), pos=(0, 120), size=(420, 130), active=False)
-    buy_panel.add(ui_text("Locked", "Locked", pos=(0, 35), size=(380, 40), font=30, color=(1, 0.45, 0.4, 1)))
+    buy_panel = ui_image("BuyDialogue", color=PANEL, anchor=(0.5, 0), pos=(0, 120), size=(360, 130), active=False)
+    buy_panel.add(ui_text("Locked", "Locked", pos=(0, 35), size=(340, 40), font=30, color=(1, 0.45, 0.4, 1)))
     buy_panel.add(ui_text("Price", "Price", pos=(-70, -20), size=(140, 40), font=26))
     buy_panel.add(ui_text("CostText", "0$", pos=(60, -20), size=(160, 40), font=30, color=GOLD))
 
     # The two choices of driving controls, each with its selection mark "Image".
-    panel = Obj("ControlSelection", scale=(0, 0, 0), comps=[rect(size=(620, 320)), comp("Image", color=list(PANEL))])
+    panel = Obj("ControlSelection", scale=(0, 0, 0),
+                comps=[rect(size=(620, 320)), comp("Image", color=[0.05, 0.07, 0.12, 0.97])])
     panel.add(ui_text("Heading", "Driving controls", pos=(0, 115), size=(560, 50), font=32, color=GOLD))
     arrow = at(button("Arrow", "Arrow buttons", script, "onClickControlsButton", arg=0, size=(240, 120),
                       color=BUTTON_BLUE, font=24, parent_path="/Canvas/ControlSelection"), -140, -10)
@@ -395,27 +398,36 @@ def truck_selection(with_ads=True):
 
 LEVELS = 10
 # Paging end-points: 1..4 are the four slots in view, 0 and 5 wait off-screen.
-PAGE_X = [-1200, -450, -150, 150, 450, 1200]
+PAGE_X = [-1200, -420, -140, 140, 420, 1200]
+BUTTON_SIDE = 210
 PAGE_Y = -10
 
 
 def level_button(k):
     name = "Level%d" % (k + 1)
+    side = BUTTON_SIDE
     x = PAGE_X[k + 1] if k < 4 else PAGE_X[5]
     b = Obj(name, pos=[x, PAGE_Y, 0], comps=[
-        rect(size=(240, 240)),
+        rect(size=(side, side)),
         comp("Image", color=list(BUTTON_BLUE)),
         # Every level ships locked; the map opens those reached.
         comp("Button", enabled=False, targetImage="/Canvas/Map/" + name,
              onClick=[{"target": "/levelSelectionScript", "method": "OnClickLevelButton", "arg": k}]),
     ])
-    b.add(ui_text("Number", str(k + 1), pos=(0, 15), size=(200, 120), font=96))
-    b.add(ui_text("Caption", "Mission", pos=(0, -75), size=(200, 40), font=24, color=(0.85, 0.9, 1, 1)))
-    b.add(ui_image("Glow", color=(1.0, 0.85, 0.2, 0.35), size=(250, 250), active=False))
-    lock = b.add(ui_image("Lock", color=(0.02, 0.03, 0.06, 0.8), size=(240, 240)))
-    lock.add(ui_image("Shackle", color=(0.75, 0.75, 0.78, 1), pos=(0, 35), size=(60, 50)))
-    lock.add(ui_image("Body", color=(0.85, 0.7, 0.2, 1), pos=(0, -10), size=(90, 70)))
-    lock.add(ui_text("Label", "LOCKED", pos=(0, -80), size=(200, 36), font=22, color=(0.9, 0.9, 0.9, 1)))
+    b.add(ui_text("Number", str(k + 1), pos=(0, 15), size=(side - 40, 120), font=96))
+    b.add(ui_text("Caption", "Mission", pos=(0, -70), size=(side - 40, 40), font=24, color=(0.85, 0.9, 1, 1)))
+    # The chosen level's frame.
+    glow = b.add(Obj("Glow", active=False, comps=[rect(size=(side, side))]))
+    edge = 10
+    for part_name, pos, size in (("Top", (0, side / 2), (side + edge, edge)),
+                                 ("Bottom", (0, -side / 2), (side + edge, edge)),
+                                 ("Left", (-side / 2, 0), (edge, side)),
+                                 ("Right", (side / 2, 0), (edge, side))):
+        glow.add(ui_image(part_name, color=GOLD, pos=pos, size=size))
+    lock = b.add(ui_image("Lock", color=(0.02, 0.03, 0.06, 0.94), size=(side, side)))
+    lock.add(ui_image("Shackle", color=(0.75, 0.75, 0.78, 1), pos=(0, 35), size=(56, 46)))
+    lock.add(ui_image("Body", color=(0.85, 0.7, 0.2, 1), pos=(0, -8), size=(84, 64)))
+    lock.add(ui_text("Label", "LOCKED", pos=(0, -72), size=(side - 20, 36), font=22, color=(0.9, 0.9, 0.9, 1)))
     return b
 
 
@@ -423,7 +435,7 @@ def level_selection(with_ads=True):
     script = "/levelSelectionScript"
     level_map = Obj("Map", comps=[rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))])
     for k, x in enumerate(PAGE_X):
-        level_map.add(at(Obj("Position%d" % k, comps=[rect(size=(240, 240))]), x, PAGE_Y))
+        level_map.add(at(Obj("Position%d" % k, comps=[rect(size=(BUTTON_SIDE, BUTTON_SIDE))]), x, PAGE_Y))
     level_map.add(*[level_button(k) for k in range(LEVELS)])
 
     children = [
@@ -436,9 +448,9 @@ def level_selection(with_ads=True):
                color=BUTTON_GREY),
         # The page controls: "NextPage" slides the buttons left (later missions
         # come into view), "PreviousPage" slides them back.
-        button("PreviousPage", "<", script, "onClickRightButton", anchor=(0, 0.5), pos=(60, -10), size=(80, 140),
+        button("PreviousPage", "<", script, "onClickRightButton", anchor=(0, 0.5), pos=(50, -10), size=(70, 140),
                font=64),
-        button("NextPage", ">", script, "onClickLeftButton", anchor=(1, 0.5), pos=(-60, -10), size=(80, 140),
+        button("NextPage", ">", script, "onClickLeftButton", anchor=(1, 0.5), pos=(-50, -10), size=(70, 140),
                font=64),
         button("PlayButton", "PLAY", script, "gameplayScene", anchor=(0.5, 0), pos=(0, 80), size=(300, 100),
                color=BUTTON_GREEN, font=48),
