@@ -13,6 +13,7 @@
 #include "platform/radar/minimap.h"
 #include "platform/tween/tween.h"
 #include "platform/web/image.h"
+#include "platform/web/web_runtime.h"
 #include "scene_menus/register.h"
 #include "screens/register.h"
 #include "services/register.h"
@@ -44,6 +45,7 @@ std::shared_ptr<void> installSystems(engine::Engine& e) {
     systems->parts.push_back(tween::install(e));
     systems->parts.push_back(physics::install(e));
     systems->parts.push_back(ads::install(e));
+    systems->parts.push_back(web::install(e));
     e.resources().setImageDecoder([](const std::string& bytes, std::string* error) {
         return web::decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
     });

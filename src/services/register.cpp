@@ -2,10 +2,16 @@
 
 #include "platform/engine/reflection.h"
 #include "services/ads_sdk_manager.h"
+#include "services/custom_cross_promo.h"
+#include "services/rate_us.h"
+#include "services/rate_us_script.h"
 #include "services/sound_manager.h"
 
 namespace services {
 
-void registerTypes() { engine::registerClasses<AdsSDKManager, SoundManager>(); }
+void registerTypes() {
+    engine::registerClasses<AdsSDKManager, SoundManager>();
+    engine::registerClasses<RateUsScript, RateUs, CustomCrossPromo>();
+}
 
 } // namespace services
