@@ -2,6 +2,11 @@
 
 add_library(convoy_warnings INTERFACE)
 target_compile_options(convoy_warnings INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 reports -Wrestrict on ordinary std::string concatenation at -O2 and
+# above (a known false positive in its headers); it finds nothing real here.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(convoy_warnings INTERFACE -Wno-restrict)
+endif()
 if(CONVOY_WERROR)
   target_compile_options(convoy_warnings INTERFACE -Werror)
 endif()
