@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ private:
     std::string clockText() const;
 
     engine::RoutineHandle countdown_;
-    mutable int warnedLevel_ = -1;
-    mutable int warnedVehicle_ = -1;
+    // The last bad saved value warned about (none yet: a value no store holds in practice).
+    mutable int warnedLevel_ = std::numeric_limits<int>::min();
+    mutable int warnedVehicle_ = std::numeric_limits<int>::min();
 };

@@ -81,19 +81,67 @@ def path_of(*names):
     return "/" + "/".join(names)
 
 
-def write_scene(name, roots, templates=None, resources=None):
-    """Writes assets/scenes/<name>.json; returns its path."""
+def scene_doc(name, roots, templates=None, resources=None):
+    """The scene file's content as a dict."""
     doc = {"scene": name}
     if resources:
         doc["resources"] = resources
     doc["objects"] = [r.to_json() for r in roots]
     if templates:
         doc["templates"] = {k: v.to_json() for k, v in templates.items()}
+    return doc
+
+
+def compact_dumps(doc):
+    """JSON text with one line per object and per component: large scenes
+    stay readable and their diffs stay small."""
+    def one(v):
+        return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
+
+    def obj(o, pad):
+        lines = []
+        inner = pad + "  "
+        keys = list(o.keys())
+        for i, k in enumerate(keys):
+            comma = "," if i < len(keys) - 1 else ""
+            v = o[k]
+            if k == "components":
+                items = [inner + "  " + one(c) for c in v]
+                lines.append(inner + one(k) + ": [\n" + ",\n".join(items) + "\n" + inner + "]" + comma)
+            elif k == "children":
+                items = [obj(c, inner + "  ") for c in v]
+                lines.append(inner + one(k) + ": [\n" + ",\n".join(items) + "\n" + inner + "]" + comma)
+            else:
+                lines.append(inner + one(k) + ": " + one(v) + comma)
+        return pad + "{\n" + "\n".join(lines) + "\n" + pad + "}"
+
+    parts = []
+    keys = list(doc.keys())
+    for i, k in enumerate(keys):
+        comma = "," if i < len(keys) - 1 else ""
+        v = doc[k]
+        if k == "objects":
+            parts.append(" " + one(k) + ": [\n" + ",\n".join(obj(o, "  ") for o in v) + "\n ]" + comma)
+        elif k == "templates":
+            items = ["  " + one(n) + ":\n" + obj(t, "  ") for n, t in v.items()]
+            parts.append(" " + one(k) + ": {\n" + ",\n".join(items) + "\n }" + comma)
+        else:
+            parts.append(" " + one(k) + ": " + one(v) + comma)
+    return "{\n" + "\n".join(parts) + "\n}\n"
+
+
+def write_scene(name, roots, templates=None, resources=None, compact=False):
+    """Writes assets/scenes/<name>.json; returns its path. `compact` writes one
+    line per object and per component (see compact_dumps)."""
+    doc = scene_doc(name, roots, templates, resources)
     os.makedirs(SCENES, exist_ok=True)
     path = os.path.join(SCENES, name + ".json")
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+        if compact:
+            f.write(compact_dumps(doc))
+        else:
+            json.dump(doc, f, indent=1, ensure_ascii=False)
+            f.write("\n")
     return path
 
 

@@ -1,0 +1,244 @@
+// The mission's rules in the real scene: the keypad at a gate check, the
+// parking gauge, police contact and the black-screen fade.
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gameplay/game_play.h"
+#include "gameplay/play_ui.h"
+#include "mission_fixture.h"
+#include "platform/engine/animation.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/ui.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
+
+using engine::GameObject;
+using gameplaytest::Mission;
+
+namespace {
+
+// Level 7 runs straight south from its start to its gate check.
+constexpr int kStraightLevel = 7;
+
+physics::Rigidbody& bodyOf(Mission& m) { return *m.ui().vehicle()->getComponent<physics::Rigidbody>(); }
+
+float keypadScale(Mission& m) { return m.ui().dialoguePanel->transform().localScale().x; }
+
+int countCalls(Mission& m, const std::string& clip) {
+    int n = 0;
+    for (const auto& c : engine::headlessAudio(m.engine())->calls()) n += c.clip == clip;
+    return n;
+}
+
+bool logged(Mission& m, const std::string& text) {
+    for (const auto& l : m.engine().log().lines())
+        if (l.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Starts the level, presses Drive and waits a frame for the vehicle's trigger handler.
+void drive(Mission& m, int level, int vehicle) {
+    ASSERT_TRUE(m.start(level, vehicle));
+    ASSERT_TRUE(m.untilObjective());
+    ASSERT_TRUE(m.press("onClickDriveButton"));
+    m.frames(2);
+    ASSERT_NE(GamePlay::instance(), nullptr);
+}
+
+// Drives straight on until the gate check holds the vehicle and the keypad is fully open.
+void reachGateCheck(Mission& m, int vehicle = 0) {
+    drive(m, kStraightLevel, vehicle);
+    engine::DriveInput in;
+    in.throttle = 0.6f;
+    m.engine().input().setDrive(in);
+    ASSERT_TRUE(m.until([&] { return bodyOf(m).kinematic(); }, 60)) << "never reached the gate check";
+    m.engine().input().setDrive({});
+    EXPECT_FALSE(m.ui().level()->findChild("GateCheck")->activeSelf()) << "a check fires once";
+    ASSERT_TRUE(m.until([&] { return keypadScale(m) >= 1.0f; }, 1.0));
+}
+
+void type(Mission& m, const std::string& digits) {
+    for (char c : digits) {
+        ASSERT_TRUE(m.press("onClickButton", c - '0'));
+        m.frames(3);
+    }
+}
+
+} // namespace
+
+TEST(Keypad, RightCodeReleasesTheVehicleAbout2SecondsAfterOk) {
+    Mission m;
+    reachGateCheck(m);
+    PlayUI& ui = m.ui();
+    const std::string code = ui.mypassword->text;
+    ASSERT_EQ(code.size(), 4u);
+    type(m, code);
+    EXPECT_EQ(ui.enterPassword->text, code);
+    ASSERT_TRUE(m.press("onClickOkButton"));
+    const double ok = m.engine().time().time;
+    EXPECT_EQ(ui.enterPassword->text, "");
+    ASSERT_TRUE(m.until([&] { return !bodyOf(m).kinematic(); }, 4));
+    const double released = m.engine().time().time - ok;
+    EXPECT_GE(released, 2.1 - 1e-6);
+    EXPECT_LE(released, 2.1 + 2.5 / 60);
+    EXPECT_EQ(keypadScale(m), 0.0f);
+    EXPECT_EQ(ui.level4gate->getComponent<engine::Animator>()->lastPlayedState(), "Level4GateOpen");
+    EXPECT_EQ(countCalls(m, "gate"), 1);
+    EXPECT_FALSE(ui.busActive);
+}
+
+TEST(Keypad, WrongCodeClearsTheEntryAndKeepsThePanelOpen) {
+    Mission m;
+    reachGateCheck(m, 2);
+    PlayUI& ui = m.ui();
+    const std::string code = ui.mypassword->text;
+    std::string wrong = code;
+    wrong[0] = wrong[0] == '9' ? '1' : static_cast<char>(wrong[0] + 1);
+    type(m, wrong);
+    ASSERT_TRUE(m.press("onClickOkButton"));
+    EXPECT_EQ(ui.enterPassword->text, "");
+    EXPECT_TRUE(logged(m, "your password is incorrect"));
+    m.seconds(3);
+    EXPECT_EQ(keypadScale(m), 1.0f);
+    EXPECT_TRUE(bodyOf(m).kinematic());
+    EXPECT_EQ(ui.level4gate->getComponent<engine::Animator>()->lastPlayedState(), "");
+    // A second try with the right code goes through.
+    type(m, code);
+    ASSERT_TRUE(m.press("onClickOkButton"));
+    EXPECT_TRUE(m.until([&] { return !bodyOf(m).kinematic(); }, 3));
+}
+
+TEST(Keypad, ClearMakesNoSoundWhereDigitsClick) {
+    Mission m;
+    reachGateCheck(m, 4);
+    const int clicks = countCalls(m, "click");
+    type(m, "12");
+    EXPECT_EQ(countCalls(m, "click"), clicks + 2);
+    const std::size_t calls = engine::headlessAudio(m.engine())->calls().size();
+    ASSERT_TRUE(m.press("onClickClearButton"));
+    m.frames(2);
+    EXPECT_EQ(m.ui().enterPassword->text, "");
+    EXPECT_EQ(engine::headlessAudio(m.engine())->calls().size(), calls);
+}
+
+TEST(Keypad, OnLevel8ARightCodeClosesThePanelAndNothingMore) {
+    Mission m;
+    drive(m, 8, 1);
+    PlayUI& ui = m.ui();
+    EXPECT_EQ(ui.level()->findChild("GateCheck"), nullptr);
+    // Held as a gate check would hold it.
+    bodyOf(m).setKinematic(true);
+    ui.showDialoguePanel();
+    ASSERT_TRUE(m.until([&] { return keypadScale(m) >= 1.0f; }, 1.0));
+    type(m, ui.mypassword->text);
+    ASSERT_TRUE(m.press("onClickOkButton"));
+    m.seconds(4);
+    EXPECT_EQ(keypadScale(m), 0.0f);
+    EXPECT_TRUE(bodyOf(m).kinematic());
+    EXPECT_FALSE(ui.busActive);
+    EXPECT_EQ(countCalls(m, "gate"), 0);
+    EXPECT_EQ(ui.level1gate->getComponent<engine::Animator>()->lastPlayedState(), "GateOpenAnimation");
+}
+
+TEST(Parking, The202ndStepInTheBayWins) {
+    Mission m;
+    drive(m, 3, 0);
+    PlayUI& ui = m.ui();
+    GamePlay& gp = *GamePlay::instance();
+    GameObject& car = gp.gameObject();
+    GameObject& bay = *ui.level()->findChild("ParkingBay");
+    for (int i = 0; i < 201; ++i) m.engine().dispatchTriggerStay(car, bay);
+    EXPECT_FLOAT_EQ(gp.ParkingTime, 1.0049993f);
+    EXPECT_FLOAT_EQ(gp.ParkingImage->fillAmount(), 1.0f);
+    EXPECT_FALSE(ui.LevelCompletedPanel->activeSelf());
+    m.engine().dispatchTriggerStay(car, bay);
+    EXPECT_TRUE(ui.LevelCompletedPanel->activeSelf());
+    EXPECT_FALSE(bay.getComponent<physics::BoxCollider>()->enabled());
+    EXPECT_EQ(m.prefs().getInt("Cash"), 1);
+    EXPECT_EQ(m.prefs().getInt("LevelPlayed"), 4);
+}
+
+TEST(Parking, LeavingTheBayEmptiesTheGauge) {
+    Mission m;
+    drive(m, 0, 3);
+    PlayUI& ui = m.ui();
+    GamePlay& gp = *GamePlay::instance();
+    GameObject& car = gp.gameObject();
+    GameObject& bay = *ui.level()->findChild("ParkingBay");
+    for (int i = 0; i < 150; ++i) m.engine().dispatchTriggerStay(car, bay);
+    EXPECT_GT(gp.ParkingImage->fillAmount(), 0.7f);
+    m.engine().dispatchTriggerExit(car, bay);
+    EXPECT_FLOAT_EQ(gp.ParkingTime, 0);
+    EXPECT_FLOAT_EQ(gp.ParkingImage->fillAmount(), 0);
+    for (int i = 0; i < 201; ++i) m.engine().dispatchTriggerStay(car, bay);
+    EXPECT_FALSE(ui.LevelCompletedPanel->activeSelf()) << "the count starts again from zero";
+}
+
+TEST(Police, ContactLosesTheMissionEvenAfterAWin) {
+    Mission m;
+    drive(m, 5, 2);
+    PlayUI& ui = m.ui();
+    GameObject& car = GamePlay::instance()->gameObject();
+    GameObject& officer = *ui.level()->findChild("Police")->child(0);
+    ui.LevelComplete();
+    EXPECT_TRUE(ui.LevelCompletedPanel->activeSelf());
+    m.engine().dispatchCollisionEnter(car, officer);
+    EXPECT_TRUE(ui.gameOverPanel->activeSelf());
+    EXPECT_TRUE(ui.LevelCompletedPanel->activeSelf());
+    EXPECT_DOUBLE_EQ(m.engine().time().timeScale, 0.2);
+    EXPECT_TRUE(bodyOf(m).kinematic());
+}
+
+TEST(Police, DrivingIntoAParkedPoliceCarLoses) {
+    Mission m;
+    drive(m, kStraightLevel, 1);
+    // Line the vehicle up behind the police car parked in the lane 200 m down the road.
+    GameObject& police = *m.ui().level()->findChild("Police/PoliceCar3");
+    const engine::Vec3 p = police.transform().position();
+    GameObject& car = *m.ui().vehicle();
+    car.transform().setPosition({p.x, 0.05f, p.z + 25});
+    engine::DriveInput in;
+    in.throttle = 0.5f;
+    m.engine().input().setDrive(in);
+    EXPECT_TRUE(m.until([&] { return m.ui().gameOverPanel->activeSelf(); }, 15));
+    EXPECT_TRUE(logged(m, "gameover when play"));
+}
+
+TEST(BlackScreen, FadeTakes101StepsAndHidesTheImage) {
+    Mission m;
+    ASSERT_TRUE(m.start(0, 0));
+    m.frames(1);
+    GameObject* o = m.engine().createObject("FadeProbe");
+    auto* img = o->addComponent<engine::Image>();
+    img->color = {0, 0, 0, 1};
+    PlayUI& ui = m.ui();
+    ui.startRoutine(ui.FadeOutAction(engine::Ref<engine::Image>(img)));
+    int steps = static_cast<int>(std::lround((1.0f - img->color.a) / 0.01f));
+    EXPECT_EQ(steps, 1) << "the first step comes at once";
+    const double started = m.engine().time().time;
+    float last = img->color.a;
+    while (o->activeSelf() && m.engine().time().time - started < 10) {
+        m.frame();
+        steps += static_cast<int>(std::lround((last - img->color.a) / 0.01f));
+        last = img->color.a;
+    }
+    EXPECT_FALSE(o->activeSelf());
+    EXPECT_EQ(steps, 101);
+    EXPECT_LT(img->color.a, 0.0f);
+    EXPECT_NEAR(img->color.a, -0.01f, 1e-4);
+    EXPECT_LT(m.engine().time().time - started, 101 * (0.02 + 1.0 / 60) + 0.1);
+}
+
+TEST(BlackScreen, TheScenesBlackScreenEndsHiddenAfterTheHandOver) {
+    Mission m;
+    ASSERT_TRUE(m.start(6, 4));
+    ASSERT_TRUE(m.untilObjective());
+    engine::Image& black = *m.ui().blackScreen;
+    EXPECT_TRUE(black.gameObject().activeSelf());
+    m.seconds(4);
+    EXPECT_FALSE(black.gameObject().activeSelf());
+    EXPECT_LT(black.color.a, 0.0f);
+}

@@ -1,0 +1,1122 @@
+#!/usr/bin/env python3
+"""Generates assets/scenes/GamePlay.json, the mission scene.
+
+    python3 tools/scenegen/gameplay.py          # writes the scene
+    python3 tools/scenegen/gameplay.py --check  # fails when the committed file is out of date
+
+One shared town holds the roads, the buildings and five prison compounds with
+their gates; ten level roots (index 0 to 9) each lay one route through it.
+Everything a level needs is in the LEVELS table below: where the vehicle
+starts, the corners of its route, the compound whose gate the keypad opens,
+where it parks, its police objects, its traffic, its time limit and its
+objective text. Change a level there and run this script again.
+
+Coordinates: metres, x east, z north, y up. A heading is in degrees, 0 north,
+90 east, 180 south, 270 west (the engine's yaw).
+
+The route a level's bot follows is written into the scene as the level's
+child "Route": its children, in order, are the waypoints. A waypoint named
+"P07 slow 20" asks for at most 20 km/h around it; the last waypoint is the
+middle of the parking bay.
+"""
+
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scene import (Obj, SCENES, comp, compact_dumps, rect, scene_doc, ui_button, ui_image, ui_text,  # noqa: E402
+                   write_scene)
+
+# ---- the town -------------------------------------------------------------------
+
+GRID = (-200, 0, 200)   # the avenues (z) and the streets (x) of the town grid
+ROAD_WIDTH = 16.0
+HALF = ROAD_WIDTH / 2
+GATE_OFFSET = 250       # the compounds' gates stand this far out on the stub roads
+FILLET = 15.0           # radius of the bot's path through a corner
+CHECK_BEFORE_GATE = 16  # a gate check sits this far before its gate
+
+# The five compounds: the gate's position and the heading that leads into the yard.
+COMPOUNDS = {
+    "CityJail":       {"gate": "level1gate", "at": (0, GATE_OFFSET), "heading": 0,
+                       "states": ["GateOpenAnimation", "GateCloseAnimation"], "label": "City Jail"},
+    "EastPrison":     {"gate": "level2gate", "at": (GATE_OFFSET, 0), "heading": 90,
+                       "states": ["Prison2GateOpen"], "label": "East Prison"},
+    "WestPrison":     {"gate": "level3gate", "at": (-GATE_OFFSET, 0), "heading": 270,
+                       "states": ["Level3GateOpen"], "label": "West Prison"},
+    "SouthPrison":    {"gate": "level4gate", "at": (0, -GATE_OFFSET), "heading": 180,
+                       "states": ["Level4GateOpen"], "label": "South Prison"},
+    "HarbourPrison":  {"gate": "level6gate", "at": (200, GATE_OFFSET), "heading": 0,
+                       "states": ["Level6GateOpen"], "label": "Harbour Prison"},
+}
+YARD_HALF_WIDTH = 70
+YARD_DEPTH = 110
+BAY_DEPTH = 55          # the parking bay's middle, metres inside the gate
+GATE_SECONDS = 2.5
+
+# ---- the levels -------------------------------------------------------------------
+#
+# start:   (x, z, heading) of "LevelStartPos"
+# route:   the corners of the route, from the start to the middle of the parking bay
+# gate:    the compound whose gate the keypad opens (None: no gate check on this level)
+# bay:     "yard" (the bay inside the gate's compound) or (x, z, heading) for a bay elsewhere
+# police:  (kind, metres along the route from the start, metres to the right of the road's middle),
+#          at least 25 m from a corner; kinds: "car" (a parked police car), "barrier", "officer";
+#          negative offsets are on the left. Every gate check also gets two officers and two
+#          barriers beside it, and every yard an officer beside the bay (GUARDS below).
+# traffic: loops of plain traffic, (axis, line, from, to, cars): "ew" runs along z = line, "ns" along x = line
+# time:    the time limit in whole seconds: the autopilot's slowest time over the five vehicles
+#          plus about a third (it logs its time when it wins)
+LEVELS = [
+    {   # 0
+        "start": (-200, 100, 0),
+        "route": [(-200, 100), (-200, 200), (0, 200), (0, GATE_OFFSET + BAY_DEPTH)],
+        "gate": "CityJail", "bay": "yard",
+        "police": [("car", 50, 10.5), ("car", 190, -10.5), ("car", 250, 6.5)],
+        "traffic": [],
+        "time": 72,
+        "text": "Take the prisoners from the west station to the City Jail. Stop at the gate check and "
+                "enter the code shown to open the gate, then park in the yard.",
+    },
+    {   # 1
+        "start": (0, GATE_OFFSET + BAY_DEPTH, 180),
+        "route": [(0, GATE_OFFSET + BAY_DEPTH), (0, 0), (GATE_OFFSET + BAY_DEPTH, 0)],
+        "gate": "EastPrison", "bay": "yard",
+        "police": [("officer", 40, 7.0), ("car", 140, 10.5), ("car", 230, -6.5), ("car", 380, 10.5),
+                   ("car", 450, -10.5)],
+        "traffic": [],
+        "time": 91,
+        "text": "Storm over the city. Drive the transfer out of the City Jail and across town to the East "
+                "Prison. Stop at the gate check, enter the code and park inside.",
+    },
+    {   # 2
+        "start": (200, -120, 0),
+        "route": [(200, -120), (200, 0), (-GATE_OFFSET - BAY_DEPTH, 0)],
+        "gate": "WestPrison", "bay": "yard",
+        "police": [("car", 60, 10.5), ("car", 190, -10.5), ("car", 260, 6.5), ("car", 420, 10.5)],
+        "traffic": [("ew", 200, -170, 170, 2), ("ew", -200, -170, 170, 2), ("ns", -200, -170, -35, 1)],
+        "time": 93,
+        "text": "Night shift. Escort the prisoners from the east depot along the main avenue to the West "
+                "Prison. Watch the traffic, stop at the gate check and enter the code.",
+    },
+    {   # 3
+        "start": (-200, 120, 180),
+        "route": [(-200, 120), (-200, -200), (0, -200), (0, -GATE_OFFSET - BAY_DEPTH)],
+        "gate": "SouthPrison", "bay": "yard",
+        "police": [("car", 60, 10.5), ("car", 150, -6.5), ("car", 270, 10.5), ("car", 420, -10.5)],
+        "traffic": [("ew", 0, -170, 170, 2), ("ns", 200, -170, 170, 2)],
+        "time": 93,
+        "text": "Busy morning traffic. Bring the new inmates down the west road to the South Prison. Stop "
+                "at the gate check and type the code to get in.",
+    },
+    {   # 4
+        "start": (-120, -200, 90),
+        "route": [(-120, -200), (200, -200), (200, 0), (GATE_OFFSET + BAY_DEPTH, 0)],
+        "gate": "EastPrison", "bay": "yard",
+        "police": [("car", 60, 10.5), ("car", 160, -6.5), ("car", 250, 10.5), ("car", 420, -10.5)],
+        "traffic": [],
+        "time": 93,
+        "text": "Heavy rain. Take the convoy along the south avenue and up to the East Prison. The roads "
+                "are wet: stop at the gate check, enter the code, park in the yard.",
+    },
+    {   # 5
+        "start": (-200, 60, 0),
+        "route": [(-200, 60), (-200, 200), (200, 200), (200, GATE_OFFSET + BAY_DEPTH)],
+        "gate": "HarbourPrison", "bay": "yard",
+        "police": [("car", 70, 10.5), ("car", 200, -10.5), ("car", 290, 6.5), ("car", 440, 10.5)],
+        "traffic": [],
+        "time": 95,
+        "text": "A night run to the Harbour Prison. Follow the north avenue to the end, stop at the gate "
+                "check and enter the code to open the gate.",
+    },
+    {   # 6
+        "start": (200, 120, 180),
+        "route": [(200, 120), (200, -200), (0, -200), (0, -GATE_OFFSET - BAY_DEPTH)],
+        "gate": "SouthPrison", "bay": "yard",
+        "police": [("car", 60, 10.5), ("car", 180, -6.5), ("car", 280, -10.5), ("car", 420, 10.5)],
+        "traffic": [],
+        "time": 93,
+        "text": "Drive the prisoners from the harbour road down the east side of town to the South Prison. "
+                "Stop at the gate check, enter the code and park.",
+    },
+    {   # 7
+        "start": (0, 40, 180),
+        "route": [(0, 40), (0, -GATE_OFFSET - BAY_DEPTH)],
+        "gate": "SouthPrison", "bay": "yard",
+        "police": [("car", 60, 10.5), ("car", 150, -10.5), ("car", 200, 6.5)],
+        "traffic": [],
+        "time": 62,
+        "text": "Rain again. A short run straight down the middle road from the town hall to the South "
+                "Prison: stop at the gate check, enter the code, park in the yard.",
+    },
+    {   # 8
+        "start": (0, GATE_OFFSET + BAY_DEPTH, 180),
+        "route": [(0, GATE_OFFSET + BAY_DEPTH), (0, 0), (-110, 0)],
+        "gate": None, "bay": (-110, 0, 270),
+        "police": [("officer", 40, -7.0), ("car", 140, 10.5), ("car", 230, -6.5), ("car", 350, 10.5), ("officer", 400, -10.0),
+                   ("officer", 412, -10.0)],
+        "traffic": [],
+        "time": 54,
+        "text": "Court day. Drive the prisoners out of the City Jail to the courthouse and park in the "
+                "marked bay in front of it.",
+    },
+    {   # 9
+        "start": (0, -120, 0),
+        "route": [(0, -120), (0, 200), (200, 200), (200, GATE_OFFSET + BAY_DEPTH)],
+        "gate": "HarbourPrison", "bay": "yard",
+        "police": [("car", 60, 10.5), ("car", 150, -6.5), ("car", 260, -10.5), ("car", 390, 10.5)],
+        "traffic": [],
+        "time": 93,
+        "text": "The last transfer of the week: up the middle of town and along the north avenue to the "
+                "Harbour Prison. Stop at the gate check, enter the code, park.",
+    },
+]
+
+# The codes shown at the gate checks; one is picked at random at each stop.
+PASSWORDS = ["4721", "0386", "9154", "2608", "7033", "5819", "1467", "8290"]
+
+# The player's vehicles, by index, with the tuning preset of each. The sizes
+# repeat the presets' chassis and wheel layout so that the bodies fit the
+# simulated vehicles (src/platform/vehicle/tuning.cpp).
+VEHICLES = [
+    {"name": "PoliceBus", "preset": "bus", "size": (2.5, 2.4, 11.0), "center": (0, 2.0, -0.8),
+     "wheelbase": 5.8, "track": 2.1, "wheel": 0.5, "color": (0.13, 0.2, 0.45)},
+    {"name": "BoxTruck", "preset": "boxTruck", "size": (2.2, 2.0, 6.5), "center": (0, 1.7, -0.5),
+     "wheelbase": 3.6, "track": 1.8, "wheel": 0.42, "color": (0.92, 0.92, 0.95)},
+    {"name": "ArmoredTruck", "preset": "armoredTruck", "size": (2.5, 2.3, 8.0), "center": (0, 2.0, -0.4),
+     "wheelbase": 4.6, "track": 2.0, "wheel": 0.55, "color": (0.2, 0.24, 0.2)},
+    {"name": "PickupTruck", "preset": "pickupTruck", "size": (2.0, 1.5, 5.4), "center": (0, 1.35, -0.3),
+     "wheelbase": 3.2, "track": 1.7, "wheel": 0.4, "color": (0.1, 0.1, 0.12)},
+    {"name": "HeavyTruck", "preset": "heavyTruck", "size": (2.55, 2.6, 9.5), "center": (0, 2.2, -0.6),
+     "wheelbase": 5.4, "track": 2.1, "wheel": 0.55, "color": (0.35, 0.36, 0.4)},
+]
+
+# ---- colours ------------------------------------------------------------------------
+
+ASPHALT = (0.22, 0.22, 0.24)
+MARKING = (0.95, 0.95, 0.9)
+KERB = (0.7, 0.7, 0.68)
+GRASS = (0.33, 0.52, 0.27)
+CONCRETE = (0.58, 0.57, 0.54)
+WALL = (0.55, 0.5, 0.45)
+GATE_STEEL = (0.3, 0.33, 0.36)
+BAY_PAINT = (0.98, 0.82, 0.1)
+POLICE_BLUE = (0.08, 0.16, 0.5)
+POLICE_WHITE = (0.95, 0.95, 0.97)
+MARKER_GREEN = (0.2, 0.95, 0.35, 0.7)
+BUILDING_COLOURS = [(0.72, 0.66, 0.58), (0.6, 0.62, 0.66), (0.8, 0.76, 0.68), (0.55, 0.42, 0.36),
+                    (0.68, 0.7, 0.72), (0.46, 0.5, 0.56)]
+
+
+# ---- small geometry helpers ----------------------------------------------------------
+
+def heading_vec(h):
+    r = math.radians(h)
+    return (math.sin(r), math.cos(r))
+
+
+def right_of(h):
+    """The unit vector to the right of a heading."""
+    return heading_vec(h + 90)
+
+
+def heading_of(dx, dz):
+    return math.degrees(math.atan2(dx, dz)) % 360
+
+
+def r4(v):
+    return round(float(v), 4)
+
+
+def mesh(shape, color, **extra):
+    return comp("MeshRenderer", shape=shape, color=list(color), **extra)
+
+
+def box_obj(name, pos, size, color, collider=True, rot=None, tag=None, trigger=False, shape="cube"):
+    """A cube scaled to `size`, standing on pos (pos is its base centre)."""
+    x, y, z = pos
+    comps = [mesh(shape, color)]
+    if collider:
+        c = comp("BoxCollider")
+        if trigger:
+            c["isTrigger"] = True
+        comps.append(c)
+    return Obj(name, pos=(x, y + size[1] / 2, z), rot=rot, scale=size, tag=tag, comps=comps)
+
+
+def local_to_world(origin, heading, lx, lz):
+    """A point given across (lx, to the right) and along (lz) a heading from origin."""
+    fx, fz = heading_vec(heading)
+    rx, rz = right_of(heading)
+    return (origin[0] + rx * lx + fx * lz, origin[1] + rz * lx + fz * lz)
+
+
+# ---- routes ----------------------------------------------------------------------------
+
+def polyline_length(pts):
+    return sum(math.dist(a, b) for a, b in zip(pts, pts[1:]))
+
+
+def point_along(pts, s):
+    """The point s metres along the polyline and the heading there."""
+    for a, b in zip(pts, pts[1:]):
+        d = math.dist(a, b)
+        if s <= d or b == pts[-1]:
+            t = min(max(s / d, 0), 1) if d > 0 else 0
+            return (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t), heading_of(b[0] - a[0], b[1] - a[1])
+        s -= d
+    raise ValueError("empty route")
+
+
+def corner_distances(pts):
+    out, s = [], 0
+    for a, b in zip(pts, pts[1:-1]):
+        s += math.dist(a, b)
+        out.append(s)
+    return out
+
+
+def rounded_route(pts, radius=FILLET, step=2.5):
+    """The route's polyline with each corner replaced by an arc of `radius`."""
+    out = [pts[0]]
+    for i in range(1, len(pts) - 1):
+        a, c, b = pts[i - 1], pts[i], pts[i + 1]
+        h_in = heading_of(c[0] - a[0], c[1] - a[1])
+        h_out = heading_of(b[0] - c[0], b[1] - c[1])
+        turn = (h_out - h_in + 540) % 360 - 180  # + right, - left
+        if abs(turn) < 1:
+            out.append(c)
+            continue
+        tangent = radius * math.tan(math.radians(abs(turn)) / 2)
+        fi, fo = heading_vec(h_in), heading_vec(h_out)
+        start = (c[0] - fi[0] * tangent, c[1] - fi[1] * tangent)
+        side = 1 if turn > 0 else -1
+        rx, rz = right_of(h_in)
+        centre = (start[0] + rx * radius * side, start[1] + rz * radius * side)
+        arc = math.radians(abs(turn)) * radius
+        n = max(2, int(math.ceil(arc / step)))
+        a0 = math.atan2(start[0] - centre[0], start[1] - centre[1])
+        for k in range(n + 1):
+            ang = a0 + side * math.radians(abs(turn)) * k / n
+            out.append((centre[0] + radius * math.sin(ang), centre[1] + radius * math.cos(ang)))
+    out.append(pts[-1])
+    return out
+
+
+def gate_check_position(level):
+    cp = COMPOUNDS[level["gate"]]
+    fx, fz = heading_vec(cp["heading"])
+    gx, gz = cp["at"]
+    return (gx - fx * CHECK_BEFORE_GATE, gz - fz * CHECK_BEFORE_GATE), cp["heading"]
+
+
+def route_waypoints(index, level):
+    """The bot's waypoints: the rounded route, with the gate approach slowed."""
+    pts = rounded_route(level["route"])
+    slow = []
+    if level["gate"]:
+        (cx, cz), h = gate_check_position(level)
+        gx, gz = COMPOUNDS[level["gate"]]["at"]
+        slow.append(((cx, cz), 30, 20))  # (where, within metres, km/h)
+        slow.append(((gx, gz), 12, 22))
+    else:
+        pass
+    bay = pts[-1]
+    wps = []
+    for k, p in enumerate(pts):
+        limit = None
+        for where, within, kmh in slow:
+            if math.dist(p, where) <= within:
+                limit = kmh if limit is None else min(limit, kmh)
+        if math.dist(p, bay) <= 25 and k < len(pts) - 1:
+            limit = 18 if limit is None else min(limit, 18)
+        wps.append((p, limit))
+    # A waypoint inside each slow zone, so the bot sees it even on a long straight.
+    extra = []
+    for where, within, kmh in slow:
+        s_best, _ = nearest_along(pts, where)
+        for ds in (-within, 0):
+            p, _ = point_along(pts, max(0, s_best + ds))
+            extra.append((s_best + ds, p, kmh))
+    ordered = []
+    s = 0
+    for k, (p, limit) in enumerate(wps):
+        if k > 0:
+            s += math.dist(wps[k - 1][0], p)
+        ordered.append((s, p, limit))
+    for s_e, p, kmh in extra:
+        ordered.append((s_e, p, kmh))
+    ordered.sort(key=lambda t: t[0])
+    dedup = []
+    for s_e, p, limit in ordered:
+        if dedup and math.dist(dedup[-1][1], p) < 0.5:
+            prev = dedup[-1]
+            lim = prev[2] if limit is None else (limit if prev[2] is None else min(prev[2], limit))
+            dedup[-1] = (prev[0], prev[1], lim)
+            continue
+        dedup.append((s_e, p, limit))
+    return [(p, limit) for _, p, limit in dedup]
+
+
+def nearest_along(pts, q):
+    best, best_s, s = None, 0, 0
+    for a, b in zip(pts, pts[1:]):
+        d = math.dist(a, b)
+        if d == 0:
+            continue
+        t = ((q[0] - a[0]) * (b[0] - a[0]) + (q[1] - a[1]) * (b[1] - a[1])) / (d * d)
+        t = min(max(t, 0), 1)
+        p = (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t)
+        dist = math.dist(p, q)
+        if best is None or dist < best:
+            best, best_s = dist, s + t * d
+        s += d
+    return best_s, best
+
+
+# ---- the town ---------------------------------------------------------------------------
+
+def road_edges():
+    """The road network: (a, b) segments along the grid lines and the stubs to the gates."""
+    edges = []
+    for z in GRID:
+        for x1, x2 in zip(GRID, GRID[1:]):
+            edges.append(((x1, z), (x2, z)))
+    for x in GRID:
+        for z1, z2 in zip(GRID, GRID[1:]):
+            edges.append(((x, z1), (x, z2)))
+    stubs = []
+    for name, cp in COMPOUNDS.items():
+        gx, gz = cp["at"]
+        fx, fz = heading_vec(cp["heading"])
+        start = (round(gx - fx * (GATE_OFFSET - 200)), round(gz - fz * (GATE_OFFSET - 200)))
+        stubs.append((start, (gx, gz)))
+    return edges, stubs
+
+
+def build_roads():
+    roads = Obj("Roads")
+    edges, stubs = road_edges()
+    nodes = {(x, z) for x in GRID for z in GRID}
+    n = 0
+    for a, b in edges + stubs:
+        n += 1
+        horizontal = a[1] == b[1]
+        length = math.dist(a, b)
+        cx, cz = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+        ext_a = HALF if a in nodes else 0
+        ext_b = HALF if b in nodes else 0
+        full = length + ext_a + ext_b
+        shift = (ext_b - ext_a) / 2
+        if horizontal:
+            sign = 1 if b[0] > a[0] else -1
+            pos, scale = (cx + sign * shift, 0, cz), (full, 0.02, ROAD_WIDTH)
+        else:
+            sign = 1 if b[1] > a[1] else -1
+            pos, scale = (cx, 0, cz + sign * shift), (ROAD_WIDTH, 0.02, full)
+        seg = Obj("Road%02d" % n)
+        seg.add(box_obj("Asphalt", pos, scale, ASPHALT, collider=False))
+        # Centre line dashes between the junctions.
+        d0 = HALF + 4 if a in nodes else 4
+        d1 = length - (HALF + 4 if b in nodes else 4)
+        s = d0
+        k = 0
+        while s + 3 <= d1:
+            t = (s + 1.5) / length
+            px, pz = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
+            size = (3, 0.01, 0.25) if horizontal else (0.25, 0.01, 3)
+            k += 1
+            seg.add(box_obj("Dash%02d" % k, (px, 0.02, pz), size, MARKING, collider=False))
+            s += 10
+        # Kerbs along both edges, from junction edge to junction edge.
+        k0 = HALF if a in nodes else 0
+        k1 = length - (HALF if b in nodes else 0)
+        klen = k1 - k0
+        mid = (k0 + k1) / 2 / length
+        mx, mz = a[0] + (b[0] - a[0]) * mid, a[1] + (b[1] - a[1]) * mid
+        for side, off in (("KerbL", -HALF - 0.2), ("KerbR", HALF + 0.2)):
+            if horizontal:
+                kp, ks = (mx, 0, mz + off), (klen, 0.18, 0.4)
+            else:
+                kp, ks = (mx + off, 0, mz), (0.4, 0.18, klen)
+            seg.add(box_obj(side, kp, ks, KERB, collider=True))
+        roads.add(seg)
+    for (x, z) in sorted(nodes):
+        roads.add(box_obj("Junction_%d_%d" % (x, z), (x, 0.001, z), (ROAD_WIDTH, 0.02, ROAD_WIDTH), ASPHALT,
+                          collider=False))
+    return roads
+
+
+# Ground kept free of town buildings (x0, x1, z0, z1): the courthouse and its square.
+RESERVED = [(-150, -70, -75, -15)]
+
+
+def build_buildings(rng):
+    """Blocks of buildings between the roads, kept well back from the kerbs."""
+    group = Obj("Buildings")
+    setback = HALF + 12
+    cells = [(-400, -200), (-200, 0), (0, 200), (200, 400)]
+    n = 0
+    for xa, xb in cells:
+        for za, zb in cells:
+            x0, x1 = xa + setback, xb - setback
+            z0, z1 = za + setback, zb - setback
+            if abs(xa) >= 400 or abs(xb) >= 400 or abs(za) >= 400 or abs(zb) >= 400:
+                # Outer ring: only where no compound or stub road lies.
+                if not outer_block_free(x0, x1, z0, z1):
+                    continue
+            # Two by two buildings per block.
+            w = (x1 - x0) / 2
+            d = (z1 - z0) / 2
+            for i in range(2):
+                for j in range(2):
+                    bw = rng.uniform(0.55, 0.8) * w
+                    bd = rng.uniform(0.55, 0.8) * d
+                    bh = rng.choice([8, 10, 14, 18, 24, 30])
+                    cx = x0 + w * (i + 0.5)
+                    cz = z0 + d * (j + 0.5)
+                    if any(cx - bw / 2 < r[1] and cx + bw / 2 > r[0] and cz - bd / 2 < r[3] and cz + bd / 2 > r[2]
+                           for r in RESERVED):
+                        continue
+                    n += 1
+                    colour = rng.choice(BUILDING_COLOURS)
+                    b = box_obj("Building%02d" % n, (cx, 0, cz), (bw, bh, bd), colour)
+                    group.add(b)
+    return group
+
+
+def compound_rect(cp):
+    """The compound's ground rectangle (x0, x1, z0, z1), with a margin."""
+    corners = [local_to_world(cp["at"], cp["heading"], lx, lz)
+               for lx in (-YARD_HALF_WIDTH - 10, YARD_HALF_WIDTH + 10) for lz in (-GATE_OFFSET + 200 - 5, YARD_DEPTH + 10)]
+    xs = [c[0] for c in corners]
+    zs = [c[1] for c in corners]
+    return min(xs), max(xs), min(zs), max(zs)
+
+
+def outer_block_free(x0, x1, z0, z1):
+    for cp in COMPOUNDS.values():
+        cx0, cx1, cz0, cz1 = compound_rect(cp)
+        if x0 < cx1 and x1 > cx0 and z0 < cz1 and z1 > cz0:
+            return False
+    # The outer ring has no roads except the stubs, which lie inside compound rectangles.
+    return True
+
+
+def build_trees(rng):
+    """Trees on the verges, far enough from the kerbs."""
+    group = Obj("Trees")
+    n = 0
+    for z in GRID:
+        for x1, x2 in zip(GRID, GRID[1:]):
+            for s in range(int(x1) + 30, int(x2) - 20, 40):
+                for side in (-1, 1):
+                    n += 1
+                    group.add(tree("Tree%03d" % n, (s + rng.uniform(-4, 4), z + side * (HALF + 6.5))))
+    for x in GRID:
+        for z1, z2 in zip(GRID, GRID[1:]):
+            for s in range(int(z1) + 30, int(z2) - 20, 40):
+                for side in (-1, 1):
+                    n += 1
+                    group.add(tree("Tree%03d" % n, (x + side * (HALF + 6.5), s + rng.uniform(-4, 4))))
+    return group
+
+
+def tree(name, at):
+    t = Obj(name, pos=(at[0], 0, at[1]), comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3)])
+    t.add(Obj("Trunk", pos=(0, 1.5, 0), scale=(0.5, 1.5, 0.5), comps=[mesh("cylinder", (0.4, 0.28, 0.16))]))
+    t.add(Obj("Crown", pos=(0, 4.2, 0), scale=(3.2, 3.2, 3.2), comps=[mesh("sphere", (0.2, 0.45, 0.2))]))
+    return t
+
+
+def build_compound(name, cp):
+    """A walled yard with a swinging double gate on the road side."""
+    gx, gz = cp["at"]
+    root = Obj(name, pos=(gx, 0, gz), rot=(0, cp["heading"], 0))
+    root.add(box_obj("Yard", (0, 0, YARD_DEPTH / 2), (YARD_HALF_WIDTH * 2, 0.02, YARD_DEPTH), CONCRETE,
+                     collider=False))
+    root.add(box_obj("Drive", (0, 0.005, YARD_DEPTH / 2 - 10), (ROAD_WIDTH, 0.02, YARD_DEPTH - 20), ASPHALT,
+                     collider=False))
+    walls = root.add(Obj("Walls"))
+    wh, wt = 5, 1
+    side_len = YARD_HALF_WIDTH - HALF - 0.5
+    walls.add(box_obj("FrontLeft", (-(HALF + 0.5 + side_len / 2), 0, 0), (side_len, wh, wt), WALL))
+    walls.add(box_obj("FrontRight", (HALF + 0.5 + side_len / 2, 0, 0), (side_len, wh, wt), WALL))
+    walls.add(box_obj("Back", (0, 0, YARD_DEPTH), (YARD_HALF_WIDTH * 2 + wt, wh, wt), WALL))
+    walls.add(box_obj("Left", (-YARD_HALF_WIDTH, 0, YARD_DEPTH / 2), (wt, wh, YARD_DEPTH), WALL))
+    walls.add(box_obj("Right", (YARD_HALF_WIDTH, 0, YARD_DEPTH / 2), (wt, wh, YARD_DEPTH), WALL))
+    for k, (lx, lz) in enumerate([(-YARD_HALF_WIDTH, 0), (YARD_HALF_WIDTH, 0), (-YARD_HALF_WIDTH, YARD_DEPTH),
+                                  (YARD_HALF_WIDTH, YARD_DEPTH)]):
+        tower = walls.add(box_obj("Tower%d" % (k + 1), (lx, 0, lz), (4, 12, 4), (0.5, 0.46, 0.42)))
+        tower.add(Obj("Cabin", pos=(0, 0.55, 0), scale=(1.3, 0.12, 1.3), comps=[mesh("cube", (0.3, 0.3, 0.34))]))
+    for post, lx in (("PostL", -HALF - 0.5), ("PostR", HALF + 0.5)):
+        walls.add(box_obj(post, (lx, 0, 0), (1.2, 6, 1.2), (0.42, 0.4, 0.38)))
+    # Cell blocks either side of the drive, clear of the bay.
+    blocks = root.add(Obj("CellBlocks"))
+    for k, lx in enumerate((-44, 44)):
+        blocks.add(box_obj("Block%d" % (k + 1), (lx, 0, 60), (34, 11, 70), (0.62, 0.6, 0.56)))
+    blocks.add(box_obj("Office", (0, 0, YARD_DEPTH - 14), (30, 7, 12), (0.7, 0.66, 0.6)))
+    sign = root.add(Obj("Sign", pos=(HALF + 6, 0, -3)))
+    sign.add(box_obj("Board", (0, 3, 0), (6, 2, 0.2), (0.15, 0.2, 0.4), collider=False))
+    sign.add(box_obj("Pole", (0, 0, 0), (0.2, 3, 0.2), (0.3, 0.3, 0.3)))
+    return root
+
+
+def build_gate(cp):
+    """The gate: two leaves hinged at the posts, each a kinematic body that
+    blocks the opening until its Animator swings it into the yard."""
+    gate = Obj(cp["gate"], pos=(cp["at"][0], 0, cp["at"][1]), rot=(0, cp["heading"], 0))
+    leaf_w = HALF
+    states = []
+    for state in cp["states"]:
+        opening = state != "GateCloseAnimation"
+        a, b = (0, 90) if opening else (90, 0)
+        states.append({"name": state, "duration": GATE_SECONDS, "tracks": [
+            {"path": "LeafL", "property": "rotation", "keys": [[0, [0, -a, 0]], [GATE_SECONDS, [0, -b, 0]]]},
+            {"path": "LeafR", "property": "rotation", "keys": [[0, [0, a, 0]], [GATE_SECONDS, [0, b, 0]]]},
+        ]})
+    gate.comps.append(comp("Animator", states=states))
+    for name, lx, sign in (("LeafL", -leaf_w, 1), ("LeafR", leaf_w, -1)):
+        leaf = gate.add(Obj(name, pos=(lx, 0, 0), comps=[
+            comp("Rigidbody", isKinematic=True, useGravity=False, mass=800),
+            comp("BoxCollider", center=[sign * leaf_w / 2, 2, 0], size=[leaf_w, 4, 0.3]),
+        ]))
+        leaf.add(Obj("Panel", pos=(sign * leaf_w / 2, 2, 0), scale=(leaf_w, 4, 0.3),
+                     comps=[mesh("cube", GATE_STEEL)]))
+        for k in range(1, 4):
+            leaf.add(Obj("Bar%d" % k, pos=(sign * leaf_w * k / 4, 2, -0.2), scale=(0.15, 3.8, 0.15),
+                         comps=[mesh("cube", (0.8, 0.7, 0.1))]))
+    return gate
+
+
+SOLID_COLLIDERS = ("BoxCollider", "CylinderCollider", "CapsuleCollider", "SphereCollider")
+
+
+def is_static_solid(o):
+    types = [c["type"] for c in o.comps]
+    if "Rigidbody" in types:
+        return False
+    return any(c["type"] in SOLID_COLLIDERS and not c.get("isTrigger") for c in o.comps)
+
+
+def yaw_rotate(yaw, v):
+    r = math.radians(yaw)
+    c, s_ = math.cos(r), math.sin(r)
+    return (v[0] * c + v[2] * s_, v[1], -v[0] * s_ + v[2] * c)
+
+
+def gather_solids(parent, into, at=(0, 0, 0), yaw=0.0, prefix=""):
+    """Moves every static solid under `parent` into the group `into`, placed
+    where it stood. The physics world re-reads each static collider's pose on
+    every step, and a pose costs more the deeper its object sits, so the
+    town's solid scenery lives one level below a root of its own (as do the
+    gates, whose leaves are bodies)."""
+    kept = []
+    for child in parent.children:
+        rot = child.rot or (0, 0, 0)
+        pos = child.pos or (0, 0, 0)
+        world_pos = tuple(a + b for a, b in zip(at, yaw_rotate(yaw, pos)))
+        if is_static_solid(child):
+            child.pos = tuple(r4(v) for v in world_pos)
+            child.rot = (rot[0], (rot[1] + yaw) % 360, rot[2]) if (yaw or child.rot) else None
+            child.name = prefix + child.name
+            into.add(child)
+            continue
+        kept.append(child)
+        if child.scale not in (None, (1, 1, 1)) or rot[0] or rot[2]:
+            continue  # solids below a scaled or tilted object stay where they are
+        gather_solids(child, into, world_pos, yaw + rot[1], prefix + child.name + "_")
+    parent.children = kept
+
+
+def build_world(rng):
+    world = Obj("World")
+    ground = world.add(Obj("Ground", comps=[comp("GroundCollider", size=[1000, 1000], thickness=2)]))
+    ground.add(Obj("Grass", scale=(100, 1, 100), comps=[mesh("plane", GRASS, castShadows=False)]))
+    world.add(build_roads())
+    world.add(build_buildings(rng))
+    world.add(build_trees(rng))
+    prisons = world.add(Obj("Prisons"))
+    for name, cp in COMPOUNDS.items():
+        prisons.add(build_compound(name, cp))
+    court = world.add(Obj("Courthouse"))
+    court.add(box_obj("Hall", (-110, 0, -45), (50, 16, 36), (0.82, 0.8, 0.74)))
+    for k in range(6):
+        court.add(box_obj("Column%d" % (k + 1), (-130 + k * 8, 0, -25.5), (1.4, 12, 1.4), (0.92, 0.9, 0.86)))
+    solid = Obj("SolidScenery")
+    gather_solids(world, solid)
+    gates = Obj("Gates")
+    for cp in COMPOUNDS.values():
+        gates.add(build_gate(cp))
+    return world, solid, gates
+
+
+# ---- police, traffic, markers --------------------------------------------------------------
+
+def police_car(name, at, heading, tag="Police"):
+    car = Obj(name, pos=(at[0], 0, at[1]), rot=(0, heading, 0), tag=tag,
+              comps=[comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.6, 4.6])])
+    car.add(Obj("Body", pos=(0, 0.65, 0), scale=(2.0, 0.9, 4.6), comps=[mesh("cube", POLICE_WHITE)]))
+    car.add(Obj("Stripe", pos=(0, 0.7, 0), scale=(2.02, 0.25, 4.0), comps=[mesh("cube", POLICE_BLUE)]))
+    car.add(Obj("Cabin", pos=(0, 1.35, -0.3), scale=(1.8, 0.6, 2.4), comps=[mesh("cube", (0.15, 0.18, 0.22))]))
+    car.add(Obj("LightBarRed", pos=(-0.35, 1.72, -0.3), scale=(0.6, 0.15, 0.3), comps=[mesh("cube", (0.9, 0.1, 0.1))]))
+    car.add(Obj("LightBarBlue", pos=(0.35, 1.72, -0.3), scale=(0.6, 0.15, 0.3),
+                comps=[mesh("cube", (0.1, 0.2, 0.95))]))
+    for k, (wx, wz) in enumerate([(-0.9, 1.4), (0.9, 1.4), (-0.9, -1.4), (0.9, -1.4)]):
+        car.add(Obj("Wheel%d" % (k + 1), pos=(wx, 0.35, wz), rot=(0, 0, 90), scale=(0.7, 0.12, 0.7),
+                    comps=[mesh("cylinder", (0.08, 0.08, 0.08))]))
+    return car
+
+
+def police_officer(name, at, heading):
+    o = Obj(name, pos=(at[0], 0, at[1]), rot=(0, heading, 0), tag="Police",
+            comps=[comp("CapsuleCollider", center=[0, 0.9, 0], radius=0.35, height=1.8)])
+    o.add(Obj("Body", pos=(0, 0.9, 0), scale=(0.6, 0.9, 0.6), comps=[mesh("capsule", POLICE_BLUE)]))
+    o.add(Obj("Cap", pos=(0, 1.85, 0), scale=(0.35, 0.08, 0.35), comps=[mesh("cylinder", (0.05, 0.05, 0.1))]))
+    o.add(Obj("Vest", pos=(0, 1.1, 0.05), scale=(0.62, 0.4, 0.5), comps=[mesh("cube", (0.85, 0.95, 0.1))]))
+    return o
+
+
+def police_barrier(name, at, heading):
+    b = Obj(name, pos=(at[0], 0, at[1]), rot=(0, heading, 0), tag="Police",
+            comps=[comp("BoxCollider", center=[0, 0.5, 0], size=[2.5, 1.0, 0.5])])
+    b.add(Obj("Rail", pos=(0, 0.8, 0), scale=(2.5, 0.3, 0.15), comps=[mesh("cube", (0.95, 0.95, 0.95))]))
+    b.add(Obj("Band", pos=(0, 0.8, -0.01), scale=(0.6, 0.3, 0.16), comps=[mesh("cube", (0.9, 0.1, 0.1))]))
+    for k, lx in enumerate((-1.1, 1.1)):
+        b.add(Obj("Leg%d" % (k + 1), pos=(lx, 0.4, 0), scale=(0.12, 0.8, 0.4), comps=[mesh("cube", (0.3, 0.3, 0.3))]))
+    return b
+
+
+# The guards every level gets: (kind, metres from the gate check or the bay
+# along the route, metres to the right).
+GUARDS_AT_CHECK = [("officer", -5, 10.0), ("officer", -5, -10.0), ("barrier", 5, 10.5), ("barrier", 5, -10.5)]
+GUARDS_AT_BAY = [("officer", -12, 7.0)]
+
+
+def build_police(index, level):
+    group = Obj("Police")
+    pts = level["route"]
+    corners = corner_distances(pts)
+    total = polyline_length(pts)
+    placed = []
+    for kind, along, offset in level["police"]:
+        if along < 0 or along > total:
+            raise SystemExit("level %d: police %s at %s m lies off its %d m route" % (index, kind, along, total))
+        for c in corners:
+            if abs(along - c) < 25:
+                raise SystemExit("level %d: police %s at %s m is within 25 m of a corner at %s m" %
+                                 (index, kind, along, c))
+        placed.append((kind, along, offset))
+    if level["gate"]:
+        check_along, _ = nearest_along(pts, gate_check_position(level)[0])
+        placed += [(kind, check_along + ds, off) for kind, ds, off in GUARDS_AT_CHECK]
+    if level["bay"] == "yard":
+        placed += [(kind, total + ds, off) for kind, ds, off in GUARDS_AT_BAY]
+    counts = {}
+    for kind, along, offset in placed:
+        at, h = point_along(pts, along)
+        rx, rz = right_of(h)
+        pos = (at[0] + rx * offset, at[1] + rz * offset)
+        counts[kind] = counts.get(kind, 0) + 1
+        name = {"car": "PoliceCar", "officer": "Officer", "barrier": "Barrier"}[kind] + str(counts[kind])
+        if kind == "car":
+            group.add(police_car(name, pos, h))
+        elif kind == "officer":
+            group.add(police_officer(name, pos, (h + (270 if offset > 0 else 90)) % 360))
+        else:
+            group.add(police_barrier(name, pos, h + 90))
+    return group
+
+
+def traffic_car(name, colour, positions, speed):
+    car = Obj(name, pos=(positions[0][0], 0, positions[0][2]), comps=[
+        comp("Rigidbody", isKinematic=True, useGravity=False, mass=1200),
+        comp("BoxCollider", center=[0, 0.75, 0], size=[1.9, 1.5, 4.3]),
+        comp("WaypointFollower", positions=[[r4(p[0]), 0, r4(p[2])] for p in positions], speed=speed,
+             loop=True, startOnAwake=True, faceDirection=True),
+    ])
+    car.add(Obj("Body", pos=(0, 0.6, 0), scale=(1.9, 0.8, 4.3), comps=[mesh("cube", colour)]))
+    car.add(Obj("Cabin", pos=(0, 1.25, -0.2), scale=(1.7, 0.6, 2.2), comps=[mesh("cube", (0.15, 0.17, 0.2))]))
+    for k, (wx, wz) in enumerate([(-0.85, 1.3), (0.85, 1.3), (-0.85, -1.3), (0.85, -1.3)]):
+        car.add(Obj("Wheel%d" % (k + 1), pos=(wx, 0.33, wz), rot=(0, 0, 90), scale=(0.66, 0.12, 0.66),
+                    comps=[mesh("cylinder", (0.08, 0.08, 0.08))]))
+    return car
+
+
+def build_traffic(index, level, rng):
+    group = Obj("Vehicles", active=False)
+    lane = 3.5
+    n = 0
+    colours = [(0.75, 0.1, 0.1), (0.9, 0.75, 0.1), (0.2, 0.5, 0.8), (0.85, 0.85, 0.85), (0.2, 0.6, 0.3)]
+    for axis, line, a, b, cars in level["traffic"]:
+        if axis == "ew":  # east in the south lane, west in the north lane
+            loop = [(a, 0, line - lane), (b, 0, line - lane), (b, 0, line + lane), (a, 0, line + lane)]
+        else:  # north in the east lane, south in the west lane
+            loop = [(line + lane, 0, a), (line + lane, 0, b), (line - lane, 0, b), (line - lane, 0, a)]
+        perimeter = 2 * (abs(b - a) + 2 * lane)
+        for c in range(cars):
+            # Start each car part of the way round its loop.
+            s = perimeter * c / cars
+            start, rest = loop_point(loop, s)
+            n += 1
+            group.add(traffic_car("Car%d" % n, colours[(n - 1) % len(colours)], [start] + rest,
+                                  rng.choice([8.0, 9.0, 10.0])))
+    return group
+
+
+def loop_point(loop, s):
+    """The point s metres round a closed loop and the loop's corners from there on."""
+    pts = loop + [loop[0]]
+    for i, (p, q) in enumerate(zip(pts, pts[1:])):
+        d = math.dist((p[0], p[2]), (q[0], q[2]))
+        if s <= d:
+            t = s / d if d else 0
+            at = (p[0] + (q[0] - p[0]) * t, 0, p[2] + (q[2] - p[2]) * t)
+            rest = [loop[(i + 1 + k) % len(loop)] for k in range(len(loop))]
+            return at, rest
+        s -= d
+    return loop[0], loop[1:] + loop[:1]
+
+
+def checkpoint_marker(name, at):
+    m = Obj(name, pos=(at[0], 0, at[1]))
+    m.add(Obj("Ring", pos=(0, 7.5, 0), scale=(5, 0.2, 5), comps=[mesh("cylinder", MARKER_GREEN)]))
+    m.add(Obj("Arrow", pos=(0, 5.8, 0), rot=(180, 0, 0), scale=(1.6, 1.6, 1.6), comps=[mesh("cone", MARKER_GREEN)]))
+    return m
+
+
+def parking_bay(at, heading):
+    bay = Obj("ParkingBay", pos=(at[0], 0, at[1]), rot=(0, heading, 0), tag="Parking",
+              comps=[comp("BoxCollider", isTrigger=True, center=[0, 1.5, 0], size=[6, 3, 14])])
+    w, l, t = 5.0, 13.0, 0.25
+    paint = bay.add(Obj("Paint"))
+    paint.add(Obj("Left", pos=(-w / 2, 0.03, 0), scale=(t, 0.01, l), comps=[mesh("cube", BAY_PAINT)]))
+    paint.add(Obj("Right", pos=(w / 2, 0.03, 0), scale=(t, 0.01, l), comps=[mesh("cube", BAY_PAINT)]))
+    paint.add(Obj("Front", pos=(0, 0.03, l / 2), scale=(w + t, 0.01, t), comps=[mesh("cube", BAY_PAINT)]))
+    paint.add(Obj("Back", pos=(0, 0.03, -l / 2), scale=(w + t, 0.01, t), comps=[mesh("cube", BAY_PAINT)]))
+    paint.add(Obj("Letter", pos=(0, 0.03, 0), scale=(1.6, 0.01, 2.4), comps=[mesh("cube", (0.95, 0.95, 0.95))]))
+    sign = bay.add(Obj("Sign", pos=(w / 2 + 1.2, 0, l / 2 + 0.5)))
+    sign.add(Obj("Pole", pos=(0, 1.2, 0), scale=(0.12, 1.2, 0.12), comps=[mesh("cylinder", (0.4, 0.4, 0.4))]))
+    sign.add(Obj("Plate", pos=(0, 2.6, 0), scale=(0.9, 0.9, 0.08), comps=[mesh("cube", (0.1, 0.3, 0.8))]))
+    return bay
+
+
+def gate_check(level):
+    (cx, cz), h = gate_check_position(level)
+    check = Obj("GateCheck", pos=(cx, 0, cz), rot=(0, h, 0), tag="BusCheck",
+                comps=[comp("BoxCollider", isTrigger=True, center=[0, 2, 0], size=[ROAD_WIDTH, 4, 4])])
+    check.add(Obj("StopLine", pos=(0, 0.03, 2.2), scale=(ROAD_WIDTH - 1, 0.01, 0.6), comps=[mesh("cube", MARKING)]))
+    check.add(Obj("Booth", pos=(HALF + 3.5, 1.3, 0), scale=(2.4, 2.6, 2.4), comps=[mesh("cube", (0.85, 0.85, 0.8))]))
+    return check
+
+
+def bay_position(level):
+    if level["bay"] == "yard":
+        cp = COMPOUNDS[level["gate"]]
+        at = local_to_world(cp["at"], cp["heading"], 0, BAY_DEPTH)
+        return at, cp["heading"]
+    x, z, h = level["bay"]
+    return (x, z), h
+
+
+def build_level(index, level, rng, markers):
+    root = Obj("Level%d" % (index + 1), active=False)
+    root.add(Obj("CutScene", active=False, comps=[comp("InstantHandOff")]))
+    sx, sz, sh = level["start"]
+    root.add(Obj("LevelStartPos", pos=(sx, 0.05, sz), rot=(0, sh, 0)))
+    # Checkpoint markers at the route's corners and over the bay.
+    cps = root.add(Obj("CheckPoint", active=False))
+    marks = list(level["route"][1:-1])
+    if level["gate"]:
+        marks.append(gate_check_position(level)[0])
+    marks.append(level["route"][-1])
+    for k, at in enumerate(marks):
+        cps.add(checkpoint_marker("Marker%d" % (k + 1), at))
+        markers.append("/Levels/Level%d/CheckPoint/Marker%d" % (index + 1, k + 1))
+    # The bot's route.
+    route = root.add(Obj("Route"))
+    for k, (p, limit) in enumerate(route_waypoints(index, level)):
+        name = "P%02d" % k + ("" if limit is None else " slow %d" % limit)
+        route.add(Obj(name, pos=(p[0], 0, p[1])))
+    if level["traffic"]:
+        root.add(build_traffic(index, level, rng))
+    if level["gate"]:
+        root.add(gate_check(level))
+    at, h = bay_position(level)
+    if math.dist(at, level["route"][-1]) > 0.01:
+        raise SystemExit("level %d: the route must end in the middle of the bay %s, not %s" %
+                         (index, at, level["route"][-1]))
+    root.add(parking_bay(at, h))
+    root.add(build_police(index, level))
+    return root
+
+
+# ---- vehicles ------------------------------------------------------------------------
+
+def player_vehicle(index, spec):
+    path = "/Vehicles/" + spec["name"]
+    sx, sy, sz = spec["size"]
+    cx, cy, cz = spec["center"]
+    v = Obj(spec["name"], tag="PoliceBus", active=False, pos=(-320 - 12 * index, 0.05, -320), comps=[
+        comp("Rigidbody", mass=1000),
+        comp("CarController", preset=spec["preset"], engineSound=path, wheelFL=path + "/WheelFL",
+             wheelFR=path + "/WheelFR", wheelRL=path + "/WheelRL", wheelRR=path + "/WheelRR"),
+        comp("AudioSource", enabled=False, clip="engine", loop=True, playOnAwake=True, volume=0.6),
+        comp("GamePlay", ParkingImage="/Canvas/PlayPanel/ParkingGauge/Fill", rain=path + "/Rain",
+             HeadLights=path + "/HeadLights"),
+    ])
+    body = v.add(Obj("Body"))
+    lower = sy * 0.55
+    body.add(Obj("Lower", pos=(cx, cy - sy / 2 + lower / 2 + 0.05, cz), scale=(sx, lower, sz),
+                 comps=[mesh("cube", spec["color"])]))
+    upper = sy - lower
+    body.add(Obj("Windows", pos=(cx, cy - sy / 2 + lower + upper / 2, cz), scale=(sx * 0.98, upper, sz * 0.96),
+                 comps=[mesh("cube", (0.16, 0.2, 0.26))]))
+    body.add(Obj("Stripe", pos=(cx, cy - sy / 2 + lower * 0.6, cz), scale=(sx + 0.02, 0.3, sz * 0.9),
+                 comps=[mesh("cube", POLICE_WHITE)]))
+    front = cz + sz / 2
+    body.add(Obj("LightBarRed", pos=(-0.4, cy + sy / 2 + 0.1, front - 1.2), scale=(0.7, 0.18, 0.35),
+                 comps=[mesh("cube", (0.9, 0.1, 0.1))]))
+    body.add(Obj("LightBarBlue", pos=(0.4, cy + sy / 2 + 0.1, front - 1.2), scale=(0.7, 0.18, 0.35),
+                 comps=[mesh("cube", (0.1, 0.2, 0.95))]))
+    half_track, half_base, r = spec["track"] / 2, spec["wheelbase"] / 2, spec["wheel"]
+    for name, wx, wz in (("WheelFL", -half_track, half_base), ("WheelFR", half_track, half_base),
+                         ("WheelRL", -half_track, -half_base), ("WheelRR", half_track, -half_base)):
+        v.add(Obj(name, pos=(wx, r, wz), rot=(0, 0, 90), scale=(2 * r, 0.16, 2 * r),
+                  comps=[mesh("cylinder", (0.07, 0.07, 0.07))]))
+    lights = v.add(Obj("HeadLights", active=False))
+    for name, lx in (("Left", -sx / 2 + 0.4), ("Right", sx / 2 - 0.4)):
+        lights.add(Obj(name, pos=(lx, 1.0, front + 0.1), rot=(8, 0, 0), comps=[
+            comp("Light", type="spot", intensity=2.2, range=45, spotAngle=50, color=[1, 0.96, 0.85]),
+            mesh("sphere", (1, 1, 0.85)),
+        ]))
+    v.add(rain_effect())
+    return v
+
+
+def rain_effect():
+    """Streaks of rain falling round the vehicle: one Animator loops them down."""
+    rain = Obj("Rain", active=False)
+    drops = rain.add(Obj("Drops", comps=[]))
+    rng = random.Random(7)
+    for k in range(36):
+        x = rng.uniform(-14, 14)
+        z = rng.uniform(-14, 18)
+        y = rng.uniform(0, 10)
+        drops.add(Obj("Drop%02d" % (k + 1), pos=(x, y, z), rot=(0, 0, 8), scale=(0.04, 0.9, 0.04),
+                      comps=[mesh("cube", (0.75, 0.8, 0.9, 0.6), castShadows=False)]))
+    rain.comps.append(comp("Animator", defaultState="Fall", states=[
+        {"name": "Fall", "duration": 0.5, "loop": True, "tracks": [
+            {"path": "Drops", "property": "position", "keys": [[0, [0, 6, 0]], [0.5, [0.6, 0, 0]]]}]}]))
+    return rain
+
+
+# ---- interface ------------------------------------------------------------------------------
+
+def stretch(name, color, active=True, scale=None, **image_fields):
+    return Obj(name, active=active, scale=scale, comps=[
+        comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
+        comp("Image", color=list(color), **image_fields)])
+
+
+def panel(name, title, size=(640, 420), active=False, scale=None, color=(0.08, 0.1, 0.16, 0.92)):
+    p = Obj(name, active=active, scale=scale, comps=[rect(size=size), comp("Image", color=list(color))])
+    p.add(ui_text("Title", title, pos=(0, size[1] / 2 - 50), size=(size[0] - 40, 70), font=40))
+    return p
+
+
+def button(name, label, method, arg=None, pos=(0, 0), size=(220, 70), color=(0.15, 0.35, 0.75, 1), parent_path="",
+           anchor=(0.5, 0.5), font=28):
+    return ui_button(name, label, "/PlayUI", method, arg=arg, pos=pos, size=size, color=color, anchor=anchor,
+                     font=font, self_path=parent_path + "/" + name)
+
+
+def build_canvas(markers):
+    canvas = Obj("Canvas", comps=[comp("Canvas", sortingOrder=0),
+                                  comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])])
+    C = "/Canvas"
+    # The driving controls' legacy group (the backend draws the on-screen controls).
+    controls = canvas.add(Obj("ControlButtons", comps=[rect(anchor=(0.5, 0), pos=(0, 110), size=(1200, 200))]))
+    for name, x in (("Left", -520), ("Right", -380), ("Brake", 380), ("Accelerate", 520)):
+        controls.add(ui_image(name, color=(1, 1, 1, 0.35), pos=(x, 0), size=(110, 110)))
+
+    # Radar minimap: a frame, the map disc and the player's arrow, all shown by Drive.
+    minimap = canvas.add(Obj("MiniMap", comps=[rect(anchor=(0, 1), pos=(120, -130), size=(200, 200)),
+                                               comp("MinimapController", range=160, markers=markers,
+                                                    rotateWithPlayer=True)]))
+    minimap.add(Obj("Frame", comps=[rect(size=(210, 210)), comp("Image", enabled=False, color=[0.05, 0.05, 0.08, 0.9])]))
+    minimap.add(Obj("Map", comps=[rect(size=(196, 196)), comp("Image", enabled=False, color=[0.25, 0.4, 0.3, 0.85])]))
+    minimap.add(Obj("mapArrow", comps=[rect(size=(22, 22)), comp("Image", enabled=False, color=[1, 0.85, 0.1, 1])]))
+
+    # In-play interface.
+    play = canvas.add(Obj("PlayPanel", active=False, comps=[
+        comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])]))
+    P = C + "/PlayPanel"
+    pause = button("PauseButton", "II", "onClickPauseButton", anchor=(1, 1), pos=(-70, -60), size=(90, 90),
+                   parent_path=P, font=36)
+    pause.active = False
+    play.add(pause)
+    timer = play.add(Obj("Timer", active=False, comps=[rect(anchor=(0.5, 1), pos=(0, -50), size=(220, 70)),
+                                                       comp("Image", color=[0, 0, 0, 0.55])]))
+    timer.add(ui_text("TimeText", "00:00", size=(220, 70), font=40))
+    light = ui_button("LightButton", "", "/PlayUI", "HeadlightsOnOff", anchor=(1, 1), pos=(-180, -60), size=(90, 90),
+                      color=(1, 1, 1, 1), self_path=P + "/LightButton")
+    for c in light.comps:
+        if c["type"] == "Image":
+            c["sprite"] = "LightOff"
+    light.children = [ui_text("Label", "Lights", pos=(0, -60), size=(120, 30), font=18)]
+    play.add(light)
+    gauge = play.add(Obj("ParkingGauge", comps=[rect(anchor=(1, 0), pos=(-110, 330), size=(120, 120)),
+                                                comp("Image", color=[0, 0, 0, 0.45])]))
+    gauge.add(Obj("Fill", comps=[rect(size=(110, 110)),
+                                 comp("Image", color=[0.2, 0.9, 0.3, 1], fillMethod="radial360", fillAmount=0)]))
+    gauge.add(ui_text("Label", "P", size=(110, 110), font=48))
+
+    # Objective.
+    obj = canvas.add(panel("ObjectivePanel", "Objective", size=(760, 440)))
+    obj.add(ui_text("Description", "", pos=(0, 20), size=(680, 220), font=28, align="middleCenter"))
+    obj.add(button("DriveButton", "Drive", "onClickDriveButton", pos=(0, -160), size=(260, 80),
+                   color=(0.1, 0.6, 0.25, 1), parent_path=C + "/ObjectivePanel"))
+
+    # Pause.
+    pp = canvas.add(panel("PausePanel", "Paused"))
+    for k, (name, label, method) in enumerate((("ResumeButton", "Resume", "onClickResumeButton"),
+                                               ("RestartButton", "Restart", "onClickRestartButton"),
+                                               ("HomeButton", "Home", "onClickHomeButton"))):
+        pp.add(button(name, label, method, pos=(0, 60 - 95 * k), parent_path=C + "/PausePanel"))
+
+    # Level complete.
+    lc = canvas.add(panel("LevelCompletedPanel", "Mission Complete", color=(0.05, 0.22, 0.1, 0.92)))
+    lc.add(ui_text("Reward", "+1 cash", pos=(0, 70), size=(500, 50), font=30, color=(1, 0.9, 0.3, 1)))
+    for k, (name, label, method) in enumerate((("NextButton", "Next", "onClickNextButton"),
+                                               ("RestartButton", "Restart", "onClickRestartButton"),
+                                               ("HomeButton", "Home", "onClickHomeButton"))):
+        lc.add(button(name, label, method, pos=(-240 + 240 * k, -110), size=(210, 70),
+                      parent_path=C + "/LevelCompletedPanel"))
+
+    # Game over.
+    go = canvas.add(panel("GameOverPanel", "Mission Failed", color=(0.3, 0.05, 0.05, 0.92)))
+    go.add(ui_text("Hint", "Drive carefully and mind the clock.", pos=(0, 50), size=(560, 50), font=26))
+    for k, (name, label, method) in enumerate((("RestartButton", "Restart", "onClickRestartButton"),
+                                               ("HomeButton", "Home", "onClickHomeButton"))):
+        go.add(button(name, label, method, pos=(-130 + 260 * k, -100), parent_path=C + "/GameOverPanel"))
+
+    # Keypad: hidden at scale 0 until a gate check opens it.
+    kp = canvas.add(panel("DialoguePanel", "Gate Check", size=(520, 620), active=True, scale=(0, 0, 0)))
+    K = C + "/DialoguePanel"
+    kp.add(ui_text("Prompt", "Type this code:", pos=(0, 210), size=(460, 40), font=24))
+    kp.add(ui_text("Code", "", pos=(0, 165), size=(300, 56), font=44, color=(1, 0.9, 0.3, 1)))
+    entry = kp.add(Obj("EntryBox", comps=[rect(pos=(0, 105), size=(300, 56)), comp("Image", color=[0, 0, 0, 0.6])]))
+    entry.children = []
+    kp.add(ui_text("Entry", "", pos=(0, 105), size=(300, 56), font=40))
+    keys = [("1", 1), ("2", 2), ("3", 3), ("4", 4), ("5", 5), ("6", 6), ("7", 7), ("8", 8), ("9", 9)]
+    for k, (label, digit) in enumerate(keys):
+        col, row = k % 3, k // 3
+        kp.add(button("Digit%d" % digit, label, "onClickButton", arg=digit, pos=(-120 + 120 * col, 20 - 90 * row),
+                      size=(100, 76), parent_path=K, font=34))
+    kp.add(button("ClearButton", "Clear", "onClickClearButton", pos=(-120, -250), size=(100, 76),
+                  color=(0.6, 0.3, 0.1, 1), parent_path=K, font=24))
+    kp.add(button("Digit0", "0", "onClickButton", arg=0, pos=(0, -250), size=(100, 76), parent_path=K, font=34))
+    kp.add(button("OkButton", "OK", "onClickOkButton", pos=(120, -250), size=(100, 76), color=(0.1, 0.6, 0.25, 1),
+                  parent_path=K, font=30))
+
+    # The black screen goes on top of everything.
+    canvas.add(stretch("BlackScreen", (0, 0, 0, 1)))
+    return canvas
+
+
+# ---- the controller --------------------------------------------------------------------------
+
+def build_play_ui():
+    gates = {cp["gate"]: "/Gates/" + cp["gate"] for cp in COMPOUNDS.values()}
+    C = "/Canvas"
+    return Obj("PlayUI", comps=[comp(
+        "PlayUI",
+        rccCamera="/DrivingCamera",
+        Levels=["/Levels/Level%d" % (i + 1) for i in range(len(LEVELS))],
+        Vehicles=["/Vehicles/" + v["name"] for v in VEHICLES],
+        dialoguePanel=C + "/DialoguePanel",
+        passwords=PASSWORDS,
+        mypassword=C + "/DialoguePanel/Code",
+        enterPassword=C + "/DialoguePanel/Entry",
+        MiniMap=C + "/MiniMap",
+        mapArrow=C + "/MiniMap/mapArrow",
+        blackScreen=C + "/BlackScreen",
+        CheckPointTime=[lv["time"] for lv in LEVELS],
+        TimeText=C + "/PlayPanel/Timer/TimeText",
+        timer=C + "/PlayPanel/Timer",
+        pauseButton=C + "/PlayPanel/PauseButton",
+        controlButtons=C + "/ControlButtons",
+        playPanel=C + "/PlayPanel",
+        LevelCompletedPanel=C + "/LevelCompletedPanel",
+        pausePanel=C + "/PausePanel",
+        gameOverPanel=C + "/GameOverPanel",
+        objectivePanel=C + "/ObjectivePanel",
+        levelDescriptions=[lv["text"] for lv in LEVELS],
+        descriptionText=C + "/ObjectivePanel/Description",
+        DirectionalLight="/DirectionalLight",
+        RainAudioSource="/RainAudio",
+        LightButton=C + "/PlayPanel/LightButton",
+        LightOn="LightOn",
+        LightOff="LightOff",
+        **gates,
+    )])
+
+
+def build_scene():
+    rng = random.Random(20261223)
+    markers = []
+    roots = [
+        Obj("DirectionalLight", rot=(50, -30, 0),
+            comps=[comp("Light", type="directional", intensity=1.0, color=[1, 0.96, 0.88])]),
+        *build_world(rng),
+    ]
+    levels = Obj("Levels")
+    for i, lv in enumerate(LEVELS):
+        levels.add(build_level(i, lv, rng, markers))
+    roots.append(levels)
+    vehicles = Obj("Vehicles")
+    for i, spec in enumerate(VEHICLES):
+        vehicles.add(player_vehicle(i, spec))
+    roots.append(vehicles)
+    roots.append(Obj("DrivingCamera", pos=(0, 12, -20), rot=(20, 0, 0), comps=[
+        comp("Camera", fieldOfView=60, near=0.3, far=1500, clearColor=[0.52, 0.7, 0.9, 1], depth=0),
+        comp("FollowCamera", distance=14, height=6, lookAtHeight=2, smoothing=4)]))
+    roots.append(build_canvas(markers))
+    roots.append(Obj("RainAudio", comps=[comp("AudioSource", enabled=False, clip="rain", loop=True, playOnAwake=True,
+                                              volume=0.7)]))
+    roots.append(Obj("SoundManager", comps=[
+        comp("AudioSource", playOnAwake=False),
+        comp("SoundManager", buttonClick="click", failure="failure", success="success", popupSound="popup",
+             GateOpenSound="gate")]))
+    roots.append(Obj("AdsSDKManager", comps=[comp("AdsSDKManager", TestAdmobAds=True, ChildDirectedTreatment=True)]))
+    roots.append(build_play_ui())
+    resources = {
+        "textures": {
+            "LightOn": {"width": 32, "height": 32, "color": [1.0, 0.85, 0.2, 1]},
+            "LightOff": {"width": 32, "height": 32, "color": [0.45, 0.45, 0.48, 1]},
+        },
+    }
+    return roots, resources
+
+
+def main():
+    roots, resources = build_scene()
+    if "--check" in sys.argv:
+        path = os.path.join(SCENES, "GamePlay.json")
+        with open(path, encoding="utf-8") as f:
+            committed = f.read()
+        if compact_dumps(scene_doc("GamePlay", roots, resources=resources)) != committed:
+            print("assets/scenes/GamePlay.json is out of date: run python3 tools/scenegen/gameplay.py")
+            return 1
+        print("assets/scenes/GamePlay.json is up to date")
+        return 0
+    path = write_scene("GamePlay", roots, resources=resources, compact=True)
+    print("wrote", os.path.relpath(path))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
