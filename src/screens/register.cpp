@@ -1,8 +1,24 @@
 #include "screens/register.h"
 
+#include "core/game_manager.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/reflection.h"
 #include "screens/action_manager.h"
+#include "screens/gdpr_consent.h"
+#include "screens/loading_view.h"
+#include "screens/main_view.h"
+#include "screens/map_view.h"
+#include "screens/navigation_manager.h"
+#include "screens/selection_view.h"
 
 namespace screens {
-void registerTypes() { engine::registerClasses<ActionManager>(); }
+void registerTypes() {
+    engine::registerClasses<ActionManager>();
+    engine::registerClasses<NavigationManager, GDPRConsent, MainView, SelectionView, MapView, LoadingView>();
+    // The game state asks for the level map when a copy of it goes away.
+    GameManager::setLevelMapRequest([] {
+        if (NavigationManager* nav = NavigationManager::instance()) nav->ReplaceScene(GameScene::MAP);
+        else engine::log().warning("GameManager: no NavigationManager in any loaded scene; the level map is not shown");
+    });
+}
 }

@@ -6,11 +6,13 @@
 #include "services/rate_us.h"
 #include "services/rate_us_script.h"
 #include "services/sound_manager.h"
+#include "services/universal_analytics.h"
 
 namespace services {
 
 void registerTypes() {
     engine::registerClasses<AdsSDKManager, SoundManager>();
+    engine::registerClasses<UniversalAnalytics>();
     engine::registerClasses<RateUsScript, RateUs, CustomCrossPromo>();
 }
 

@@ -1,0 +1,195 @@
+#include "core/game_manager.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "core/data_provider.h"
+#include "core/game_utils.h"
+#include "core/prefs.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/single_live.h"
+
+namespace {
+
+using Single = engine::SingleLive<GameManager>;
+
+// The flag lives with the run (one engine is one run of the game), so a
+// second run in the same process starts with it cleared, as a fresh start does.
+struct RunFlags {
+    bool applicationIsQuitting = false;
+};
+bool gNoEngineFlag = false;
+
+bool& quittingFlag() {
+    engine::Engine* e = engine::Engine::current();
+    if (!e) return gNoEngineFlag;
+    RunFlags* flags = e->service<RunFlags>();
+    if (!flags) {
+        auto made = std::make_shared<RunFlags>();
+        flags = made.get();
+        e->setService(std::move(made));
+    }
+    return flags->applicationIsQuitting;
+}
+
+std::function<void()>& levelMapRequest() {
+    static std::function<void()> request;
+    return request;
+}
+
+template <class T>
+nlohmann::json listJson(const std::vector<T>& items) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& item : items) out.push_back(toJson(item));
+    return out;
+}
+
+template <class T>
+nlohmann::json itemJson(const T* item) {
+    return item ? toJson(*item) : nlohmann::json(nullptr);
+}
+
+void say(const std::string& line) { engine::log().info(line); }
+
+} // namespace
+
+CONVOY_REFLECT(GameManager) {
+    r.field("ShowDebugLogs", &GameManager::ShowDebugLogs)
+        .computed("carsDataList", [](const GameManager& g) { return listJson(g.carsDataList); })
+        .computed("levelsDataList", [](const GameManager& g) { return listJson(g.levelsDataList); })
+        .state("isRewardedVideoAvailable", &GameManager::isRewardedVideoAvailable)
+        .state("isVideoRewardEarned", &GameManager::isVideoRewardEarned)
+        .state("isMainScene", &GameManager::isMainScene)
+        .state("curreny", &GameManager::curreny)
+        .computed("selectedLevel", [](const GameManager& g) { return itemJson(g.selectedLevel); })
+        .computed("selectedCar", [](const GameManager& g) { return itemJson(g.selectedCar); })
+        .state("isGamePaused", &GameManager::isGamePaused)
+        .state("isGameEnded", &GameManager::isGameEnded)
+        .state("isLoadingComplete", &GameManager::isLoadingComplete)
+        .property<bool>(
+            "applicationIsQuitting", [](const GameManager&) { return GameManager::applicationIsQuitting(); },
+            [](GameManager&, bool v) { GameManager::setApplicationIsQuitting(v); }, false)
+        .method("SetData", &GameManager::SetData)
+        .method("SetSavedStates", &GameManager::SetSavedStates)
+        .method("UpdateCurrencyStatus", &GameManager::UpdateCurrencyStatus);
+}
+
+bool GameManager::applicationIsQuitting() { return quittingFlag(); }
+void GameManager::setApplicationIsQuitting(bool quitting) { quittingFlag() = quitting; }
+
+void GameManager::setLevelMapRequest(std::function<void()> request) { levelMapRequest() = std::move(request); }
+
+GameManager* GameManager::instance() { return Single::instance(); }
+
+void GameManager::LogDebug(const std::string& message) const {
+    if (ShowDebugLogs) engine::log().info("GameManager >> " + message);
+}
+
+// ---- lifecycle ------------------------------------------------------------------
+
+void GameManager::Awake() {
+    say("Awake Called");
+    Single::claim(this);
+}
+
+void GameManager::OnEnable() { say("OnEnable Called"); }
+
+void GameManager::Start() {
+    say("Start Called");
+    isGamePaused = false;
+    isGameEnded = false;
+    isRewardedVideoAvailable = false;
+    isVideoRewardEarned = false;
+    isLoadingComplete = false;
+    selectedLevel = nullptr;
+    selectedCar = nullptr;
+    carsDataList = DataProvider::GetCarsDataList();
+    levelsDataList = DataProvider::GetLevelsDataList();
+    SetSavedStates();
+}
+
+void GameManager::OnApplicationQuit() {
+    say("OnApplicationQuit Called");
+    setApplicationIsQuitting(true);
+}
+
+void GameManager::OnDisable() {
+    say("OnDisable Called");
+    if (applicationIsQuitting()) return;
+    if (const auto& request = levelMapRequest()) {
+        request();
+    } else {
+        engine::log().warning("GameManager: no navigation is installed; the level map is not shown");
+    }
+}
+
+void GameManager::OnDestroy() { setApplicationIsQuitting(true); }
+
+// ---- catalog and saved progress --------------------------------------------------------
+
+void GameManager::SetData() {
+    selectedLevel = nullptr;
+    selectedCar = nullptr;
+    carsDataList = DataProvider::GetCarsDataList();
+    levelsDataList = DataProvider::GetLevelsDataList();
+}
+
+void GameManager::SetSavedStates() {
+    // Currency: a stored or absent 0 is granted the starting balance.
+    curreny = prefs::getInt(GameUtils::TAG_CURRENCY, 0);
+    if (curreny == 0) UpdateCurrencyStatus(GameUtils::START_CURRENCY);
+
+    // Vehicles bought; the first is always owned.
+    for (std::size_t i = 1; i < carsDataList.size(); ++i) {
+        CarItem& car = carsDataList[i];
+        if (prefs::getInt(car.baseName + GameUtils::TAG_IS_LOCKED, 1) == 0) car.isLocked = false;
+    }
+
+    // The vehicle after the last one bought is offered next.
+    const int upgrades = prefs::getInt(GameUtils::TAG_UPGRADE_COUNT, 0);
+    engine::log().info(std::to_string(upgrades));
+    for (int i = 1; i <= upgrades; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (at >= carsDataList.size()) break;
+        carsDataList[at].isUpgradeAble = false;
+        if (at + 1 < carsDataList.size()) carsDataList[at + 1].isUpgradeAble = true;
+    }
+
+    // Levels: saved locks and stars count only once the second level is open.
+    if (levelsDataList.size() < 2) return;
+    const std::string& first = levelsDataList[0].baseName;
+    if (prefs::getInt(levelsDataList[1].baseName + GameUtils::TAG_IS_LOCKED, 1) != 1) {
+        for (LevelItem& level : levelsDataList) {
+            level.earnedStars = prefs::getInt(level.baseName + GameUtils::TAG_EARNED_STARS, 0);
+            if (prefs::getInt(level.baseName + GameUtils::TAG_IS_LOCKED, 1) == 0) level.isLocked = false;
+        }
+    } else {
+        prefs::setInt(first + GameUtils::TAG_IS_LOCKED, 0);
+        prefs::setInt(first + GameUtils::TAG_EARNED_STARS, 0);
+        prefs::save();
+    }
+}
+
+void GameManager::UpdateCurrencyStatus(int value) {
+    curreny += value;
+    prefs::setInt(GameUtils::TAG_CURRENCY, curreny);
+    prefs::save();
+    isVideoRewardEarned = true;
+}
+
+// ---- callers --------------------------------------------------------------------
+
+namespace game_state {
+
+GameManager* require(const std::string& caller) {
+    GameManager* gm = GameManager::instance();
+    if (!gm) engine::log().warning(caller + ": no GameManager in any loaded scene; skipped");
+    return gm;
+}
+
+void logDebug(const std::string& message) {
+    if (GameManager* gm = require("log \"" + message + "\"")) gm->LogDebug(message);
+}
+
+} // namespace game_state

@@ -1,0 +1,395 @@
+"""Generates assets/scenes/Showroom.json: the one-scene menu flow.
+
+The scene holds the run-wide components (game state, navigation, analytics,
+sounds), the live 3D backdrop the main screen and the garage look at, and
+the five screens as templates that the navigation manager copies:
+
+    GDPR -> MainView -> SelectionView -> MapView -> LoadingView -> "GamePlay"
+
+Interface layout is in the canvas's reference pixels (1280x720, y up).
+Objects that tweens move (titles, the consent panel, the level buttons) are
+placed by their transform position, an offset from the centre of their
+parent's rectangle, because tweens move transforms; their end-points are
+placed the same way in the same parent.
+
+    python3 tools/scenegen/showroom.py
+"""
+
+from scene import Obj, comp, path_of, rect, ui_button, ui_image, ui_text, write_scene
+
+SCENE = "Showroom"
+HIDDEN = [0, 0, 0]  # notices and panels are hidden by a zero scale
+
+# Colours
+NIGHT = (0.05, 0.07, 0.12, 0.88)
+PANEL = (0.12, 0.16, 0.24, 0.94)
+BLUE = (0.15, 0.35, 0.75, 1)
+GREEN = (0.16, 0.6, 0.3, 1)
+RED = (0.75, 0.2, 0.18, 1)
+GREY = (0.35, 0.38, 0.45, 1)
+GOLD = (1.0, 0.8, 0.15, 1)
+WHITE = (1, 1, 1, 1)
+
+ENGINE_START = "engine_start"
+ENGINE_IDLE = "engine_idle"
+
+
+# ---- small builders --------------------------------------------------------------
+
+def canvas_root(name, component, order=1):
+    """A screen template's root: a full-screen canvas carrying the screen's component."""
+    return Obj(name, comps=[comp("Canvas", sortingOrder=order),
+                            rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                            component])
+
+
+def moved(obj, x, y):
+    """Places an interface object by its transform (see the module note)."""
+    obj.pos = [x, y, 0]
+    return obj
+
+
+def end_point(name, x, y):
+    """An invisible rectangle whose world position a tween moves something to."""
+    return Obj(name, pos=[x, y, 0], comps=[rect(size=(10, 10))])
+
+
+def notice(name, text, color=PANEL, size=(560, 120), pos=(0, -40)):
+    """A pop-up notice: hidden at scale 0 until a screen grows it."""
+    n = ui_image(name, color=color, pos=pos, size=size, scale=HIDDEN)
+    n.add(ui_text("Text", text, size=(size[0] - 30, size[1] - 20), font=26))
+    return n
+
+
+def button(name, label, method, arg=None, target=".", **kw):
+    return ui_button(name, label, target, method, arg=arg, **kw)
+
+
+def currency_bar():
+    """The coin balance in the upper-right corner, with the add-currency control."""
+    bar = ui_image("TopBar", color=(0, 0, 0, 0.45), anchor=(1, 1), pos=(-190, -40), size=(340, 60))
+    bar.add(ui_image("Coin", color=GOLD, pos=(-140, 0), size=(36, 36)))
+    bar.add(ui_text("Currency", "0", pos=(-20, 0), size=(180, 50), font=30, align="middleLeft"))
+    bar.add(button("AddCurrency", "+", "OnAddCurrencyButtonClicked", pos=(130, 0), size=(56, 48), color=GREEN))
+    return bar
+
+
+# ---- the backdrop ------------------------------------------------------------------
+
+def box(name, pos, scale, color, shape="cube", rot=None):
+    return Obj(name, pos=pos, rot=rot, scale=scale, comps=[comp("MeshRenderer", shape=shape, color=list(color))])
+
+
+def vehicle_model(name, body, cab, length=4.2, bus=False):
+    """A truck or bus made of primitives, about 2 m wide, its wheels on the ground."""
+    root = Obj(name)
+    if bus:
+        root.add(box("Body", [0, 1.35, 0], [2.2, 2.1, length + 2.0], body))
+        root.add(box("Windows", [0, 1.85, 0], [2.25, 0.6, length + 1.6], (0.2, 0.25, 0.3, 1)))
+        root.add(box("Bars", [0, 1.85, 0], [2.3, 0.08, length + 1.4], (0.6, 0.6, 0.6, 1)))
+    else:
+        root.add(box("Cab", [0, 1.3, length / 2 + 0.7], [2.1, 1.8, 1.6], cab))
+        root.add(box("Windscreen", [0, 1.7, length / 2 + 1.5], [1.9, 0.7, 0.05], (0.2, 0.28, 0.36, 1)))
+        root.add(box("Cargo", [0, 1.55, -0.5], [2.2, 2.3, length], body))
+    half = (length + (2.0 if bus else 1.4)) / 2 - 0.6
+    for i, z in enumerate((half, -half)):
+        for side, x in (("L", -1.05), ("R", 1.05)):
+            root.add(box("Wheel%d%s" % (i + 1, side), [x, 0.45, z], [0.9, 0.3, 0.9], (0.08, 0.08, 0.08, 1),
+                         shape="cylinder", rot=[0, 0, 90]))
+    return root
+
+
+def live_scene():
+    live = Obj("LiveScene", tag="LiveScene")
+
+    env = live.add(Obj("Environment", active=False))
+    env.add(box("Ground", [0, 0, 0], [80, 1, 80], (0.32, 0.42, 0.3, 1), shape="plane"))
+    env.add(box("Road", [0, 0.02, 0], [8, 0.02, 80], (0.22, 0.22, 0.24, 1)))
+    env.add(box("Depot", [-14, 4, 10], [10, 8, 16], (0.55, 0.52, 0.48, 1)))
+    env.add(box("DepotRoof", [-14, 8.2, 10], [10.6, 0.4, 16.6], (0.3, 0.3, 0.34, 1)))
+    env.add(box("Fence", [12, 1.2, 6], [0.2, 2.4, 30], (0.5, 0.5, 0.52, 1)))
+    env.add(box("Tower", [14, 6, 22], [3, 12, 3], (0.6, 0.58, 0.55, 1)))
+    env.add(box("Stand", [30, 0.15, 0], [7, 0.3, 7], (0.7, 0.7, 0.75, 1), shape="cylinder"))
+    for i, (x, z) in enumerate(((-7, -12), (-9, 26), (7, 30), (9, -20), (-6, 34))):
+        tree = env.add(Obj("Tree%d" % (i + 1), pos=[x, 0, z]))
+        tree.add(box("Trunk", [0, 1, 0], [0.4, 2, 0.4], (0.4, 0.27, 0.15, 1), shape="cylinder"))
+        tree.add(box("Leaves", [0, 3.2, 0], [2.6, 3, 2.6], (0.2, 0.5, 0.22, 1), shape="cone"))
+
+    live.add(Obj("MainViewCamera", active=False, pos=[7.5, 3.2, -9], rot=[10, -38, 0],
+                 comps=[comp("Camera", fieldOfView=55, far=400, clearColor=[0.45, 0.62, 0.82, 1], depth=1)]))
+    live.add(Obj("SelectionViewCamera", active=False, pos=[30, 3.4, -11], rot=[10, 0, 0],
+                 comps=[comp("Camera", fieldOfView=50, far=400, clearColor=[0.2, 0.24, 0.32, 1], depth=1)]))
+
+    # The main screen's truck: its engine sounds play on its own source, and
+    # its animation (a roll forward and a settle) runs once per run.
+    truck = vehicle_model("MainViewTruck", (0.15, 0.25, 0.6, 1), (0.9, 0.9, 0.92, 1), bus=True)
+    truck.active = False
+    truck.pos = [0, 0, 0]
+    truck.comps += [
+        comp("AudioSource", playOnAwake=False, volume=0.9),
+        comp("Animator", enabled=False, defaultState="TruckShow", states=[
+            {"name": "TruckShow", "duration": 3, "loop": False, "tracks": [
+                {"property": "position", "keys": [[0, [0, 0, -3]], [1.6, [0, 0, 0.2]], [2.2, [0, 0, 0]],
+                                                  [3, [0, 0, 0]]]},
+                {"property": "rotation", "keys": [[0, [0, 0, 0]], [1.6, [-1.5, 0, 0]], [2.2, [0.8, 0, 0]],
+                                                  [3, [0, 0, 0]]]},
+            ]}]),
+    ]
+    live.add(truck)
+
+    # The garage's stand: one model shown at a time, in catalog order.
+    stand = live.add(Obj("SelectionViewTrucks", pos=[30, 0.3, 0], rot=[0, 35, 0]))
+    looks = [
+        ("Truck1", (0.15, 0.25, 0.6, 1), (0.9, 0.9, 0.92, 1), 4.0, True),
+        ("Truck2", (0.85, 0.85, 0.88, 1), (0.1, 0.2, 0.55, 1), 4.0, False),
+        ("Truck3", (0.2, 0.2, 0.22, 1), (0.75, 0.15, 0.15, 1), 4.6, False),
+        ("Truck4", (0.9, 0.75, 0.2, 1), (0.15, 0.15, 0.18, 1), 5.0, False),
+        ("Truck5", (0.1, 0.35, 0.2, 1), (0.9, 0.9, 0.9, 1), 5.6, False),
+    ]
+    for name, body, cab, length, bus in looks:
+        model = vehicle_model(name, body, cab, length=length, bus=bus)
+        model.active = False
+        model.pos = [0, 0.6, 0]
+        stand.add(model)
+    return live
+
+
+# ---- the screens -----------------------------------------------------------------
+
+def consent_screen():
+    root = canvas_root("GDPR", comp("GDPRConsent", publisher="KESTRELPLAY", nextScene="MAINMENU",
+                                    popup="./Popup", popupEndPoint="./PopupEndPoint"))
+    root.add(ui_image("Shade", color=NIGHT, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)))
+    # The panel starts above the screen and drops to its end-point.
+    popup = moved(ui_image("Popup", color=PANEL, size=(760, 440)), 0, 720)
+    popup.add(ui_text("Title", "Your privacy", pos=(0, 160), size=(700, 60), font=40))
+    popup.add(ui_text("Body", "We keep your progress on this device and show ads to keep the game free.\n"
+                              "Agree to carry on, or read how we use your data.",
+                      pos=(0, 40), size=(680, 150), font=24))
+    popup.add(button("IAgree", "I AGREE", "OnIAgreeButtonClicked", target=".", pos=(0, -100),
+                     size=(300, 76), color=GREEN, font=32))
+    popup.add(button("PrivacyPolicy", "Privacy policy", "OnPrivacyPolicyButtonClicked", target=".",
+                     pos=(0, -180), size=(260, 50), color=GREY, font=22))
+    root.add(popup)
+    root.add(end_point("PopupEndPoint", 0, 0))
+    return root
+
+
+def main_screen():
+    root = canvas_root("MainView", comp(
+        "MainView", quitPopup="./QuitPopup", currency="./TopBar/Currency",
+        videoCoinsRewardedMsg="./CoinsRewarded", videoNotAvailableMsg="./VideoNotAvailable",
+        LoadingImage="./LoadingImage", EngineStartSound=ENGINE_START, EngineRunningSound=ENGINE_IDLE))
+    root.add(ui_text("Title", "CONVOY", anchor=(0, 1), pos=(250, -70), size=(460, 90), font=72))
+    root.add(ui_text("Subtitle", "Police transport", anchor=(0, 1), pos=(250, -135), size=(460, 40), font=26))
+    root.add(currency_bar())
+    root.add(button("Play", "PLAY", "OnPlayButtonClicked", anchor=(0, 0), pos=(230, 250), size=(300, 90),
+                    color=GREEN, font=40))
+    root.add(button("RateUs", "Rate us", "OnRateUsButtonClicked", anchor=(0, 0), pos=(150, 140), size=(140, 56),
+                    font=22))
+    root.add(button("MoreFun", "More games", "OnMoreFunButtonClicked", anchor=(0, 0), pos=(310, 140),
+                    size=(160, 56), font=22))
+    root.add(button("Reward", "Free coins", "OnRewardButtonClicked", anchor=(1, 0), pos=(-150, 140),
+                    size=(200, 60), color=(0.85, 0.55, 0.1, 1), font=24))
+    root.add(button("PrivacyPolicy", "Privacy policy", "OnPrivacyPolicyButtonClicked", anchor=(0, 0),
+                    pos=(150, 60), size=(180, 44), color=GREY, font=18))
+    root.add(notice("CoinsRewarded", "Coins added to your balance!", color=(0.1, 0.45, 0.2, 0.95)))
+    root.add(notice("VideoNotAvailable", "No video is available right now. Try again later."))
+
+    quit_popup = ui_image("QuitPopup", color=PANEL, size=(560, 260), scale=HIDDEN)
+    quit_popup.add(ui_text("Question", "Leave the convoy?", pos=(0, 60), size=(500, 60), font=34))
+    quit_popup.add(button("Yes", "YES", "OnQuitYesButtonClicked", target=".", pos=(-120, -60),
+                          size=(180, 64), color=RED))
+    quit_popup.add(button("No", "NO", "OnQuitNoButtonClicked", target=".", pos=(120, -60),
+                          size=(180, 64), color=GREEN))
+    root.add(quit_popup)
+
+    loading = ui_image("LoadingImage", color=(0.04, 0.05, 0.08, 1), anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
+                       active=False)
+    loading.add(ui_text("Text", "Loading...", pos=(0, 0), size=(400, 80), font=40))
+    root.add(loading)
+    return root
+
+
+def rating_row(name, label, y):
+    row = Obj(name, comps=[rect(pos=(0, y), size=(420, 44))])
+    row.add(ui_text("Label", label, pos=(-140, 0), size=(140, 40), font=22, align="middleLeft"))
+    row.add(ui_image("Back", color=(0.15, 0.15, 0.18, 1), pos=(40, 0), size=(200, 18)))
+    row.add(ui_image("Bar", color=GREEN, pos=(40, 0), size=(200, 18), fillMethod="horizontal"))
+    row.add(ui_text("Value", "0%", pos=(175, 0), size=(70, 40), font=22, align="middleRight"))
+    return row
+
+
+def control_choice(name, label, code, x):
+    choice = button(name, label, "OnArrowSteerClick", arg=code, target=".", pos=(x, -20),
+                    size=(170, 110), color=GREY, font=22)
+    # The selection mark; the screen turns it on for the chosen control.
+    choice.add(ui_image("Image", color=(0.2, 0.85, 0.35, 1), pos=(0, 44), size=(150, 10), active=False))
+    return choice
+
+
+def selection_screen():
+    root = canvas_root("SelectionView", comp(
+        "SelectionView", title="./Title", titleEndPoint="./TitleEndPoint", currency="./TopBar/Currency",
+        lessCurrencyMsg="./LessCurrency", vehicleUnlockedMsg="./VehicleUnlocked",
+        videoCoinsRewardedMsg="./CoinsRewarded", videoNotAvailableMsg="./VideoNotAvailable",
+        lockSprite="./Lock", buyButton="./Buy", priceText="./Lock/Price", goButton="./Go",
+        handlingBar="./Ratings/Handling/Bar", gripBar="./Ratings/Grip/Bar",
+        suspensionBar="./Ratings/Suspension/Bar", handlingText="./Ratings/Handling/Value",
+        gripText="./Ratings/Grip/Value", suspensionText="./Ratings/Suspension/Value",
+        ControlSelection="./ControlSelection", Steering="./ControlSelection/Steering",
+        Arrow="./ControlSelection/Arrow", Joystick="./ControlSelection/Joystick"))
+    # The title drops from above the screen to its end-point.
+    root.add(moved(ui_text("Title", "GARAGE", size=(400, 80), font=56), 0, 460))
+    root.add(end_point("TitleEndPoint", 0, 300))
+    root.add(currency_bar())
+    root.add(button("Back", "<", "OnBackButtonClicked", anchor=(0, 1), pos=(60, -40), size=(72, 60), color=GREY))
+    root.add(button("LeftArrow", "<", "OnLeftArrowButtonClicked", pos=(-420, 0), size=(80, 110)))
+    root.add(button("RightArrow", ">", "OnRightArrowButtonClicked", pos=(420, 0), size=(80, 110)))
+
+    ratings = ui_image("Ratings", color=(0, 0, 0, 0.45), anchor=(0, 0), pos=(250, 130), size=(440, 170))
+    ratings.add(rating_row("Handling", "Handling", 50))
+    ratings.add(rating_row("Grip", "Grip", 0))
+    ratings.add(rating_row("Suspension", "Suspension", -50))
+    root.add(ratings)
+
+    lock = ui_image("Lock", color=(0, 0, 0, 0.6), pos=(0, -150), size=(260, 70), active=False)
+    lock.add(ui_image("Padlock", color=GOLD, pos=(-90, 0), size=(40, 46)))
+    lock.add(ui_text("Price", "0", pos=(25, 0), size=(170, 60), font=32))
+    root.add(lock)
+    root.add(button("Buy", "BUY", "OnBuyButtonClicked", anchor=(1, 0), pos=(-170, 120), size=(240, 80),
+                    color=(0.85, 0.55, 0.1, 1), font=36, active=False))
+    root.add(button("Go", "GO", "OnPlayButtonClicked", anchor=(1, 0), pos=(-170, 120), size=(240, 80),
+                    color=GREEN, font=36, active=False))
+    root.add(button("Controls", "Controls", "OnControlSelectionButtonClick", anchor=(1, 0), pos=(-170, 40),
+                    size=(200, 52), color=GREY, font=22))
+
+    panel = ui_image("ControlSelection", color=PANEL, size=(640, 260), scale=HIDDEN)
+    panel.add(ui_text("Title", "Driving controls", pos=(0, 90), size=(600, 50), font=32))
+    panel.add(control_choice("Steering", "Steering wheel", 0, -200))
+    panel.add(control_choice("Arrow", "Arrows", 1, 0))
+    panel.add(control_choice("Joystick", "Joystick", 2, 200))
+    root.add(panel)
+
+    root.add(notice("LessCurrency", "Not enough coins for this truck."))
+    root.add(notice("VehicleUnlocked", "Truck unlocked!", color=(0.1, 0.45, 0.2, 0.95)))
+    root.add(notice("CoinsRewarded", "Coins added to your balance!", color=(0.1, 0.45, 0.2, 0.95)))
+    root.add(notice("VideoNotAvailable", "No video is available right now. Try again later."))
+    return root
+
+
+# Paging: four level buttons in view on end-points 1..4; end-points 0 and 5
+# lie outside the screen, where the buttons wait that are out of view.
+END_X = [-1000, -375, -125, 125, 375, 1000]
+MAP_Y = 10
+
+
+def level_button(n):
+    b = button("Level%d" % n, str(n), "OnLevelButtonClicked", arg=n, target=".", size=(200, 200),
+               color=BLUE, font=56)
+    b.pos = [END_X[n] if n <= 4 else END_X[5], MAP_Y, 0]
+    b.children[0].comps[0]["anchoredPosition"] = [0, 20]  # the number sits above the stars
+    # Drawn over the button: the chosen level's highlight, the lock, the stars.
+    b.add(ui_image("Glow", color=(1, 1, 0.6, 0.35), size=(216, 216), active=False))
+    lock = b.add(ui_image("Lock", color=(0, 0, 0, 0.65), size=(200, 200)))
+    lock.add(ui_image("Padlock", color=GOLD, pos=(0, 10), size=(54, 64)))
+    stars = b.add(Obj("Stars", comps=[rect(pos=(0, -62), size=(180, 50))]))
+    for s in (1, 2, 3):
+        star = stars.add(ui_image("Star%d" % s, color=(0.2, 0.2, 0.25, 1), pos=((s - 2) * 52, 0), size=(42, 42)))
+        star.add(ui_image("Gold", color=GOLD, size=(34, 34)))
+    return b
+
+
+def map_screen():
+    levels = ["./Map/Level%d" % n for n in range(1, 16)]
+    root = canvas_root("MapView", comp(
+        "MapView", currency="./TopBar/Currency", title="./Title", titleEndPoint="./TitleEndPoint",
+        videoCoinsRewardedMsg="./CoinsRewarded", videoNotAvailableMsg="./VideoNotAvailable", upgrade="./Upgrade",
+        handlingText="./HudInfo/Handling/Value", gripText="./HudInfo/Grip/Value",
+        suspensionText="./HudInfo/Suspension/Value", map="./Map", hudInfo="./HudInfo", levels=levels,
+        mapButtons=levels, positions=["./Map/End%d" % i for i in range(6)],
+        leftButton="./LeftButton", rightButton="./RightButton"))
+    root.add(ui_image("Shade", color=(0.06, 0.09, 0.14, 0.8), anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)))
+    root.add(moved(ui_text("Title", "SELECT LEVEL", size=(520, 80), font=52), 0, 460))
+    root.add(end_point("TitleEndPoint", 0, 300))
+    root.add(currency_bar())
+    root.add(button("Back", "<", "OnBackButtonClicked", anchor=(0, 1), pos=(60, -40), size=(72, 60), color=GREY))
+
+    # The map pops in from scale 0; its buttons and end-points share its space.
+    m = Obj("Map", pos=[0, 60, 0], scale=HIDDEN, comps=[rect(size=(1000, 240))])
+    for i, x in enumerate(END_X):
+        m.add(end_point("End%d" % i, x, MAP_Y))
+    for n in range(1, 16):
+        m.add(level_button(n))
+    root.add(m)
+    # The left control moves the map left, bringing higher levels into view.
+    root.add(button("LeftButton", ">", "onClickLeftButton", pos=(590, 60), size=(70, 110)))
+    root.add(button("RightButton", "<", "onClickRightButton", pos=(-590, 60), size=(70, 110)))
+
+    hud = ui_image("HudInfo", color=(0, 0, 0, 0.5), pos=(0, -230), size=(900, 130), scale=HIDDEN)
+    for i, (name, label) in enumerate((("Handling", "Handling"), ("Grip", "Grip"), ("Suspension", "Suspension"))):
+        row = hud.add(Obj(name, comps=[rect(pos=(-300 + i * 190, 0), size=(180, 100))]))
+        row.add(ui_text("Label", label, pos=(0, 22), size=(180, 36), font=22))
+        row.add(ui_text("Value", "0%", pos=(0, -18), size=(180, 44), font=32))
+    hud.add(button("Play", "PLAY", "OnPlayButtonClicked", target=".", pos=(320, 0), size=(200, 80),
+                   color=GREEN, font=36))
+    root.add(hud)
+
+    root.add(notice("CoinsRewarded", "Coins added to your balance!", color=(0.1, 0.45, 0.2, 0.95)))
+    root.add(notice("VideoNotAvailable", "No video is available right now. Try again later."))
+    # Stays up until its own control dismisses it: the control plays the
+    # notice's "Dismiss" state, which puts its scale back to 0.
+    upgrade = ui_image("Upgrade", color=PANEL, size=(620, 240), scale=HIDDEN)
+    upgrade.comps.append(comp("Animator", states=[
+        {"name": "Dismiss", "duration": 0.05, "loop": False,
+         "tracks": [{"property": "scale", "keys": [[0, HIDDEN], [0.05, HIDDEN]]}]}]))
+    upgrade.add(ui_text("Text", "This level needs a better truck.\nBuy one in the garage first.", pos=(0, 40),
+                        size=(580, 110), font=26))
+    upgrade.add(ui_button("Close", "OK", "./Upgrade", "play", arg="Dismiss", pos=(0, -70), size=(160, 60),
+                          color=GREEN))
+    root.add(upgrade)
+    return root
+
+
+def loading_screen():
+    root = canvas_root("LoadingView", comp("LoadingView"), order=2)
+    cover = root.add(ui_image("Cover", color=(0.04, 0.05, 0.08, 1), anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)))
+    cover.add(ui_text("Text", "Loading mission...", size=(600, 80), font=40))
+    cover.add(ui_text("Hint", "Stop at every gate and type the code to pass.", pos=(0, -80), size=(800, 50),
+                      font=24, color=(0.8, 0.85, 0.9, 1)))
+    return root
+
+
+# ---- the scene ---------------------------------------------------------------------
+
+def build():
+    roots = [
+        Obj("GameManager", comps=[comp("GameManager", ShowDebugLogs=True)]),
+        Obj("UniversalAnalytics", comps=[comp("UniversalAnalytics", showDebugLogs=True)]),
+        Obj("SoundManager", comps=[
+            comp("SoundManager", backgroundLoop=path_of("SoundManager", "Music"), buttonClick="click",
+                 failure="failure", success="success", popupSound="popup", GateOpenSound="gate"),
+            comp("AudioSource", playOnAwake=False)],
+            children=[Obj("Music", comps=[comp("AudioSource", clip="music", loop=True, volume=0.35)])]),
+        Obj("Main Camera", tag="MainCamera", pos=[0, 6, -18], rot=[12, 0, 0],
+            comps=[comp("Camera", fieldOfView=60, far=500, clearColor=[0.08, 0.1, 0.16, 1], depth=0)]),
+        Obj("Sun", rot=[50, -30, 0],
+            comps=[comp("Light", type="directional", intensity=1.1, color=[1, 0.96, 0.9])]),
+        live_scene(),
+        Obj("NavigationManager", comps=[comp(
+            "NavigationManager", launchScene="GDPR", GDPR="GDPR", mainMenu="MainView", selection="SelectionView",
+            map="MapView", loading="LoadingView")]),
+    ]
+    templates = {
+        "GDPR": consent_screen(),
+        "MainView": main_screen(),
+        "SelectionView": selection_screen(),
+        "MapView": map_screen(),
+        "LoadingView": loading_screen(),
+    }
+    return roots, templates
+
+
+if __name__ == "__main__":
+    roots, templates = build()
+    print(write_scene(SCENE, roots, templates=templates))
