@@ -259,6 +259,7 @@ std::string fixed1(double v) {
 
 class MissionBot final : public runner::Autopilot {
 public:
+    explicit MissionBot(const DrivingStyle& style) : style_(style) {}
     Status step(engine::Engine& e, std::string& message) override;
 
 private:
@@ -605,14 +606,21 @@ MissionBot::Status MissionBot::parkedPhase(engine::Engine& e, PlayUI&, std::stri
 
 } // namespace
 
-std::unique_ptr<runner::Autopilot> makeMissionAutopilot(engine::Engine& e, std::string& whyNot) {
+std::unique_ptr<runner::Autopilot> makeMissionAutopilot(engine::Engine& e, std::string& whyNot,
+                                                        const DrivingStyle& style) {
     if (!e.findObjectOfType<PlayUI>(true)) {
         whyNot = "scene " + e.sceneName() + " has no mission (no PlayUI)";
         return nullptr;
     }
-    return std::make_unique<MissionBot>();
+    return std::make_unique<MissionBot>(style);
 }
 
-void installAutopilot() { runner::setAutopilot(&makeMissionAutopilot); }
+std::unique_ptr<runner::Autopilot> makeMissionAutopilot(engine::Engine& e, std::string& whyNot) {
+    return makeMissionAutopilot(e, whyNot, DrivingStyle{});
+}
+
+void installAutopilot() {
+    runner::setAutopilot([](engine::Engine& e, std::string& whyNot) { return makeMissionAutopilot(e, whyNot); });
+}
 
 } // namespace gameplay

@@ -91,6 +91,9 @@ engine::DriveInput speedControl(float v, float target);
 // Makes the bot for the loaded scene; null with `whyNot` when the scene has
 // no mission to play.
 std::unique_ptr<runner::Autopilot> makeMissionAutopilot(engine::Engine& engine, std::string& whyNot);
+// The same, driving in another style (a slower or bolder driver).
+std::unique_ptr<runner::Autopilot> makeMissionAutopilot(engine::Engine& engine, std::string& whyNot,
+                                                        const DrivingStyle& style);
 
 // Installs the bot as the runner's autopilot.
 void installAutopilot();

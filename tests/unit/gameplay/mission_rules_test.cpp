@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gameplay/autopilot.h"
 #include "gameplay/game_play.h"
 #include "gameplay/play_ui.h"
 #include "mission_fixture.h"
@@ -241,4 +242,71 @@ TEST(BlackScreen, TheScenesBlackScreenEndsHiddenAfterTheHandOver) {
     m.seconds(4);
     EXPECT_FALSE(black.gameObject().activeSelf());
     EXPECT_LT(black.color.a, 0.0f);
+}
+
+namespace {
+
+// Plays the mission with the bot until it finishes or fails; returns its last message.
+runner::Autopilot::Status playOut(Mission& m, runner::Autopilot& bot, std::string& message, double maxSeconds) {
+    const int limit = static_cast<int>(maxSeconds / gameplaytest::kFrame);
+    for (int i = 0; i < limit; ++i) {
+        message.clear();
+        const auto s = bot.step(m.engine(), message);
+        if (s != runner::Autopilot::Status::Running) return s;
+        m.frame();
+    }
+    return runner::Autopilot::Status::Running;
+}
+
+} // namespace
+
+TEST(TimeLimit, ADawdlingDriverRunsOutOfTime) {
+    Mission m;
+    ASSERT_TRUE(m.start(8, 0));
+    gameplay::DrivingStyle dawdle;
+    dawdle.cruiseKmh = 20; // the autopilot cruises at 50
+    std::string why, message;
+    auto bot = gameplay::makeMissionAutopilot(m.engine(), why, dawdle);
+    ASSERT_NE(bot, nullptr) << why;
+    EXPECT_EQ(playOut(m, *bot, message, 120), runner::Autopilot::Status::Failed);
+    EXPECT_NE(message.find("the time ran out"), std::string::npos) << message;
+    EXPECT_TRUE(m.ui().gameOverPanel->activeSelf());
+}
+
+TEST(Autopilot, PlaysAWholeMissionToTheWin) {
+    Mission m;
+    ASSERT_TRUE(m.start(8, 3));
+    std::string why, message;
+    auto bot = gameplay::makeMissionAutopilot(m.engine(), why);
+    ASSERT_NE(bot, nullptr) << why;
+    EXPECT_EQ(playOut(m, *bot, message, 120), runner::Autopilot::Status::Finished) << message;
+    EXPECT_TRUE(m.ui().LevelCompletedPanel->activeSelf());
+    EXPECT_EQ(m.prefs().getInt("Cash"), 1);
+    EXPECT_EQ(m.prefs().getInt("LevelPlayed"), 9);
+}
+
+TEST(Autopilot, SaysWhyWhenTheVehicleIsLeftHeldAtTheGate) {
+    // With no gate for the level's index, a right code releases nothing.
+    Mission m;
+    ASSERT_TRUE(m.start(7, 0));
+    std::string why, message;
+    auto bot = gameplay::makeMissionAutopilot(m.engine(), why);
+    ASSERT_NE(bot, nullptr) << why;
+    // Once the bot has pressed Drive (and read its route), the saved level goes bad.
+    for (int i = 0; i < 600 && !m.ui().playPanel->activeSelf(); ++i) {
+        bot->step(m.engine(), message);
+        m.frame();
+    }
+    ASSERT_TRUE(m.ui().playPanel->activeSelf());
+    m.prefs().setInt("LevelSelected", 12); // the gate table knows no level 12
+    EXPECT_EQ(playOut(m, *bot, message, 120), runner::Autopilot::Status::Failed);
+    EXPECT_NE(message.find("still held"), std::string::npos) << message;
+}
+
+TEST(Autopilot, IsNotAvailableOutsideAMission) {
+    gameplaytest::registerAll();
+    engine::Engine e;
+    std::string why;
+    EXPECT_EQ(gameplay::makeMissionAutopilot(e, why), nullptr);
+    EXPECT_NE(why.find("no mission"), std::string::npos) << why;
 }
