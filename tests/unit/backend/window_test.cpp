@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,12 +21,27 @@
 #include "platform/engine/ui.h"
 #include "platform/web/image.h"
 
+// SDL asks the desktop bus about the screen saver under X; that library
+// keeps a buffer it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 using engine::GameObject;
 using engine::Vec2;
 
 constexpr int kW = 640, kH = 360; // half the reference size: 1 pixel = 2 units
+
+// The OpenGL drivers keep memory in their own globals. Unloaded when a window
+// closes, the leak checker of sanitized builds would count it as leaked:
+// keep them loaded for the life of the test.
+const bool driversKept = [] {
+    const char* libs[] = {"libEGL.so.1", "libEGL_mesa.so.0", "libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0",
+                          "libOpenGL.so.0", "libglapi.so.0", "libgbm.so.1",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"};
+    for (const char* lib : libs) dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    return true;
+}();
 
 struct WindowFixture : ::testing::Test {
     engine::Engine e;
