@@ -139,11 +139,11 @@ struct Collector {
             blobStack.pop_back();
             if (acc.any) {
                 const Vec3 centre{(acc.lo.x + acc.hi.x) / 2, acc.lo.y + 0.04f, (acc.lo.z + acc.hi.z) / 2};
-                const Vec3 size{(acc.hi.x - acc.lo.x) * 1.25f, 1, (acc.hi.z - acc.lo.z) * 1.2f};
+                const Vec3 size{(acc.hi.x - acc.lo.x) * 1.4f, 1, (acc.hi.z - acc.lo.z) * 1.25f};
                 DrawInstance d{};
                 const Mat4 m = acc.world * Mat4::translation(centre) * Mat4::scaling(size);
                 std::copy(std::begin(m.m), std::end(m.m), d.model);
-                d.color[3] = 0.5f;
+                d.color[3] = 0.6f;
                 out.blobs.push_back(d);
             }
         }

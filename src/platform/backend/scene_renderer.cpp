@@ -63,7 +63,7 @@ void main() {
     if (uClip.z > 0.0 && distance(gl_FragCoord.xy, uClip.xy) > uClip.z) discard;
     if (uMode == 1) {
         float r = length(vUV - vec2(0.5)) * 2.0;
-        fragColor = vec4(0.0, 0.0, 0.0, vColor.a * (1.0 - smoothstep(0.35, 1.0, r)));
+        fragColor = vec4(0.0, 0.0, 0.0, vColor.a * (1.0 - smoothstep(0.45, 1.0, r)));
         return;
     }
     vec4 base = texture(uTex, vec2(vUV.x, 1.0 - vUV.y)) * vColor;
