@@ -889,7 +889,7 @@ def player_vehicle(index, spec):
     lights = v.add(Obj("HeadLights", active=False))
     for name, lx in (("Left", -sx / 2 + 0.4), ("Right", sx / 2 - 0.4)):
         lights.add(Obj(name, pos=(lx, 1.0, front + 0.1), rot=(8, 0, 0), comps=[
-            comp("Light", type="spot", intensity=2.2, range=45, spotAngle=50, color=[1, 0.96, 0.85]),
+            comp("Light", type="spot", intensity=6, range=60, spotAngle=60, color=[1, 0.96, 0.85]),
             mesh("sphere", (1, 1, 0.85)),
         ]))
     v.add(rain_effect())
