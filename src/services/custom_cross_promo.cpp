@@ -69,7 +69,9 @@ CustomCrossPromo::Shared* CustomCrossPromo::shared() {
 
 void CustomCrossPromo::log(const std::string& msg) { engine::log().info(msg); }
 
-void CustomCrossPromo::logError(const std::string& msg) { engine::log().warning(msg); }
+// Set-up mistakes (no usable server address, no download client) are warnings;
+// what the server sends, or fails to, is part of the promotion's own log.
+void CustomCrossPromo::logSetupError(const std::string& msg) { engine::log().warning(msg); }
 
 std::vector<std::string> CustomCrossPromo::splitPackages(std::string_view text) {
     std::vector<std::string> ids;
@@ -85,11 +87,11 @@ std::vector<std::string> CustomCrossPromo::splitPackages(std::string_view text) 
 std::string CustomCrossPromo::serverFolder() {
     std::string base = settings::get(kServerKey);
     if (base.empty()) {
-        logError(std::string("Error .. no cross-promotion server is configured under \"") + kServerKey + "\"");
+        logSetupError(std::string("Error .. no cross-promotion server is configured under \"") + kServerKey + "\"");
         return {};
     }
     if (!web::isWebAddress(base)) {
-        logError(std::string("Error .. the setting \"") + kServerKey + "\" is not an http(s) address");
+        logSetupError(std::string("Error .. the setting \"") + kServerKey + "\" is not an http(s) address");
         return {};
     }
     if (base.back() != '/') base += '/';
@@ -110,19 +112,19 @@ engine::Routine CustomCrossPromo::loadPromotions() {
     if (folder.empty()) co_return;
     web::Client* client = web::current();
     if (!client) {
-        logError("Error .. no download client is installed");
+        logSetupError("Error .. no download client is installed");
         co_return;
     }
     const auto list = client->getText(folder + "/Settings/crossPromo.txt");
     co_await engine::waitFor(list);
     if (!list->ok()) {
-        logError("Error .. " + list->error());
+        log("Error .. " + list->error());
         co_return;
     }
 
     std::vector<std::string> ids = splitPackages(list->text());
     if (ids.size() > kMaxPackages) {
-        logError("Error .. the promotion list holds " + std::to_string(ids.size()) + " ids; only the first " +
+        log("Error .. the promotion list holds " + std::to_string(ids.size()) + " ids; only the first " +
                  std::to_string(kMaxPackages) + " are used");
         ids.resize(kMaxPackages);
     }
@@ -147,12 +149,12 @@ engine::Routine CustomCrossPromo::makeTextures() {
         const auto icon = client->getImage(url);
         co_await engine::waitFor(icon);
         if (!icon->ok() || !icon->texture()) {
-            logError("Error .. " + (icon->error().empty() ? std::string("the icon did not decode") : icon->error()));
+            log("Error .. " + (icon->error().empty() ? std::string("the icon did not decode") : icon->error()));
             continue;
         }
         const engine::Texture& picture = *icon->texture();
         if (picture.width > kMaxIconSide || picture.height > kMaxIconSide) {
-            logError("Error .. the icon is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+            log("Error .. the icon is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
                      " pixels, more than " + std::to_string(kMaxIconSide) + " on a side");
             continue;
         }
@@ -182,12 +184,12 @@ void CustomCrossPromo::verifyTextures() {
     engine::Image* image = getComponent<engine::Image>();
     if (image) image->color = engine::Color{1, 1, 1, 1};
     if (total == 0) {
-        logError("Error in verifyTextures: no promotion to show (index " + std::to_string(currentPromotionIndex) +
+        log("Error in verifyTextures: no promotion to show (index " + std::to_string(currentPromotionIndex) +
                  " of 0)");
         return;
     }
     if (!image) {
-        logError("Error in verifyTextures: " + gameObject().path() + " has no Image to show the promotion on");
+        logSetupError("Error in verifyTextures: " + gameObject().path() + " has no Image to show the promotion on");
         return;
     }
     image->sprite = (*s->promotionalSprites)[static_cast<std::size_t>(currentPromotionIndex)]._sprite;

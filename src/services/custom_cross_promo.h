@@ -67,6 +67,6 @@ public:
 
 private:
     engine::Routine loadPromotions(); // the list download, run as the first frame
-    void logError(const std::string& msg);
+    void logSetupError(const std::string& msg); // a warning: the scene or the settings need fixing
     std::string serverFolder(); // B + platform, or "" (logged) when no usable base is set
 };

@@ -179,6 +179,7 @@ struct ListFailure {
     const char* name;
     enum Server { Answers404, Closed, NotWeb, Unset } server;
     const char* line;
+    bool setupMistake; // a warning; a server that fails is only logged
 };
 void PrintTo(const ListFailure& c, std::ostream* os) { *os << c.name; }
 
@@ -196,6 +197,7 @@ TEST_P(CrossPromoListFailure, IsLoggedAndNothingIsFetchedOrRotated) {
     ASSERT_TRUE(h.runUntil([&] { return h.count("Error .. ") > 0; }));
     h.run(10);
     EXPECT_EQ(h.count(c.line), 1u);
+    EXPECT_EQ(!h.warnings().empty(), c.setupMistake);
     EXPECT_TRUE(iconRequests().empty());
     EXPECT_EQ(h.count("verifyTextures"), 0u);
     EXPECT_EQ(promo.currentPromotionIndex, -1);
@@ -204,10 +206,10 @@ TEST_P(CrossPromoListFailure, IsLoggedAndNothingIsFetchedOrRotated) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CrossPromoListFailure,
-    ::testing::Values(ListFailure{"ServerAnswers404", ListFailure::Answers404, "Error .. HTTP 404"},
-                      ListFailure{"NothingListens", ListFailure::Closed, "Error .. "},
-                      ListFailure{"AddressIsNotWeb", ListFailure::NotWeb, "is not an http(s) address"},
-                      ListFailure{"NoAddressSet", ListFailure::Unset, "no cross-promotion server is configured"}),
+    ::testing::Values(ListFailure{"ServerAnswers404", ListFailure::Answers404, "Error .. HTTP 404", false},
+                      ListFailure{"NothingListens", ListFailure::Closed, "Error .. ", false},
+                      ListFailure{"AddressIsNotWeb", ListFailure::NotWeb, "is not an http(s) address", true},
+                      ListFailure{"NoAddressSet", ListFailure::Unset, "no cross-promotion server is configured", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrossPromo, ALaterCopyFindsThePromotionsLoadedAndDownloadsNothing) {
