@@ -40,7 +40,7 @@ CONVOY_REFLECT(CustomCrossPromo) {
 
 namespace {
 
-// A Unity-style texel size: the size of one texel in texture coordinates.
+// The size of one texel in texture coordinates: "(1/width, 1/height)".
 std::string texelSize(const engine::Texture& t) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "(%g, %g)", t.width > 0 ? 1.0 / t.width : 0.0,
