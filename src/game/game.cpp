@@ -3,6 +3,10 @@
 #include <vector>
 
 #include "core/register.h"
+#include "cutscenes/register.h"
+#include "gameplay/autopilot.h"
+#include "gameplay/register.h"
+#include "game/demo/demo.h"
 #include "platform/ads/ads_runtime.h"
 #include "platform/engine/builtin_types.h"
 #include "platform/engine/engine.h"
@@ -12,6 +16,7 @@
 #include "platform/physics/world.h"
 #include "platform/radar/minimap.h"
 #include "platform/tween/tween.h"
+#include "platform/vehicle/vehicle.h"
 #include "platform/web/image.h"
 #include "platform/web/web_runtime.h"
 #include "scene_menus/register.h"
@@ -27,9 +32,13 @@ void registerTypes() {
     radar::registerTypes();
     motion::registerTypes();
     physics::registerTypes();
+    vehicle::registerTypes();
+    demo::registerDemoTypes();
     core::registerTypes();
     screens::registerTypes();
     services::registerTypes();
+    gameplay::registerTypes();
+    cutscenes::registerTypes();
     scene_menus::registerTypes();
 }
 
@@ -42,6 +51,7 @@ struct Systems {
 
 std::shared_ptr<void> installSystems(engine::Engine& e) {
     auto systems = std::make_shared<Systems>();
+    gameplay::installAutopilot();
     systems->parts.push_back(tween::install(e));
     systems->parts.push_back(physics::install(e));
     systems->parts.push_back(ads::install(e));
