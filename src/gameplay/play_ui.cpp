@@ -6,6 +6,7 @@
 
 #include "core/prefs.h"
 #include "core/saved_keys.h"
+#include "gameplay/compass_arrow.h"
 #include "gameplay/game_play.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/reflection.h"
@@ -64,6 +65,8 @@ CONVOY_REFLECT(PlayUI) {
         .computed("countdownRunning", [](const PlayUI& p) { return p.countdownRunning(); })
         .computed("level", [](const PlayUI& p) { return p.levelIndex(); })
         .computed("vehicle", [](const PlayUI& p) { return p.vehicleIndex(); })
+        .computed("skyExposure",
+                  [](const PlayUI&) { return engine::current().resources().skybox()->getFloat("_Exposure", 1.0f); })
         .method("SetViewContents", &PlayUI::SetViewContents)
         .method("LevelSelected", &PlayUI::LevelSelected)
         .method("SceneStarted", &PlayUI::SceneStarted)
@@ -247,6 +250,7 @@ void PlayUI::SceneStarted() {
         cam->setPlayerCar(car ? car->getComponent<vehicle::CarController>() : nullptr);
     engine::log().info("there");
     if (GameObject* cp = childOf(lvl, "CheckPoint")) cp->setActive(true);
+    aimCompass();
     if (auto* map = radar::MinimapController::instance()) map->setPlayer(car);
     if (engine::Text* t = descriptionText.get()) {
         t->text = l < static_cast<int>(levelDescriptions.size()) ? levelDescriptions[static_cast<std::size_t>(l)] : "";
@@ -514,11 +518,28 @@ void PlayUI::closeDialoguePanel() {
 }
 
 void PlayUI::gateOpen() {
-    const GateEntry* g = gateAfterKeypad(prefs::getInt(keys::kLevelSelected));
+    // The clamped index, like the set-up: a damaged saved level plays a real
+    // level, and that level's gate must open.
+    const GateEntry* g = gateAfterKeypad(levelIndex());
     if (!g) return;
     playGate(this->*(g->gate), g->state, anim);
     sounds::gateOpen();
     invoke("BusAgainActive", 0.5);
 }
 
-void PlayUI::BusAgainActive() { busActive = true; }
+void PlayUI::BusAgainActive() {
+    busActive = true;
+    aimCompass();
+}
+
+void PlayUI::aimCompass() {
+    GameObject* car = vehicle();
+    CompassArrow* arrow = car ? car->getComponentInChildren<CompassArrow>(true) : nullptr;
+    if (!arrow) return;
+    GameObject* lvl = level();
+    GameObject* gateCheck = childOf(lvl, "GateCheck");
+    GameObject* bay = childOf(lvl, "ParkingBay");
+    // The gate check until the vehicle has passed it, then the parking bay.
+    GameObject* next = gateCheck && gateCheck->activeInHierarchy() && !busActive ? gateCheck : bay;
+    arrow->target = Ref<GameObject>(next);
+}

@@ -109,6 +109,7 @@ private:
     void freezePlayerVehicle(bool frozen);
     void requestInterstitial();
     void startCountdown();
+    void aimCompass();
     std::string clockText() const;
 
     engine::RoutineHandle countdown_;

@@ -26,6 +26,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import extras  # noqa: E402
 from scene import (Obj, SCENES, comp, compact_dumps, rect, scene_doc, ui_button, ui_image, ui_text,  # noqa: E402
                    write_scene)
 
@@ -561,6 +562,7 @@ def build_compound(name, cp):
     sign = root.add(Obj("Sign", pos=(HALF + 6, 0, -3)))
     sign.add(box_obj("Board", (0, 3, 0), (6, 2, 0.2), (0.15, 0.2, 0.4), collider=False))
     sign.add(box_obj("Pole", (0, 0, 0), (0.2, 3, 0.2), (0.3, 0.3, 0.3)))
+    sign.add(extras.spinner_decoration())
     return root
 
 
@@ -893,6 +895,8 @@ def player_vehicle(index, spec):
             mesh("sphere", (1, 1, 0.85)),
         ]))
     v.add(rain_effect())
+    # Points at the gate check, then at the parking bay (the mission controller aims it).
+    v.add(extras.compass_arrow(None, height=cy + sy / 2 + 1.5))
     return v
 
 

@@ -24,6 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import extras  # noqa: E402
 from scene import ROOT, Obj, comp, path_of, rect, ui_button, ui_image, ui_text, write_scene  # noqa: E402
 
 FIXTURES = os.path.join(ROOT, "tests", "scenarios", "menus", "fixtures")
@@ -161,6 +162,8 @@ def main_menu(with_ads=True):
                size=(220, 44), color=(0, 0, 0, 0.35), font=20),
         button("GarageButton", "Garage", script, "Trucks", anchor=(1, 0), pos=(-110, 36), size=(180, 44),
                color=(0, 0, 0, 0.35), font=20),
+        extras.cross_promo_image(),
+        extras.rate_dialogue(),
         # Shipped up; the menu takes it down when it is created.
         loading_overlay(active=True),
     ]
@@ -171,7 +174,7 @@ def main_menu(with_ads=True):
         titleEndPoint="/Canvas/TitleEndPoint", moreEndPoint="/Canvas/MoreEndPoint",
         rateEndPoint="/Canvas/RateEndPoint", playEndPoint="/Canvas/PlayEndPoint",
         Loading="/Canvas/Loading")])
-    return [camera(), canvas(children), menu] + services(with_ads)
+    return [camera(), canvas(children), menu, extras.rate_us_script()] + services(with_ads)
 
 
 # ---- the garage ------------------------------------------------------------------------------

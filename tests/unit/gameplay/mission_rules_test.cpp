@@ -298,7 +298,7 @@ TEST(Autopilot, SaysWhyWhenTheVehicleIsLeftHeldAtTheGate) {
         m.frame();
     }
     ASSERT_TRUE(m.ui().playPanel->activeSelf());
-    m.prefs().setInt("LevelSelected", 12); // the gate table knows no level 12
+    m.prefs().setInt("LevelSelected", 8); // level 8 opens no gate after the keypad
     EXPECT_EQ(playOut(m, *bot, message, 120), runner::Autopilot::Status::Failed);
     EXPECT_NE(message.find("still held"), std::string::npos) << message;
 }
