@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/ui.h"
+
+// Two officers run after a prisoner; the prisoner gives up a second before
+// the officers stop with their guns ready; behind the black screen a second
+// group (two more officers and a prisoner who bends) is shown, and a police
+// car drives up. The camera branch and the characters' branch, both
+// scheduled on the first frame, run side by side.
+class CutScene4 : public engine::Component {
+    CONVOY_COMPONENT(CutScene4)
+public:
+    engine::Ref<engine::GameObject> policeman1;
+    engine::Ref<engine::GameObject> policeman2;
+    engine::Ref<engine::GameObject> prisoner;
+    engine::Ref<engine::GameObject> policeman1gun;
+    engine::Ref<engine::GameObject> policeman2gun;
+    engine::Ref<engine::GameObject> policeman3;
+    engine::Ref<engine::GameObject> policeman4;
+    engine::Ref<engine::GameObject> prisoner2;
+    engine::Ref<engine::GameObject> camera1;
+    engine::Ref<engine::GameObject> camera2;
+    engine::Ref<engine::GameObject> camera3;
+    engine::Ref<engine::GameObject> camera4;
+    engine::Ref<engine::GameObject> policeCar;
+    engine::Ref<engine::Image> blackScreen;
+    engine::Ref<engine::GameObject> skipButton;
+
+    void Start() override;
+
+    void skipButtonActive();
+    void playersStartRunning();
+    void cameraChanges();
+    void prisoneStopRunning();
+    void playerStopWalking();
+    void screenActive();
+    void policeCarCome();
+    void goToGameplayScene();
+
+    void OnClickSkipButton();
+    engine::Routine FadeOutAction(engine::Ref<engine::Image> img);
+};
