@@ -434,25 +434,29 @@ void Engine::latePhase() {
     forEachLiveComponent(kLateUpdateList, [](Component& c) { c.LateUpdate(); });
 }
 
+// Calls `callback` on every active and enabled component of `self`. Indexed,
+// not copied: components are only removed at the end of the frame, and one
+// added by a callback is simply appended.
+template <class F>
+static void dispatchContact(const std::vector<std::shared_ptr<Component>>& comps, F&& callback) {
+    const std::size_t n = comps.size();
+    for (std::size_t i = 0; i < n && i < comps.size(); ++i) {
+        const std::shared_ptr<Component> c = comps[i]; // alive through the call
+        if (c->isActiveAndEnabled()) callback(*c);
+    }
+}
+
 void Engine::dispatchTriggerEnter(GameObject& self, GameObject& other) {
-    const auto comps = self.components_;
-    for (auto& c : comps)
-        if (c->isActiveAndEnabled()) c->OnTriggerEnter(other);
+    dispatchContact(self.components_, [&](Component& c) { c.OnTriggerEnter(other); });
 }
 void Engine::dispatchTriggerStay(GameObject& self, GameObject& other) {
-    const auto comps = self.components_;
-    for (auto& c : comps)
-        if (c->isActiveAndEnabled()) c->OnTriggerStay(other);
+    dispatchContact(self.components_, [&](Component& c) { c.OnTriggerStay(other); });
 }
 void Engine::dispatchTriggerExit(GameObject& self, GameObject& other) {
-    const auto comps = self.components_;
-    for (auto& c : comps)
-        if (c->isActiveAndEnabled()) c->OnTriggerExit(other);
+    dispatchContact(self.components_, [&](Component& c) { c.OnTriggerExit(other); });
 }
 void Engine::dispatchCollisionEnter(GameObject& self, GameObject& other) {
-    const auto comps = self.components_;
-    for (auto& c : comps)
-        if (c->isActiveAndEnabled()) c->OnCollisionEnter(other);
+    dispatchContact(self.components_, [&](Component& c) { c.OnCollisionEnter(other); });
 }
 
 void Engine::endOfFrame() {
