@@ -1095,7 +1095,7 @@ def build_scene():
         comp("AudioSource", playOnAwake=False),
         comp("SoundManager", buttonClick="click", failure="failure", success="success", popupSound="popup",
              GateOpenSound="gate")]))
-    roots.append(Obj("AdsSDKManager", comps=[comp("AdsSDKManager", TestAdmobAds=True, ChildDirectedTreatment=True)]))
+    roots.append(Obj("AdsSDKManager", comps=[comp("AdsSDKManager", TestAdmobAds=False, ChildDirectedTreatment=True)]))
     roots.append(build_play_ui())
     resources = {
         "textures": {
