@@ -347,7 +347,7 @@ def sports_car(name, color, wrecked=False):
         tracks = []
         for k in range(3):
             puff = "Puff%d" % (k + 1)
-            smoke.add(part(puff, "sphere", (0.35, 0.35, 0.37), scale=(0.4, 0.4, 0.4)))
+            smoke.add(part(puff, "sphere", (0.72, 0.72, 0.74), scale=(0.4, 0.4, 0.4)))
             t0 = k * 0.6
             keys_pos = [[0, [0, 0, 0]], [1.8, [0.3, 1.8, -0.4]]]
             keys_scale = [[0, [0.3, 0.3, 0.3]], [1.8, [1.1, 1.1, 1.1]]]
@@ -643,7 +643,7 @@ def build_cut_scene2(ctx, court=False):
     pr = s.actor("Prisoner", prisoner, (0.2, 0, 11.4), route=[(0.9, 0, 17.0), (1.9, 0, 24.6)], seconds=5.5)
     p2 = s.actor("Policeman2", officer, (0.9, 0, 9.6), held="gun", route=[(1.7, 0, 15.5), (2.4, 0, 22.4)],
                  seconds=5.5)
-    cam1 = s.camera("Camera1", (-4.5, 2.3, 4.0), (1.2, 1.2, 18.0), active=True, fov=52)
+    cam1 = s.camera("Camera1", (-5.0, 2.0, 9.0), (1.5, 1.1, 21.0), active=True, fov=45)
     # camera2 cranes up and back over the bus once its Animator is enabled.
     a, b = s.p(-4.0, 1.7, 33.0), s.p(-8.5, 7.5, 41.0)
     target = s.p(3.0, 1.4, 22.0)
@@ -748,9 +748,9 @@ def build_cut_scene6(ctx):
     cam1 = s.camera("Camera1", (3.0, 2.0, 9.0), (-2.0, 1.0, 15.0), active=True, fov=55)
     cam3 = s.camera("Camera3", (4.0, 3.5, 40.0), (-2.0, 1.0, 20.0), fov=58)
     buscam = s.camera("BusCamera", (-6.0, 3.0, 62.0), (0.8, 1.5, 44.0), fov=55)
-    cam4 = s.camera("Camera4", (-7.0, 1.8, 58.0), (-1.4, 1.3, 52.6), fov=50)
+    cam4 = s.camera("Camera4", (-7.0, 1.8, 47.5), (-1.8, 1.2, 53.5), fov=50)
     s.prop(wall("Warehouse", (6.5, -4), (6.5, 48), height=7, color=(0.6, 0.62, 0.64)))
-    s.prop(part("BusStop", "cube", (0.3, 0.4, 0.7), pos=(-4.8, 1.3, 55), scale=(0.1, 2.6, 3.0)))
+    s.prop(part("BusStop", "cube", (0.3, 0.4, 0.7), pos=(-5.2, 1.3, 58.5), scale=(0.1, 2.6, 3.0)))
     black, skip = s.canvas()
     return s.finish(Thief=thief, policeman=cop, policemangun=s.gun_of(cop), camera1=cam1, camera3=cam3,
                     buscamera=buscam, camera4=cam4, policeman2=cop2, theif2=thief2, bus=bus_path,
@@ -803,7 +803,7 @@ def build_cut_scene8(ctx):
     p2 = s.actor("Policeman2", "officer", (-0.6, 0, 36.4), heading=330, active=False, held="gun", default="idleGun")
     cam1 = s.camera("Camera1", (3.0, 2.5, 30.0), (-2.4, 1.0, 40.0), active=True, fov=50)
     cam2 = s.camera("Camera2", (-5.0, 2.2, 22.0), (1.8, 0.8, 26.0), fov=56)
-    cam3 = s.camera("Camera3", (1.0, 1.6, 37.2), (-2.5, 1.1, 40.6), fov=48)
+    cam3 = s.camera("Camera3", (-0.4, 1.6, 44.8), (-2.3, 1.0, 40.0), fov=55)
     s.prop(wall("AlleyL", (-5.8, 24), (-5.8, 46), height=6, color=BRICK))
     s.prop(wall("AlleyBack", (-5.8, 46), (3.5, 46), height=6, color=BRICK))
     for k in range(3):
