@@ -26,6 +26,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cutscenes  # noqa: E402
 import extras  # noqa: E402
 from scene import (Obj, SCENES, comp, compact_dumps, rect, scene_doc, ui_button, ui_image, ui_text,  # noqa: E402
                    write_scene)
@@ -825,8 +826,10 @@ def bay_position(level):
 
 def build_level(index, level, rng, markers):
     root = Obj("Level%d" % (index + 1), active=False)
-    root.add(Obj("CutScene", active=False, comps=[comp("InstantHandOff")]))
     sx, sz, sh = level["start"]
+    # The level's story, staged at its start position and facing the way the vehicle will.
+    root.add(cutscenes.build_cutscene(index, cutscenes.CutsceneContext(
+        path="/Levels/Level%d/CutScene" % (index + 1), origin=(sx, sz), heading=sh)))
     root.add(Obj("LevelStartPos", pos=(sx, 0.05, sz), rot=(0, sh, 0)))
     # Checkpoint markers at the route's corners and over the bay.
     cps = root.add(Obj("CheckPoint", active=False))

@@ -22,6 +22,9 @@ LEVELS = scene.LEVELS
 DAY, NIGHT, RAIN = (0, 3, 6, 9), (2, 5, 8), (1, 4, 7)
 
 
+# The level's story plays first; its skip button shows 3 s in, and a player presses it.
+SKIP_STORY = ["wait 3.3", "click OnClickSkipButton"]
+
 def quoted(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -56,7 +59,7 @@ def autopilot_level(level):
             lines.append("start GamePlay")
         else:
             lines.append("click onClickRestartButton")
-            lines.append("until active /Canvas/ObjectivePanel within 5")
+            lines.extend(SKIP_STORY + ["until active /Canvas/ObjectivePanel within 5"])
         lines += [
             "autopilot within 300",
             "expect active /Canvas/LevelCompletedPanel",
@@ -88,10 +91,10 @@ def setup():
             "prefs set LevelSelected %d" % level,
             "prefs set SelectedTruck %d" % (level % 5),
             "start GamePlay",
+            *SKIP_STORY,
             "until active /Canvas/ObjectivePanel within 5",
             "expect text PlayUI.descriptionText %s" % quoted(lv["text"]),
             "expect active %s" % root,
-            "expect inactive %s/CutScene" % root,
             "expect active %s/CheckPoint" % root,
             "expect active /Vehicles/%s" % vehicle,
             "expect inactive /Canvas/ControlButtons",
@@ -134,6 +137,7 @@ def setup():
         "prefs set LevelSelected 2",
         "prefs set SelectedTruck 1",
         "start GamePlay",
+        *SKIP_STORY,
         "until active /Canvas/ObjectivePanel within 5",
         "click onClickDriveButton",
         "wait 0.5",
@@ -168,6 +172,7 @@ def countdown():
         "",
         "# 126 s shows 02:05 after the first tick; 5 s left shows 00:05; reaching 0 ends the mission.",
         "start GamePlay",
+        *SKIP_STORY,
         "until active /Canvas/ObjectivePanel within 5",
         "set PlayUI.CheckPointTime %s" % times(126),
         "click onClickDriveButton",
@@ -191,6 +196,7 @@ def countdown():
         "# Pausing half-way through a second throws that half away: the next tick comes",
         "# a full second after Resume.",
         "start GamePlay",
+        *SKIP_STORY,
         "until active /Canvas/ObjectivePanel within 5",
         "set PlayUI.CheckPointTime %s" % times(126),
         "click onClickDriveButton",
@@ -210,6 +216,7 @@ def countdown():
         "",
         "# A win in the last second is not followed by a time-out.",
         "start GamePlay",
+        *SKIP_STORY,
         "until active /Canvas/ObjectivePanel within 5",
         "set PlayUI.CheckPointTime %s" % times(2),
         "click onClickDriveButton",
@@ -227,6 +234,7 @@ def countdown():
         "",
         "# A time limit of 0 shows -01:59 at the first tick and ends at once.",
         "start GamePlay",
+        *SKIP_STORY,
         "until active /Canvas/ObjectivePanel within 5",
         "set PlayUI.CheckPointTime %s" % times(0),
         "click onClickDriveButton",
@@ -254,6 +262,7 @@ def keypad():
         "# The right code: the panel closes 1 s after OK, the gate opens 0.6 s later, the",
         "# vehicle is released 0.5 s after that and drives on to the bay.",
         "start GamePlay",
+        *SKIP_STORY,
         "until active /Canvas/ObjectivePanel within 5",
         'set PlayUI.passwords ["0386"]',
         "click onClickDriveButton",
@@ -280,6 +289,7 @@ def keypad():
         "",
         "# A wrong code clears the entry and leaves the panel open; Clear empties the entry.",
         "start GamePlay",
+        *SKIP_STORY,
         "until active /Canvas/ObjectivePanel within 5",
         'set PlayUI.passwords ["4721"]',
         "click onClickDriveButton",
@@ -305,6 +315,7 @@ def keypad():
         "# Level 8 has no gate after a keypad: a right code only closes the panel.",
         "prefs set LevelSelected 8",
         "start GamePlay",
+        *SKIP_STORY,
         "until active /Canvas/ObjectivePanel within 5",
         'set PlayUI.passwords ["5819"]',
         "click onClickDriveButton",
@@ -332,6 +343,7 @@ def bad_saved_values():
         "prefs set LevelSelected 99",
         "prefs set SelectedTruck 12",
         "start GamePlay",
+        *SKIP_STORY,
         "until active /Canvas/ObjectivePanel within 5",
         'expect log "\\"LevelSelected\\" is 99, outside 0..9; playing 9"',
         "expect active /Levels/Level10",
@@ -346,6 +358,7 @@ def bad_saved_values():
         "prefs set LevelSelected -1",
         "prefs set SelectedTruck -3",
         "start GamePlay",
+        *SKIP_STORY,
         "until active /Canvas/ObjectivePanel within 5",
         'expect log "\\"LevelSelected\\" is -1, outside 0..9; playing 0"',
         "expect active /Levels/Level1",
