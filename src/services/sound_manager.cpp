@@ -23,12 +23,8 @@ using Single = engine::SingleLive<SoundManager>;
 
 void SoundManager::Awake() { Single::claim(this); }
 
-SoundManager* SoundManager::instance() {
-    SoundManager* s = Single::instance();
-    // An adopted manager serves the rest of the run, like a created one.
-    if (s) s->gameObject().setSurviveSceneLoads(true);
-    return s;
-}
+// An adopted manager serves the rest of the run, like a created one.
+SoundManager* SoundManager::instance() { return Single::instance(); }
 
 void SoundManager::playOnce(const std::shared_ptr<engine::AudioClip>& clip) {
     if (!clip) return;
