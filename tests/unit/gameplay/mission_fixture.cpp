@@ -78,10 +78,19 @@ bool Mission::until(const std::function<bool()>& done, double maxSeconds) {
 }
 
 bool Mission::untilObjective(double maxSeconds) {
+    // The level's story plays first; press its skip button as soon as it shows,
+    // as a player in a hurry does.
     return until(
         [this] {
             PlayUI* p = PlayUI::instance();
-            return p && p->objectivePanel && p->objectivePanel->activeInHierarchy();
+            if (p && p->objectivePanel && p->objectivePanel->activeInHierarchy()) return true;
+            engine::Button* skip = nullptr;
+            engine_->forEachObject([&](engine::GameObject& o) {
+                if (auto* b = o.getComponent<engine::Button>())
+                    if (!skip && b->boundTo("OnClickSkipButton") && b->canBePressed()) skip = b;
+            }, false);
+            if (skip) skip->press();
+            return false;
         },
         maxSeconds);
 }

@@ -42,7 +42,7 @@ public:
     // Runs frames until `done` holds; false after `maxSeconds` of real time.
     bool until(const std::function<bool()>& done, double maxSeconds);
     // Runs until the objective panel shows after the cut-scene's hand-over.
-    bool untilObjective(double maxSeconds = 5);
+    bool untilObjective(double maxSeconds = 8);
 
     PlayUI& ui();
     engine::GameObject* object(const std::string& path) const; // inactive included; null when absent

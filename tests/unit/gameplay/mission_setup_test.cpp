@@ -63,7 +63,9 @@ TEST_P(LevelSetUp, PlacesTheVehicleShowsTheObjectiveAndSetsTheLevelUp) {
     EXPECT_NEAR(at.y, want.y, 0.3);
     EXPECT_LT(angleBetween(yawOf(car), yawOf(start)), 0.5f);
 
-    EXPECT_FALSE(root.findChild("CutScene")->activeSelf());
+    // The story is gone (skipped, so destroyed) or at least switched off.
+    const engine::GameObject* story = root.findChild("CutScene");
+    EXPECT_TRUE(story == nullptr || !story->activeSelf());
     EXPECT_TRUE(root.findChild("CheckPoint")->activeSelf());
     EXPECT_EQ(ui.descriptionText->text, ui.levelDescriptions[static_cast<std::size_t>(level)]);
     EXPECT_FALSE(ui.descriptionText->text.empty());
