@@ -6,6 +6,7 @@
 
 #include "core/prefs.h"
 #include "core/saved_keys.h"
+#include "gameplay/black_screen.h"
 #include "gameplay/compass_arrow.h"
 #include "gameplay/game_play.h"
 #include "platform/engine/engine.h"
@@ -202,15 +203,7 @@ void PlayUI::SetViewContents() {
     LevelSelected();
 }
 
-void PlayUI::showBlackScreen() {
-    engine::Image* img = blackScreen.get();
-    if (!img) return;
-    engine::Color c = img->color;
-    c.a = 1.0f;
-    img->color = c;
-    img->gameObject().setActive(true);
-    startRoutine(FadeOutAction(blackScreen), "FadeOutAction");
-}
+void PlayUI::showBlackScreen() { black_screen::show(*this, blackScreen.get(), FadeOutAction(blackScreen)); }
 
 void PlayUI::LevelSelected() {
     const int l = levelIndex();
@@ -300,17 +293,7 @@ engine::Routine PlayUI::RainEffect() {
 }
 
 engine::Routine PlayUI::FadeOutAction(Ref<engine::Image> img) {
-    for (;;) {
-        engine::Image* i = img.get();
-        if (!i) co_return;
-        if (i->color.a > 0) {
-            i->color.a -= kFadeStep;
-            co_await engine::waitSeconds(kFadeWait);
-            continue;
-        }
-        if (i->color.a < 0) i->gameObject().setActive(false);
-        co_return;
-    }
+    return black_screen::fadeOut(std::move(img), kFadeStep, kFadeWait);
 }
 
 void PlayUI::HeadlightsOnOff() {
