@@ -11,17 +11,22 @@ int main(int argc, char** argv) {
     const std::string program = "convoy";
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     runner::Options options;
+    WindowExtras window;
     std::string error;
-    if (!runner::parseArguments(args, options, error)) {
-        std::cerr << program << ": " << error << "\n\n" << runner::usage(program);
+    if (!takeWindowArguments(args, window, error) || !runner::parseArguments(args, options, error)) {
+        std::cerr << program << ": " << error << "\n\n" << runner::usage(program) << windowUsage();
         return runner::kExitBadInput;
     }
     if (options.help) {
-        std::cout << runner::usage(program);
+        std::cout << runner::usage(program) << windowUsage();
         return runner::kExitPassed;
     }
     if (options.checkScenes) return runner::checkScenes(options, std::cout, std::cerr);
-    if (!options.headless) return runWindowed(options);
+    if (!options.headless) return runWindowed(options, window);
+    if (!window.frameStats.empty()) {
+        std::cerr << program << ": --frame-stats times the window's frames; it does not go with --headless\n";
+        return runner::kExitBadInput;
+    }
     if (options.script.empty()) {
         std::cerr << program << ": --headless needs --script FILE (for example tests/scenarios/demo.scn)\n";
         return runner::kExitBadInput;

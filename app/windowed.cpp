@@ -1,9 +1,592 @@
 #include "windowed.h"
 
-#include <iostream>
+#include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-// The window backend is not built yet: until it is, only the headless runner plays.
-int runWindowed(const runner::Options&) {
-    std::cerr << "convoy: the window backend is not built yet; use --headless\n";
-    return runner::kExitBadInput;
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "game/game.h"
+#include "gameplay/play_ui.h"
+#include "platform/ads/ads_runtime.h"
+#include "platform/backend/adapters.h"
+#include "platform/backend/ui_layout.h"
+#include "platform/backend/window.h"
+#include "platform/engine/builtin_types.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_loader.h"
+#include "platform/engine/store/pref_store.h"
+#include "platform/radar/minimap.h"
+#include "platform/vehicle/control_mode.h"
+#include "platform/vehicle/follow_camera.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// The same test scripts/play makes, so that both agree on when there is a
+// window to play in; a video driver named on purpose (offscreen, kmsdrm)
+// needs no display server.
+bool displayAvailable() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER"); }
+
+// ---- physics time --------------------------------------------------------------
+
+// Stands between the engine and the physics world and times each step.
+class TimedPhysics final : public engine::PhysicsHook {
+public:
+    explicit TimedPhysics(engine::PhysicsHook& inner) : inner_(inner) {}
+    void step(double fixedDeltaTime) override {
+        const auto start = Clock::now();
+        inner_.step(fixedDeltaTime);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    double seconds = 0; // this frame's steps so far
+private:
+    engine::PhysicsHook& inner_;
+};
+
+// ---- frame statistics ------------------------------------------------------------
+
+struct FrameRow {
+    std::int64_t frame;
+    double frameMs, logicMs, physicsMs, drawMs;
+    int drawCalls;
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size())));
+    return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+}
+
+std::string summarise(const std::vector<FrameRow>& rows) {
+    std::vector<double> frame, engineMs, logic, physics, draw;
+    for (const auto& r : rows) {
+        frame.push_back(r.frameMs);
+        engineMs.push_back(r.logicMs + std::max(0.0, r.physicsMs));
+        logic.push_back(r.logicMs);
+        physics.push_back(std::max(0.0, r.physicsMs));
+        draw.push_back(r.drawMs);
+    }
+    std::ostringstream s;
+    s.setf(std::ios::fixed);
+    s.precision(2);
+    s << rows.size() << " frames\n";
+    auto line = [&](const char* what, const std::vector<double>& v) {
+        s << "  " << what << ": median " << percentile(v, 0.5) << " ms, 99th percentile " << percentile(v, 0.99)
+          << " ms, max " << percentile(v, 1.0) << " ms\n";
+    };
+    line("frame            ", frame);
+    line("drawing          ", draw);
+    line("logic + physics  ", engineMs);
+    line("  logic          ", logic);
+    line("  physics        ", physics);
+    return s.str();
+}
+
+bool writeFrameStats(const std::filesystem::path& file, const std::vector<FrameRow>& rows, std::string& error) {
+    std::ofstream out(file, std::ios::trunc);
+    if (!out) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    std::istringstream summary(summarise(rows));
+    for (std::string l; std::getline(summary, l);) out << "# " << l << '\n';
+    out << "frame,frame_ms,logic_ms,physics_ms,draw_ms,draw_calls\n";
+    char buf[160];
+    for (const auto& r : rows) {
+        std::snprintf(buf, sizeof buf, "%lld,%.3f,%.3f,%.3f,%.3f,%d\n", static_cast<long long>(r.frame), r.frameMs,
+                      r.logicMs, r.physicsMs, r.drawMs, r.drawCalls);
+        out << buf;
+    }
+    out.flush();
+    if (!out) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+// ---- what the game tells the window ---------------------------------------------
+
+bool activeObject(const engine::Ref<engine::GameObject>& ref) {
+    const engine::GameObject* o = ref.get();
+    return o && o->activeInHierarchy();
+}
+
+backend::ControlMode controlsFor(vehicle::ControlMode m) {
+    switch (m) {
+    case vehicle::ControlMode::SteeringWheel: return backend::ControlMode::SteeringWheel;
+    case vehicle::ControlMode::Joystick: return backend::ControlMode::Joystick;
+    case vehicle::ControlMode::TouchButtons: break;
+    }
+    return backend::ControlMode::TouchButtons;
+}
+
+// A car is being driven: the mission's play panel is up with no pause or
+// outcome panel over it, and the driving camera follows a player car.
+backend::DrivingView drivingView() {
+    backend::DrivingView v;
+    v.mode = controlsFor(vehicle::controlMode());
+    const PlayUI* ui = PlayUI::instance();
+    if (!ui || !activeObject(ui->playPanel)) return v;
+    if (activeObject(ui->pausePanel) || activeObject(ui->LevelCompletedPanel) || activeObject(ui->gameOverPanel))
+        return v;
+    const vehicle::FollowCamera* camera = vehicle::FollowCamera::instance();
+    v.driving = camera && camera->playerCar.get() != nullptr;
+    return v;
+}
+
+bool under(const engine::GameObject* o, const engine::GameObject* ancestor) {
+    for (; o; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
+}
+
+// The radar draws into the picture the scene keeps for its minimap: over
+// the images under the minimap's object, while the scene shows them (the
+// mission shows its map from the moment the player drives off).
+backend::RadarView radarView(const backend::WindowBackend& window) {
+    backend::RadarView v = backend::radarFromMinimap();
+    const radar::MinimapController* minimap = radar::MinimapController::instance();
+    const engine::Engine* e = engine::Engine::current();
+    if (!v.show || !minimap || !e) return v;
+    const engine::Vec2 pixels = window.drawableSize();
+    const backend::UiFrame frame = backend::layoutInterface(*e, pixels);
+    bool pictured = false;
+    engine::Vec2 lo{0, 0}, hi{0, 0};
+    for (const auto& el : frame.elements) {
+        if (!el.image || !under(el.object, &minimap->gameObject())) continue;
+        for (const auto& c : el.corners()) {
+            if (!pictured) lo = hi = c;
+            pictured = true;
+            lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+            hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+        }
+    }
+    if (!pictured) {
+        v.show = false;
+        return v;
+    }
+    constexpr float kRim = 6; // the radar's rim, inside the picture
+    const float toReference = 720.0f / pixels.y; // the radar is placed on a screen 720 high
+    v.centre = {(lo.x + hi.x) / 2 * toReference, (lo.y + hi.y) / 2 * toReference};
+    v.radius = std::max(20.0f, std::min(hi.x - lo.x, hi.y - lo.y) / 2 * toReference - kRim);
+    return v;
+}
+
+backend::AdView adView() {
+    const ads::SimulatedAds* networks = ads::runtime();
+    return networks ? backend::adViewOf(networks->display()) : backend::AdView{};
+}
+
+void closeAdCard() {
+    if (ads::SimulatedAds* networks = ads::runtime()) networks->closeInterstitial();
+}
+
+// Losing the window while driving pauses the mission as its pause button
+// does; the player resumes it.
+void pauseMission() {
+    if (PlayUI* ui = PlayUI::instance()) ui->onClickPauseButton();
+}
+
+// ---- web addresses -------------------------------------------------------------
+
+// Hands an address to xdg-open as an argument (never through a shell) and
+// reaps the openers that have finished.
+class UrlOpener {
+public:
+    void open(engine::Log& log, const std::vector<std::string>& argv) {
+        reap();
+        if (argv.empty()) return;
+        std::vector<std::string> args{"xdg-open"};
+        args.insert(args.end(), argv.begin(), argv.end());
+        std::vector<char*> cargs;
+        for (auto& a : args) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, cargs.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            log.warning("Cannot open " + argv.back() + ": xdg-open could not be started");
+            return;
+        }
+        children_.push_back(pid);
+    }
+    void reap() {
+        std::erase_if(children_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+    }
+
+private:
+    std::vector<pid_t> children_;
+};
+
+// ---- the window and the engines it shows -------------------------------------------
+
+class GameWindow {
+public:
+    explicit GameWindow(const WindowExtras& extras) : extras_(extras) {}
+
+    bool open(const runner::Options& options, bool scripted, std::string& error) {
+        backend::WindowOptions w;
+        w.width = options.width;
+        w.height = options.height;
+        w.fullscreen = options.fullscreen;
+        // A script runs as fast as it can; its sounds are recorded as in a
+        // headless run, so it checks the same things in both.
+        w.vsync = !scripted;
+        if (const char* ms = std::getenv("CONVOY_DEBUG_MSAA")) w.multisamples = std::atoi(ms);
+        w.audio = !scripted;
+        scripted_ = scripted;
+        if (!window_.open(w, error)) return false;
+        if (envSet("CONVOY_DEBUG_OVERLAY")) window_.setOverlayShown(true);
+        window_.setDrivingProvider(drivingView);
+        window_.setRadarProvider([this] { return radarView(window_); });
+        window_.setAdProvider(adView, closeAdCard);
+        window_.setPhysicsTimeProvider([this] { return physics_ ? physics_->seconds : 0.0; });
+        // A script decides for itself when the mission pauses.
+        if (!scripted) window_.setFocusLostHandler(pauseMission);
+        return true;
+    }
+
+    backend::WindowBackend& backend() { return window_; }
+    // Frame statistics count the frames drawn from now on.
+    void startCounting() { counting_ = true; }
+    bool joined(const engine::Engine& e) const { return engine_ == &e; }
+
+    // Shows `e` in the window from its next frame on: input, drawing, sound,
+    // physics timing and frame statistics. An engine that goes away leaves
+    // the window on its own.
+    void join(engine::Engine& e) {
+        if (engine_ == &e) return;
+        window_.attach(e);
+        engine_ = &e;
+        framesJoined_ = 0;
+        auto link = std::make_shared<Link>(*this, e);
+        if (engine::PhysicsHook* inner = e.physics()) {
+            link->physics = std::make_unique<TimedPhysics>(*inner);
+            e.setPhysics(link->physics.get());
+            physics_ = link->physics.get();
+        }
+        e.addPhaseHook(engine::FramePhase::Input, [this] {
+            if (physics_) physics_->seconds = 0;
+        });
+        e.addPhaseHook(engine::FramePhase::Present, [this, &e] { record(e); });
+        if (scripted_)
+            e.addPhaseHook(engine::FramePhase::EndOfFrame, [this] {
+                // A script drives the frames: the window's events are read after each.
+                if (!window_.pumpEvents()) throw std::runtime_error("the window was closed");
+            });
+        e.setService(std::move(link));
+    }
+
+    // Lets go of the engine before it is destroyed (interactive play).
+    void leave(engine::Engine& e) {
+        if (engine_ != &e) return;
+        window_.detach();
+        engine_ = nullptr;
+        physics_ = nullptr;
+    }
+
+    // Writes the frame statistics, when asked for. False when they could not be written.
+    bool finish() {
+        if (extras_.frameStats.empty()) return true;
+        std::cout << "frame statistics (" << extras_.frameStats.string() << "): " << summarise(rows_) << std::flush;
+        std::string error;
+        if (writeFrameStats(extras_.frameStats, rows_, error)) return true;
+        std::cerr << "convoy: " << error << '\n';
+        return false;
+    }
+
+private:
+    // Kept in the engine's services: the engine releases it after its
+    // objects, and the window lets go of the engine then.
+    struct Link {
+        Link(GameWindow& w, engine::Engine& e) : window(w), engine(&e) {}
+        ~Link() {
+            if (window.engine_ != engine) return;
+            window.window_.detach();
+            window.engine_ = nullptr;
+            window.physics_ = nullptr;
+        }
+        GameWindow& window;
+        const engine::Engine* engine;
+        std::unique_ptr<TimedPhysics> physics;
+    };
+
+    void record(engine::Engine& e) {
+        // The first frame after joining times the gap since whatever ran before.
+        if (extras_.frameStats.empty() || ++framesJoined_ < 2 || !counting_) return;
+        const backend::FrameTimes& t = window_.frameTimes();
+        rows_.push_back({static_cast<std::int64_t>(e.time().frameCount), t.frameMs, t.logicMs, t.physicsMs, t.drawMs,
+                         t.drawCalls});
+    }
+
+    const WindowExtras& extras_;
+    backend::WindowBackend window_;
+    bool scripted_ = false;
+    bool counting_ = false;
+    engine::Engine* engine_ = nullptr;
+    TimedPhysics* physics_ = nullptr;
+    std::int64_t framesJoined_ = 0;
+    std::vector<FrameRow> rows_;
+};
+
+void printLine(const engine::LogLine& line) {
+    std::ostream& out = line.level == engine::LogLevel::Info ? std::cout : std::cerr;
+    out << '[' << engine::levelName(line.level) << "] " << line.text << '\n' << std::flush;
+}
+
+// ---- a script played in the window --------------------------------------------------
+
+// Passes the runner's output on to another stream and hands each whole line
+// to `onLine` once it is written.
+class LineWatcher final : public std::streambuf {
+public:
+    LineWatcher(std::ostream& to, std::function<void(const std::string&)> onLine)
+        : to_(*to.rdbuf()), onLine_(std::move(onLine)) {}
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        take(static_cast<char>(c));
+        return to_.sputc(static_cast<char>(c));
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        for (std::streamsize i = 0; i < n; ++i) take(s[i]);
+        return to_.sputn(s, n);
+    }
+    int sync() override { return to_.pubsync(); }
+
+private:
+    void take(char c) {
+        if (c != '\n') {
+            if (line_.size() < 256) line_ += c; // the start of a line is all that is read
+            return;
+        }
+        const std::string line = std::move(line_);
+        line_.clear();
+        onLine_(line);
+    }
+    std::streambuf& to_;
+    std::function<void(const std::string&)> onLine_;
+    std::string line_;
+};
+
+int playScript(const runner::Options& options, GameWindow& window) {
+    runner::Options o = options;
+    bool failed = false;
+    o.screenshot = [&](engine::Engine& e, const std::filesystem::path& file) {
+        if (!window.joined(e)) {
+            // The window shows this game from now on; draw what it shows now.
+            window.join(e);
+            window.backend().pumpEvents();
+            window.backend().present(e);
+        }
+        window.startCounting();
+        std::string why;
+        if (window.backend().screenshot(file, why)) {
+            e.log().info("screenshot " + file.string());
+        } else {
+            e.log().error("screenshot " + file.string() + " failed: " + why);
+            failed = true;
+        }
+    };
+    // The runner announces each game it starts and each command it runs: the
+    // window follows the game from there, so it shows every frame.
+    LineWatcher watcher(std::cout, [&](const std::string& line) {
+        if (!line.starts_with("runner: starting the game") && !line.starts_with("> ")) return;
+        if (engine::Engine* e = engine::Engine::current(); e && !window.joined(*e)) window.join(*e);
+    });
+    std::ostream out(&watcher);
+    const int rc = runner::runScript(o, out, std::cerr);
+    out.flush();
+    const bool statsWritten = window.finish();
+    if (rc != runner::kExitPassed) return rc;
+    return failed || !statsWritten ? runner::kExitFailed : runner::kExitPassed;
+}
+
+// ---- a player at the window ----------------------------------------------------------
+
+constexpr double kLongestFrame = 0.1; // seconds: a stall plays on as one slow frame
+constexpr double kFrameSeconds = 1.0 / 60;
+
+int playInteractive(const runner::Options& options, const WindowExtras& extras, GameWindow& window) {
+    engine::registerBuiltinTypes();
+    game::registerTypes();
+
+    const std::filesystem::path storeFile = runner::storePath(options);
+    std::vector<std::string> storeMessages;
+    std::unique_ptr<engine::PrefStore> store = engine::PrefStore::open(storeFile, storeMessages);
+
+    // The engine goes before the systems it runs on.
+    std::shared_ptr<void> systems;
+    auto engine = std::make_unique<engine::Engine>();
+    engine::Engine& e = *engine;
+    e.log().setCapacity(2000);
+    bool sceneFailed = false;
+    e.log().addSink([&](const engine::LogLine& line) {
+        printLine(line);
+        if (line.level == engine::LogLevel::Error && line.text.starts_with("Scene ") &&
+            line.text.find("could not be loaded") != std::string::npos)
+            sceneFailed = true;
+    });
+    for (const auto& m : storeMessages) e.log().warning(m);
+    e.random().seed(extras.seedGiven ? options.seed : std::random_device{}());
+    e.setPrefs(store.get());
+    UrlOpener opener;
+    e.app().setOpener([&](const std::vector<std::string>& argv) { opener.open(e.log(), argv); });
+    e.app().setDeviceIdFile(storeFile.string() + ".device-id");
+    engine::installSceneLoader(e, runner::assetsRoot(options));
+    systems = game::installSystems(e);
+    {
+        // A full-screen ad stays up until the player closes it.
+        ads::SimulationSettings adSettings;
+        adSettings.viewer = ads::ViewerAction::Manual;
+        ads::install(e, adSettings);
+    }
+    window.join(e);
+    window.startCounting();
+
+    auto shutDown = [&] {
+        e.quit();
+        window.leave(e);
+        engine.reset();
+        systems.reset();
+        if (store) store->close();
+        opener.reap();
+    };
+
+    std::string error;
+    if (!e.loadSceneNow(options.scene, error)) {
+        std::cerr << "convoy: scene " << options.scene << " could not be loaded:\n" << error << '\n';
+        shutDown();
+        return runner::kExitBadInput;
+    }
+
+    bool screenSaverOff = false;
+    auto last = Clock::now();
+    while (window.backend().pumpEvents() && !e.app().quitRequested()) {
+        const auto start = Clock::now();
+        const double dt = std::clamp(std::chrono::duration<double>(start - last).count(), 0.0, kLongestFrame);
+        last = start;
+        e.frame(dt);
+        if (store) store->tick(dt);
+        opener.reap();
+
+        const bool neverSleep = e.app().sleepTimeout() == engine::AppServices::kNeverSleep;
+        if (neverSleep != screenSaverOff) {
+            screenSaverOff = neverSleep;
+            if (neverSleep) SDL_DisableScreenSaver();
+            else SDL_EnableScreenSaver();
+        }
+
+        if (sceneFailed) {
+            // A scene that fails to load leaves nothing to play: back to the start.
+            sceneFailed = false;
+            std::cerr << "convoy: going back to " << options.scene << '\n';
+            if (!e.loadSceneNow(options.scene, error)) {
+                std::cerr << "convoy: scene " << options.scene << " could not be loaded either:\n" << error << '\n';
+                shutDown();
+                return runner::kExitBadInput;
+            }
+        }
+
+        // Without vsync the swap returns at once: hold about 60 frames a second.
+        const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+        if (spent < kFrameSeconds - 0.001)
+            std::this_thread::sleep_for(std::chrono::duration<double>(kFrameSeconds - spent));
+    }
+    shutDown();
+    return window.finish() ? runner::kExitPassed : runner::kExitFailed;
+}
+
+} // namespace
+
+bool takeWindowArguments(std::vector<std::string>& args, WindowExtras& out, std::string& error) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--seed" || a.starts_with("--seed=")) out.seedGiven = true;
+        if (a == "--frame-stats" || a.starts_with("--frame-stats=")) {
+            std::string v;
+            if (a.size() > 13) {
+                v = a.substr(14);
+            } else if (i + 1 < args.size()) {
+                v = args[++i];
+            } else {
+                error = "--frame-stats needs a file name";
+                return false;
+            }
+            if (v.empty()) {
+                error = "--frame-stats needs a file name";
+                return false;
+            }
+            out.frameStats = v;
+            continue;
+        }
+        rest.push_back(a);
+    }
+    args = std::move(rest);
+    return true;
+}
+
+std::string windowUsage() {
+    return "\n"
+           "In the window:\n"
+           "  --frame-stats FILE  write the times of every drawn frame to FILE (CSV) and print\n"
+           "                      their median and 99th percentile when the game ends; a\n"
+           "                      script's frames count from its first screenshot on\n"
+           "  With --script and no --headless the script plays in the window, in frames of\n"
+           "  --dt as fast as they draw, without sound; `screenshot FILE` saves the window's\n"
+           "  picture as PNG. Closing the window stops the script.\n"
+           "\n"
+           "Playing: click or touch the buttons and the on-screen pedals; arrow keys or WASD\n"
+           "drive, Space is the handbrake, Escape goes back, F3 shows frame times.\n"
+           "Without a display (DISPLAY and WAYLAND_DISPLAY empty) the game says so and exits\n"
+           "with code 3.\n";
+}
+
+int runWindowed(const runner::Options& options, const WindowExtras& extras) {
+    const bool scripted = !options.script.empty();
+    if (!displayAvailable()) {
+        std::cerr << "convoy: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are empty).\n"
+                     "To play a scenario without a window: convoy --headless --script tests/scenarios/demo.scn\n";
+        return kExitNoWindow;
+    }
+    GameWindow window(extras);
+    std::string error;
+    if (!window.open(options, scripted, error)) {
+        std::cerr << "convoy: cannot open the game's window: " << error << "\n"
+                     "To play a scenario without a window: convoy --headless --script tests/scenarios/demo.scn\n";
+        return kExitNoWindow;
+    }
+    return scripted ? playScript(options, window) : playInteractive(options, extras, window);
 }
