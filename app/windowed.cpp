@@ -262,11 +262,9 @@ public:
         // A script runs as fast as it can; its sounds are recorded as in a
         // headless run, so it checks the same things in both.
         w.vsync = !scripted;
-        if (const char* ms = std::getenv("CONVOY_DEBUG_MSAA")) w.multisamples = std::atoi(ms);
         w.audio = !scripted;
         scripted_ = scripted;
         if (!window_.open(w, error)) return false;
-        if (envSet("CONVOY_DEBUG_OVERLAY")) window_.setOverlayShown(true);
         window_.setDrivingProvider(drivingView);
         window_.setRadarProvider([this] { return radarView(window_); });
         window_.setAdProvider(adView, closeAdCard);
@@ -491,6 +489,10 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
         return runner::kExitBadInput;
     }
 
+    // Each scene the player reaches is named in the log.
+    int sceneShown = e.sceneHandle();
+    e.log().info("Scene " + e.sceneName());
+
     bool screenSaverOff = false;
     auto last = Clock::now();
     while (window.backend().pumpEvents() && !e.app().quitRequested()) {
@@ -517,6 +519,10 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
                 shutDown();
                 return runner::kExitBadInput;
             }
+        }
+        if (e.sceneHandle() != sceneShown) {
+            sceneShown = e.sceneHandle();
+            e.log().info("Scene " + e.sceneName());
         }
 
         // Without vsync the swap returns at once: hold about 60 frames a second.

@@ -27,6 +27,7 @@ TITLE_PLAY = (640, 434)
 GARAGE_SELECT = (1120, 640)
 LEVELS_PLAY = (640, 640)
 MISSION_DRIVE = (640, 520)
+CUTSCENE_SKIP = (1170, 60)  # over nothing that answers when the level has no cut-scene
 
 XK_UP, XK_ESCAPE = 0xFF52, 0xFF1B
 
@@ -212,7 +213,10 @@ def mission(exe, work, x, prefs):
     try:
         x.find("Convoy", 30)
         game.wait(r"Scene GamePlay", 20)
-        time.sleep(3.0)  # the hand-off and its fade
+        for _ in range(8):  # the level's cut-scene, skipped once its Skip button is up
+            time.sleep(1.0)
+            press(x, game, CUTSCENE_SKIP)
+        time.sleep(5.0)  # the hand-off and the fade from black (which holds presses back)
         press(x, game, MISSION_DRIVE)
         time.sleep(0.5)
         x.key(XK_UP, True)
@@ -267,7 +271,7 @@ def main(argv):
         ("choices saved at quit", lambda: check_prefs(exe, work, os.path.join(work, "menus.sqlite3"),
                                                        ["expect pref SelectedTruck 0", "expect pref LevelSelected 0",
                                                         "prefs set LevelSelected 3"])),
-        ("driving by keyboard; focus loss pauses the mission",
+        ("Drive pressed, arrow key held; losing focus pauses the mission",
          lambda: mission(exe, work, x, os.path.join(work, "menus.sqlite3"))),
         ("Escape on the title quits", lambda: escape_quits(exe, work, x)),
     ]

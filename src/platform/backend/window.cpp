@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/backend/gl.h"
 #include "platform/backend/gl_util.h"
@@ -482,8 +481,7 @@ struct WindowBackend::Impl {
         const Color clear = list.hasCamera ? list.clearColor : Color{0.05f, 0.05f, 0.06f, 1};
         gl::ClearColor(clear.r, clear.g, clear.b, 1);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        static const std::string dbg = std::getenv("CONVOY_DEBUG_SKIP") ? std::getenv("CONVOY_DEBUG_SKIP") : "";
-        if (dbg.find("scene") == std::string::npos) scene.draw(list, textures, dbg.find("sky") == std::string::npos);
+        scene.draw(list, textures, true);
 
         // The interface, with hover and press feedback.
         const UiFrame frame = layoutInterface(e, size);
@@ -498,13 +496,13 @@ struct WindowBackend::Impl {
                 }
         }
         ui.begin(size);
-        if (dbg.find("ui") == std::string::npos) ui.drawFrame(frame, fb, textures);
+        ui.drawFrame(frame, fb, textures);
 
         const float s = refScale(size);
         const Vec2 ref = refSize(size);
         if (owner.radar_) {
             const RadarView r = owner.radar_();
-            if (r.show && dbg.find("radar") == std::string::npos) drawRadar(e, r, size, s);
+            if (r.show) drawRadar(e, r, size, s);
         }
         ui.setTransform(Affine2::scale(s, s));
         if (drivingView.driving) drawControls(ref);
