@@ -275,8 +275,12 @@ public:
     }
 
     backend::WindowBackend& backend() { return window_; }
-    // Frame statistics count the frames drawn from now on.
-    void startCounting() { counting_ = true; }
+    // Frame statistics count the frames drawn from now on, less the next
+    // one, whose time holds whatever ran between frames (a screenshot saved).
+    void startCounting() {
+        counting_ = true;
+        skipOne_ = true;
+    }
     bool joined(const engine::Engine& e) const { return engine_ == &e; }
 
     // Shows `e` in the window from its next frame on: input, drawing, sound,
@@ -342,6 +346,10 @@ private:
     void record(engine::Engine& e) {
         // The first frame after joining times the gap since whatever ran before.
         if (extras_.frameStats.empty() || ++framesJoined_ < 2 || !counting_) return;
+        if (skipOne_) {
+            skipOne_ = false;
+            return;
+        }
         const backend::FrameTimes& t = window_.frameTimes();
         rows_.push_back({static_cast<std::int64_t>(e.time().frameCount), t.frameMs, t.logicMs, t.physicsMs, t.drawMs,
                          t.drawCalls});
@@ -351,6 +359,7 @@ private:
     backend::WindowBackend window_;
     bool scripted_ = false;
     bool counting_ = false;
+    bool skipOne_ = false;
     engine::Engine* engine_ = nullptr;
     TimedPhysics* physics_ = nullptr;
     std::int64_t framesJoined_ = 0;

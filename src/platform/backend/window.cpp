@@ -591,8 +591,15 @@ bool WindowBackend::open(const WindowOptions& options, std::string& error) {
     m.vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+    const std::string rendererName = renderer ? renderer : "?";
+    // A software rasterizer pays for every sample on the processor: edges
+    // stay hard there, and the frame comes about a fifth sooner.
+    const bool software = rendererName.find("llvmpipe") != std::string::npos ||
+                          rendererName.find("softpipe") != std::string::npos ||
+                          rendererName.find("swrast") != std::string::npos;
+    if (software && m.options.multisamples > 1) m.options.multisamples = 0;
     engine::log().info(std::string("Window: ") + std::to_string(w) + "x" + std::to_string(h) + ", OpenGL on " +
-                       (renderer ? renderer : "?") + (m.vsync ? ", vsync" : ""));
+                       rendererName + (m.vsync ? ", vsync" : "") + (software ? ", no multisampling" : ""));
     for (int i = 0; i < SDL_NumJoysticks() && !m.pad; ++i)
         if (SDL_IsGameController(i)) {
             m.pad = SDL_GameControllerOpen(i);
