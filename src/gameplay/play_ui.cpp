@@ -297,7 +297,11 @@ engine::Routine PlayUI::FadeOutAction(Ref<engine::Image> img) {
 }
 
 void PlayUI::HeadlightsOnOff() {
+    // The live vehicle's handler; in the frame its vehicle went live it has not
+    // had its first frame yet, so ask the chosen vehicle directly.
     GamePlay* gp = GamePlay::instance();
+    if (!gp)
+        if (GameObject* car = vehicle()) gp = car->getComponent<GamePlay>();
     engine::Image* img = LightButton.get() ? LightButton->image() : nullptr;
     if (IsLightOn) {
         if (gp) setActive(gp->HeadLights, false);
