@@ -92,9 +92,20 @@ void cap(Builder& b, float y, float radius, bool up, int segments) {
     }
 }
 
-MeshData sphere() {
+// Round shapes come in two levels of detail; the coarse one is for shapes a
+// few dozen pixels across, where the fine one's triangles would each cover
+// a pixel or two and cost the rasterizer as much as a large one.
+struct Detail {
+    int rings, segments;
+};
+constexpr Detail kSphereDetail[2] = {{16, 24}, {8, 12}};
+constexpr Detail kCapsuleDetail[2] = {{18, 24}, {9, 12}};
+constexpr int kRoundSegments[2] = {24, 12};
+
+MeshData sphere(MeshDetail detail) {
+    const Detail d = kSphereDetail[static_cast<int>(detail)];
     Builder b;
-    revolve(b, 16, 24, [](float t, float& r, float& y, float& nr, float& ny) {
+    revolve(b, d.rings, d.segments, [](float t, float& r, float& y, float& nr, float& ny) {
         const float phi = kPi * (t - 0.5f);
         r = 0.5f * std::cos(phi);
         y = 0.5f * std::sin(phi);
@@ -104,23 +115,26 @@ MeshData sphere() {
     return b.finish();
 }
 
-MeshData cylinder() {
+MeshData cylinder(MeshDetail detail) {
+    const int segments = kRoundSegments[static_cast<int>(detail)];
     Builder b;
-    revolve(b, 1, 24, [](float t, float& r, float& y, float& nr, float& ny) {
+    revolve(b, 1, segments, [](float t, float& r, float& y, float& nr, float& ny) {
         r = 0.5f;
         y = -1 + 2 * t;
         nr = 1;
         ny = 0;
     });
-    cap(b, 1, 0.5f, true, 24);
-    cap(b, -1, 0.5f, false, 24);
+    cap(b, 1, 0.5f, true, segments);
+    cap(b, -1, 0.5f, false, segments);
     return b.finish();
 }
 
-MeshData capsule() {
+MeshData capsule(MeshDetail detail) {
+    const Detail d = kCapsuleDetail[static_cast<int>(detail)];
     Builder b;
-    // Bottom hemisphere, straight side, top hemisphere, as one profile.
-    revolve(b, 18, 24, [](float t, float& r, float& y, float& nr, float& ny) {
+    // Bottom hemisphere, straight side, top hemisphere, as one profile, a
+    // third of the rings each.
+    revolve(b, d.rings, d.segments, [](float t, float& r, float& y, float& nr, float& ny) {
         if (t < 1.0f / 3) {
             const float phi = kPi * 0.5f * (t * 3 - 1); // -90..0 degrees
             r = 0.5f * std::cos(phi);
@@ -169,30 +183,41 @@ MeshData quadShape() {
     return b.finish();
 }
 
-MeshData cone() {
+MeshData cone(MeshDetail detail) {
+    const int segments = kRoundSegments[static_cast<int>(detail)];
     Builder b;
     const float slope = 0.5f; // radius over height
-    revolve(b, 1, 24, [&](float t, float& r, float& y, float& nr, float& ny) {
+    revolve(b, 1, segments, [&](float t, float& r, float& y, float& nr, float& ny) {
         r = 0.5f * (1 - t);
         y = -0.5f + t;
         nr = 1;
         ny = slope;
     });
-    cap(b, -0.5f, 0.5f, false, 24);
+    cap(b, -0.5f, 0.5f, false, segments);
     return b.finish();
 }
 
 } // namespace
 
-MeshData buildMesh(engine::MeshShape shape) {
+bool hasCoarseDetail(engine::MeshShape shape) {
+    switch (shape) {
+    case engine::MeshShape::Sphere:
+    case engine::MeshShape::Cylinder:
+    case engine::MeshShape::Capsule:
+    case engine::MeshShape::Cone: return true;
+    default: return false;
+    }
+}
+
+MeshData buildMesh(engine::MeshShape shape, MeshDetail detail) {
     switch (shape) {
     case engine::MeshShape::Cube: return cube();
-    case engine::MeshShape::Sphere: return sphere();
-    case engine::MeshShape::Cylinder: return cylinder();
-    case engine::MeshShape::Capsule: return capsule();
+    case engine::MeshShape::Sphere: return sphere(detail);
+    case engine::MeshShape::Cylinder: return cylinder(detail);
+    case engine::MeshShape::Capsule: return capsule(detail);
     case engine::MeshShape::Plane: return plane();
     case engine::MeshShape::Quad: return quadShape();
-    case engine::MeshShape::Cone: return cone();
+    case engine::MeshShape::Cone: return cone(detail);
     }
     return cube();
 }

@@ -26,7 +26,13 @@ struct MeshData {
     engine::Vec3 boundsMin, boundsMax;  // local axis-aligned bounds
 };
 
-MeshData buildMesh(engine::MeshShape shape);
+// How finely round shapes are divided: Fine up close, Coarse for shapes a
+// few dozen pixels across (the same outline to the eye, a fifth of the
+// triangles). Boxes, planes and quads are the same at both.
+enum class MeshDetail { Fine, Coarse };
+bool hasCoarseDetail(engine::MeshShape shape);
+
+MeshData buildMesh(engine::MeshShape shape, MeshDetail detail = MeshDetail::Fine);
 // A flat disc of radius 0.5 in the xz plane, facing up (blob shadows, radar).
 MeshData buildDisc(int segments = 24);
 

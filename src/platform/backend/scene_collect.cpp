@@ -149,6 +149,13 @@ struct Collector {
         }
     }
 
+    // The radius a sphere shows on screen, in half-heights of the view.
+    float screenRadius(const Vec3& centre, float radius) const {
+        const Mat4& vp = out.viewProjection;
+        const float w = vp.at(3, 0) * centre.x + vp.at(3, 1) * centre.y + vp.at(3, 2) * centre.z + vp.at(3, 3);
+        return radius * std::fabs(out.projection.at(1, 1)) / std::max(w, 1e-3f);
+    }
+
     void addRenderer(const engine::MeshRenderer& mr, const Mat4& world, const Mat4* relative, bool) {
         ++out.stats.renderers;
         if (relative && !blobStack.empty() && mr.castShadows) {
@@ -164,7 +171,8 @@ struct Collector {
             acc.any = true;
         }
         const Vec3 centre = world.transformPoint({0, 0, 0});
-        if (!frustum.intersectsSphere(centre, boundingRadius(mr.shape) * world.maxScale())) {
+        const float radius = boundingRadius(mr.shape) * world.maxScale();
+        if (!frustum.intersectsSphere(centre, radius)) {
             ++out.stats.culled;
             return;
         }
@@ -190,7 +198,9 @@ struct Collector {
         d.color[0] = c.r, d.color[1] = c.g, d.color[2] = c.b, d.color[3] = std::min(c.a, 1.0f);
         d.emission[0] = emission.r, d.emission[1] = emission.g, d.emission[2] = emission.b, d.emission[3] = gloss;
         const bool transparent = c.a < 0.999f;
+        const bool coarse = hasCoarseDetail(mr.shape) && screenRadius(centre, radius) <= RenderList::kCoarseRadius;
         const std::uint64_t key = (static_cast<std::uint64_t>(transparent) << 40) |
+                                  (static_cast<std::uint64_t>(coarse) << 39) |
                                   (static_cast<std::uint64_t>(mr.shape) << 32) | textureIndex(tex);
         const Vec3 toEye = centre - out.cameraPosition;
         pending.push_back({key, engine::dot(toEye, toEye), static_cast<std::uint32_t>(out.instances.size()), &mr});
@@ -238,13 +248,15 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     const Mat4 identity;
     for (auto& root : engine.roots()) col.visit(*root, identity, nullptr);
 
-    // Runs: opaque grouped by shape and texture, transparent far to near.
+    // Runs: opaque grouped by shape, detail and texture, each near to far;
+    // transparent far to near.
     auto& p = col.pending;
     std::sort(p.begin(), p.end(), [](const Pending& x, const Pending& y) {
         const bool tx = x.key >> 40, ty = y.key >> 40;
         if (tx != ty) return !tx;
         if (tx) return x.depth > y.depth;
-        return x.key < y.key;
+        if (x.key != y.key) return x.key < y.key;
+        return x.depth < y.depth;
     });
     std::vector<DrawInstance> sorted;
     sorted.reserve(p.size());
@@ -253,6 +265,7 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
         if (i == 0 || p[i].key != p[i - 1].key) {
             DrawRun r;
             r.shape = p[i].renderer->shape;
+            r.detail = (p[i].key >> 39) & 1 ? MeshDetail::Coarse : MeshDetail::Fine;
             const auto ti = static_cast<std::uint32_t>(p[i].key & 0xffffffffu);
             if (ti) r.texture = col.textures[ti - 1];
             r.first = static_cast<std::uint32_t>(i);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/backend/meshes.h"
 #include "platform/backend/render_math.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/render.h"
@@ -25,6 +26,7 @@ struct DrawInstance {
 
 struct DrawRun {
     engine::MeshShape shape = engine::MeshShape::Cube;
+    MeshDetail detail = MeshDetail::Fine;
     std::shared_ptr<engine::Texture> texture; // null: untextured
     std::uint32_t first = 0, count = 0;       // into RenderList::instances
     bool transparent = false;
@@ -69,12 +71,17 @@ struct RenderList {
     std::vector<DirectionalLight> directional; // at most kMaxDirectional
     std::vector<LocalLight> local;             // the kMaxLocal nearest the camera
     std::vector<DrawInstance> instances;
-    std::vector<DrawRun> runs; // opaque runs first, then transparent ones back to front
+    // Opaque runs first, each front to back so that hidden surfaces fail the
+    // depth test before they are shaded; then see-through ones back to front.
+    std::vector<DrawRun> runs;
     std::vector<DrawInstance> blobs; // shadow discs under vehicles
     RenderStats stats;
 
     static constexpr std::size_t kMaxDirectional = 2;
     static constexpr std::size_t kMaxLocal = 8;
+    // Round shapes whose bounding sphere is at most this many half-heights of
+    // the view across on screen are drawn coarse (about 18 pixels at 720).
+    static constexpr float kCoarseRadius = 0.05f;
     void clear();
 };
 

@@ -9,7 +9,13 @@ namespace backend {
 
 namespace {
 
-const char* kSceneVS = R"(#version 330 core
+// The mesh program comes in variants, chosen by defines in front of the
+// source: TEXTURED samples "_MainTex" (untextured meshes skip the lookup),
+// CLIP keeps only a disc of the picture (the radar), BLOB draws the soft
+// shadow discs. A software rasterizer pays for every instruction of every
+// pixel, and a shader that may discard loses the early depth test, so each
+// variant carries only what it uses.
+const char* kSceneVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -29,15 +35,19 @@ void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(m))) * aNormal;
-    vUV = aUV;
+    // Rotation times scale: the normal goes through the rotation and the
+    // inverse scale, which is each axis divided by its squared length.
+    vec3 a = iM0.xyz, b = iM1.xyz, c = iM2.xyz;
+    vNormal = a * (aNormal.x / max(dot(a, a), 1e-12)) + b * (aNormal.y / max(dot(b, b), 1e-12)) +
+              c * (aNormal.z / max(dot(c, c), 1e-12));
+    vUV = vec2(aUV.x, 1.0 - aUV.y);
     vColor = iColor;
     vEmission = iEmission;
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kSceneFS = R"(#version 330 core
+const char* kSceneFS = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -48,34 +58,41 @@ uniform vec3 uCameraPos;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform int uDirCount;
-uniform vec3 uDirDir[2];
+uniform vec3 uDirToLight[2]; // normalized, towards the light
 uniform vec3 uDirColor[2];
 uniform int uLightCount;
-uniform vec4 uLightPos[8];   // xyz, range
+uniform vec4 uLightPos[8];   // xyz, 1 / range
 uniform vec4 uLightColor[8]; // rgb, 1 for a spot
-uniform vec4 uLightDir[8];   // xyz, cosine of the half angle
+uniform vec4 uLightDir[8];   // xyz normalized, cosine of the half angle
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform vec3 uClip;          // centre x, y and radius in pixels; radius 0: no clip
-uniform int uMode;           // 0 lit, 1 blob shadow
+uniform vec3 uClip;          // centre x, y and radius in pixels
 out vec4 fragColor;
 void main() {
-    if (uClip.z > 0.0 && distance(gl_FragCoord.xy, uClip.xy) > uClip.z) discard;
-    if (uMode == 1) {
-        float r = length(vUV - vec2(0.5)) * 2.0;
-        fragColor = vec4(0.0, 0.0, 0.0, vColor.a * (1.0 - smoothstep(0.45, 1.0, r)));
-        return;
-    }
-    vec4 base = texture(uTex, vec2(vUV.x, 1.0 - vUV.y)) * vColor;
+#ifdef CLIP
+    vec2 fromCentre = gl_FragCoord.xy - uClip.xy;
+    if (dot(fromCentre, fromCentre) > uClip.z * uClip.z) discard;
+#endif
+#ifdef BLOB
+    float r = length(vUV - vec2(0.5)) * 2.0;
+    fragColor = vec4(0.0, 0.0, 0.0, vColor.a * (1.0 - smoothstep(0.45, 1.0, r)));
+#else
+#ifdef TEXTURED
+    vec4 base = texture(uTex, vUV) * vColor;
+#else
+    vec4 base = vColor;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 toEye = uCameraPos - vWorld;
+    float eyeDist = length(toEye);
+    vec3 v = toEye / max(eyeDist, 1e-4);
     vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 spec = vec3(0.0);
     float gloss = vEmission.a;
     float shininess = mix(8.0, 96.0, gloss);
     for (int i = 0; i < uDirCount; ++i) {
-        vec3 l = -normalize(uDirDir[i]);
+        vec3 l = uDirToLight[i];
         float nl = max(dot(n, l), 0.0);
         light += uDirColor[i] * nl;
         if (nl > 0.0) spec += uDirColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
@@ -83,11 +100,12 @@ void main() {
     for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
         float dist = length(d);
+        float fall = clamp(1.0 - dist * uLightPos[i].w, 0.0, 1.0);
+        if (fall <= 0.0) continue;
         vec3 l = d / max(dist, 1e-4);
-        float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
         fall *= fall;
         if (uLightColor[i].w > 0.5) {
-            float c = dot(-l, normalize(uLightDir[i].xyz));
+            float c = dot(-l, uLightDir[i].xyz);
             float edge = uLightDir[i].w;
             fall *= smoothstep(edge, mix(edge, 1.0, 0.35), c);
         }
@@ -99,17 +117,21 @@ void main() {
     // A soft shoulder instead of a hard clip: bright surfaces keep their shading.
     vec3 over = max(c - vec3(0.8), vec3(0.0));
     c = min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over / 0.2));
-    float f = 1.0 - exp(-uFogDensity * distance(uCameraPos, vWorld));
+    float f = 1.0 - exp(-uFogDensity * eyeDist);
     fragColor = vec4(mix(c, uFogColor, clamp(f, 0.0, 1.0)), base.a);
+#endif
 }
 )";
 
+// The sky is drawn after the opaque meshes just inside the far plane (on
+// it, rasterizers may clip it away), so only the pixels nothing covers are
+// shaded.
 const char* kSkyVS = R"(#version 330 core
 out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 0.999999, 1.0);
 }
 )";
 
@@ -120,10 +142,8 @@ uniform vec3 uCameraPos;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
-uniform vec3 uClip;
 out vec4 fragColor;
 void main() {
-    if (uClip.z > 0.0 && distance(gl_FragCoord.xy, uClip.xy) > uClip.z) discard;
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPos);
     vec3 c;
@@ -135,21 +155,40 @@ void main() {
 
 } // namespace
 
+bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::string& error) {
+    const std::string head = std::string("#version 330 core\n") + defines;
+    p.id = buildProgram((head + kSceneVS).c_str(), (head + kSceneFS).c_str(), error);
+    if (!p.id) return false;
+    auto loc = [&](const char* n) { return gl::GetUniformLocation(p.id, n); };
+    p.viewProj = loc("uViewProj");
+    p.cameraPos = loc("uCameraPos");
+    p.ambientSky = loc("uAmbientSky");
+    p.ambientGround = loc("uAmbientGround");
+    p.dirCount = loc("uDirCount");
+    p.dirToLight = loc("uDirToLight");
+    p.dirColor = loc("uDirColor");
+    p.lightCount = loc("uLightCount");
+    p.lightPos = loc("uLightPos");
+    p.lightColor = loc("uLightColor");
+    p.lightDir = loc("uLightDir");
+    p.fogColor = loc("uFogColor");
+    p.fogDensity = loc("uFogDensity");
+    p.clip = loc("uClip");
+    p.tex = loc("uTex");
+    return true;
+}
+
 bool SceneRenderer::init(std::string& error) {
-    program_ = buildProgram(kSceneVS, kSceneFS, error);
-    if (!program_) return false;
+    static const char* kVariants[kProgramCount] = {
+        "", "#define TEXTURED\n", "#define CLIP\n", "#define CLIP\n#define TEXTURED\n", "#define BLOB\n"};
+    for (int i = 0; i < kProgramCount; ++i)
+        if (!buildMeshProgram(programs_[i], kVariants[i], error)) return false;
     skyProgram_ = buildProgram(kSkyVS, kSkyFS, error);
     if (!skyProgram_) return false;
 
     auto loc = [&](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
-    u_ = {loc(program_, "uViewProj"),   loc(program_, "uCameraPos"),   loc(program_, "uAmbientSky"),
-          loc(program_, "uAmbientGround"), loc(program_, "uDirCount"), loc(program_, "uDirDir"),
-          loc(program_, "uDirColor"),   loc(program_, "uLightCount"),  loc(program_, "uLightPos"),
-          loc(program_, "uLightColor"), loc(program_, "uLightDir"),    loc(program_, "uFogColor"),
-          loc(program_, "uFogDensity"), loc(program_, "uClip"),        loc(program_, "uMode"),
-          loc(program_, "uTex")};
     sky_ = {loc(skyProgram_, "uInvViewProj"), loc(skyProgram_, "uCameraPos"), loc(skyProgram_, "uZenith"),
-            loc(skyProgram_, "uHorizon"),     loc(skyProgram_, "uGround"),    loc(skyProgram_, "uClip")};
+            loc(skyProgram_, "uHorizon"), loc(skyProgram_, "uGround")};
 
     gl::GenBuffers(1, &instanceBuffer_);
     auto upload = [&](Mesh& mesh, const MeshData& data) {
@@ -178,24 +217,41 @@ bool SceneRenderer::init(std::string& error) {
         mesh.indexCount = static_cast<GLsizei>(data.indices.size());
         gl::BindVertexArray(0);
     };
-    for (int s = 0; s < 7; ++s) upload(meshes_[s], buildMesh(static_cast<engine::MeshShape>(s)));
+    for (int s = 0; s < kShapeCount; ++s)
+        for (int d = 0; d < 2; ++d) {
+            const auto shape = static_cast<engine::MeshShape>(s);
+            if (d == 1 && !hasCoarseDetail(shape)) continue;
+            upload(meshes_[s][d], buildMesh(shape, static_cast<MeshDetail>(d)));
+        }
     upload(disc_, buildDisc(32));
     gl::GenVertexArrays(1, &skyVao_);
     return true;
 }
 
 void SceneRenderer::release() {
-    for (Mesh* m : {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &meshes_[4], &meshes_[5], &meshes_[6], &disc_}) {
-        if (m->vao) gl::DeleteVertexArrays(1, &m->vao);
-        if (m->vbo) gl::DeleteBuffers(1, &m->vbo);
-        if (m->ibo) gl::DeleteBuffers(1, &m->ibo);
-        *m = {};
-    }
+    auto drop = [](Mesh& m) {
+        if (m.vao) gl::DeleteVertexArrays(1, &m.vao);
+        if (m.vbo) gl::DeleteBuffers(1, &m.vbo);
+        if (m.ibo) gl::DeleteBuffers(1, &m.ibo);
+        m = {};
+    };
+    for (auto& shape : meshes_)
+        for (Mesh& m : shape) drop(m);
+    drop(disc_);
     if (instanceBuffer_) gl::DeleteBuffers(1, &instanceBuffer_);
     if (skyVao_) gl::DeleteVertexArrays(1, &skyVao_);
-    if (program_) gl::DeleteProgram(program_);
+    for (MeshProgram& p : programs_) {
+        if (p.id) gl::DeleteProgram(p.id);
+        p = {};
+    }
     if (skyProgram_) gl::DeleteProgram(skyProgram_);
-    instanceBuffer_ = skyVao_ = program_ = skyProgram_ = 0;
+    instanceBuffer_ = skyVao_ = skyProgram_ = 0;
+}
+
+const SceneRenderer::Mesh& SceneRenderer::mesh(engine::MeshShape shape, MeshDetail detail) const {
+    const auto s = static_cast<std::size_t>(shape);
+    const Mesh& coarse = meshes_[s][1];
+    return detail == MeshDetail::Coarse && coarse.vao ? coarse : meshes_[s][0];
 }
 
 void SceneRenderer::bindInstances(const Mesh& m, std::size_t first) {
@@ -221,63 +277,58 @@ static bool closedShape(engine::MeshShape s) {
     return s != engine::MeshShape::Plane && s != engine::MeshShape::Quad;
 }
 
-void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool drawSky, float cx, float cy, float cr) {
-    if (!list.hasCamera) return;
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthFunc(GL_LEQUAL);
-
-    if (drawSky) {
-        Mat4 inv;
-        if (list.viewProjection.inverse(inv)) {
-            gl::DepthMask(GL_FALSE);
-            gl::Disable(GL_DEPTH_TEST);
-            gl::UseProgram(skyProgram_);
-            gl::UniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, inv.m);
-            gl::Uniform3f(sky_.cameraPos, list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
-            gl::Uniform3f(sky_.zenith, list.sky.zenith.x, list.sky.zenith.y, list.sky.zenith.z);
-            gl::Uniform3f(sky_.horizon, list.sky.horizon.x, list.sky.horizon.y, list.sky.horizon.z);
-            gl::Uniform3f(sky_.ground, list.sky.ground.x, list.sky.ground.y, list.sky.ground.z);
-            gl::Uniform3f(sky_.clip, cx, cy, cr);
-            gl::BindVertexArray(skyVao_);
-            gl::DrawArrays(GL_TRIANGLES, 0, 3);
-            ++gl::drawCalls;
-            gl::Enable(GL_DEPTH_TEST);
-        }
-    }
-
-    gl::DepthMask(GL_TRUE);
-    gl::UseProgram(program_);
-    gl::UniformMatrix4fv(u_.viewProj, 1, GL_FALSE, list.viewProjection.m);
-    gl::Uniform3f(u_.cameraPos, list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
-    gl::Uniform3f(u_.ambientSky, list.ambientSky.x, list.ambientSky.y, list.ambientSky.z);
-    gl::Uniform3f(u_.ambientGround, list.ambientGround.x, list.ambientGround.y, list.ambientGround.z);
-    float dirDir[6] = {}, dirColor[6] = {};
+void SceneRenderer::FrameUniforms::fill(const RenderList& list, float cx, float cy, float cr) {
+    *this = {};
     for (std::size_t i = 0; i < list.directional.size() && i < 2; ++i) {
         const auto& d = list.directional[i];
-        dirDir[i * 3] = d.direction.x, dirDir[i * 3 + 1] = d.direction.y, dirDir[i * 3 + 2] = d.direction.z;
+        const engine::Vec3 toLight = (d.direction * -1.0f).normalized();
+        dirToLight[i * 3] = toLight.x, dirToLight[i * 3 + 1] = toLight.y, dirToLight[i * 3 + 2] = toLight.z;
         dirColor[i * 3] = d.color.x, dirColor[i * 3 + 1] = d.color.y, dirColor[i * 3 + 2] = d.color.z;
+        dirCount = static_cast<GLint>(i + 1);
     }
-    gl::Uniform1i(u_.dirCount, static_cast<GLint>(list.directional.size()));
-    gl::Uniform3fv(u_.dirDir, 2, dirDir);
-    gl::Uniform3fv(u_.dirColor, 2, dirColor);
-    float lp[32] = {}, lc[32] = {}, ld[32] = {};
-    const std::size_t nl = list.local.size() < 8 ? list.local.size() : 8;
-    for (std::size_t i = 0; i < nl; ++i) {
+    for (std::size_t i = 0; i < list.local.size() && i < 8; ++i) {
         const auto& l = list.local[i];
-        lp[i * 4] = l.position.x, lp[i * 4 + 1] = l.position.y, lp[i * 4 + 2] = l.position.z, lp[i * 4 + 3] = l.range;
+        const engine::Vec3 dir = l.direction.normalized();
+        lp[i * 4] = l.position.x, lp[i * 4 + 1] = l.position.y, lp[i * 4 + 2] = l.position.z;
+        lp[i * 4 + 3] = l.range > 0 ? 1.0f / l.range : 1e6f;
         lc[i * 4] = l.color.x, lc[i * 4 + 1] = l.color.y, lc[i * 4 + 2] = l.color.z, lc[i * 4 + 3] = l.spot ? 1.0f : 0.0f;
-        ld[i * 4] = l.direction.x, ld[i * 4 + 1] = l.direction.y, ld[i * 4 + 2] = l.direction.z,
-        ld[i * 4 + 3] = l.cosHalfAngle;
+        ld[i * 4] = dir.x, ld[i * 4 + 1] = dir.y, ld[i * 4 + 2] = dir.z, ld[i * 4 + 3] = l.cosHalfAngle;
+        lightCount = static_cast<GLint>(i + 1);
     }
-    gl::Uniform1i(u_.lightCount, static_cast<GLint>(nl));
-    gl::Uniform4fv(u_.lightPos, 8, lp);
-    gl::Uniform4fv(u_.lightColor, 8, lc);
-    gl::Uniform4fv(u_.lightDir, 8, ld);
-    gl::Uniform3f(u_.fogColor, list.fogColor.x, list.fogColor.y, list.fogColor.z);
-    gl::Uniform1f(u_.fogDensity, list.fogDensity);
-    gl::Uniform3f(u_.clip, cx, cy, cr);
-    gl::Uniform1i(u_.mode, 0);
-    gl::Uniform1i(u_.tex, 0);
+    clip[0] = cx, clip[1] = cy, clip[2] = cr;
+}
+
+void SceneRenderer::use(int variant, const RenderList& list) {
+    MeshProgram& p = programs_[variant];
+    gl::UseProgram(p.id);
+    if (p.frame == frame_) return;
+    p.frame = frame_;
+    const FrameUniforms& f = frameUniforms_;
+    gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, list.viewProjection.m);
+    gl::Uniform3f(p.cameraPos, list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
+    gl::Uniform3f(p.ambientSky, list.ambientSky.x, list.ambientSky.y, list.ambientSky.z);
+    gl::Uniform3f(p.ambientGround, list.ambientGround.x, list.ambientGround.y, list.ambientGround.z);
+    gl::Uniform1i(p.dirCount, f.dirCount);
+    gl::Uniform3fv(p.dirToLight, 2, f.dirToLight);
+    gl::Uniform3fv(p.dirColor, 2, f.dirColor);
+    gl::Uniform1i(p.lightCount, f.lightCount);
+    gl::Uniform4fv(p.lightPos, 8, f.lp);
+    gl::Uniform4fv(p.lightColor, 8, f.lc);
+    gl::Uniform4fv(p.lightDir, 8, f.ld);
+    gl::Uniform3f(p.fogColor, list.fogColor.x, list.fogColor.y, list.fogColor.z);
+    gl::Uniform1f(p.fogDensity, list.fogDensity);
+    gl::Uniform3f(p.clip, f.clip[0], f.clip[1], f.clip[2]);
+    gl::Uniform1i(p.tex, 0);
+}
+
+void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool drawSky, float cx, float cy, float cr) {
+    if (!list.hasCamera) return;
+    ++frame_; // every program takes this call's uniforms on first use
+    frameUniforms_.fill(list, cx, cy, cr);
+    const bool clipped = cr > 0;
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
     gl::ActiveTexture(GL_TEXTURE0);
 
     // One upload of every instance, blobs after the meshes.
@@ -296,7 +347,8 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     gl::FrontFace(GL_CW);
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
-    bool culling = true, blending = false;
+    bool culling = true;
+    int current = -1;
     gl::Disable(GL_BLEND);
     auto drawRun = [&](const DrawRun& r) {
         const bool wantCull = closedShape(r.shape) && !r.transparent;
@@ -304,34 +356,50 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
             (wantCull ? gl::Enable : gl::Disable)(GL_CULL_FACE);
             culling = wantCull;
         }
-        gl::BindTexture(GL_TEXTURE_2D, textures.get(r.texture));
-        drawInstances(meshes_[static_cast<int>(r.shape)], r.first, r.count);
+        const int variant = (r.texture ? 1 : 0) + (clipped ? 2 : 0);
+        if (variant != current) {
+            use(variant, list);
+            current = variant;
+        }
+        if (r.texture) gl::BindTexture(GL_TEXTURE_2D, textures.get(r.texture));
+        drawInstances(mesh(r.shape, r.detail), r.first, r.count);
     };
     std::size_t i = 0;
     for (; i < list.runs.size() && !list.runs[i].transparent; ++i) drawRun(list.runs[i]);
 
+    if (drawSky) {
+        Mat4 inv;
+        if (list.viewProjection.inverse(inv)) {
+            gl::DepthMask(GL_FALSE);
+            gl::Disable(GL_CULL_FACE); // its triangle winds the other way round
+            culling = false;
+            gl::UseProgram(skyProgram_);
+            current = -1;
+            gl::UniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, inv.m);
+            gl::Uniform3f(sky_.cameraPos, list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
+            gl::Uniform3f(sky_.zenith, list.sky.zenith.x, list.sky.zenith.y, list.sky.zenith.z);
+            gl::Uniform3f(sky_.horizon, list.sky.horizon.x, list.sky.horizon.y, list.sky.horizon.z);
+            gl::Uniform3f(sky_.ground, list.sky.ground.x, list.sky.ground.y, list.sky.ground.z);
+            gl::BindVertexArray(skyVao_);
+            gl::DrawArrays(GL_TRIANGLES, 0, 3);
+            ++gl::drawCalls;
+            gl::DepthMask(GL_TRUE);
+        }
+    }
+
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
     // Shadows lie on what was drawn so far, before anything see-through.
     if (!list.blobs.empty()) {
-        gl::Enable(GL_BLEND);
-        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        blending = true;
-        gl::DepthMask(GL_FALSE);
         gl::Disable(GL_CULL_FACE);
         culling = false;
-        gl::Uniform1i(u_.mode, 1);
+        use(kBlobProgram, list);
+        current = kBlobProgram;
         drawInstances(disc_, list.instances.size(), list.blobs.size());
-        gl::Uniform1i(u_.mode, 0);
-        gl::DepthMask(GL_TRUE);
     }
-    if (i < list.runs.size()) {
-        if (!blending) {
-            gl::Enable(GL_BLEND);
-            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        }
-        gl::DepthMask(GL_FALSE);
-        for (; i < list.runs.size(); ++i) drawRun(list.runs[i]);
-        gl::DepthMask(GL_TRUE);
-    }
+    for (; i < list.runs.size(); ++i) drawRun(list.runs[i]);
+    gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
     gl::BindVertexArray(0);

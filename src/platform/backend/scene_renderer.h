@@ -3,6 +3,7 @@
 // Draws a RenderList with OpenGL: the sky gradient, lit and fogged instanced
 // meshes, and blob shadows.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/backend/gl.h"
@@ -26,19 +27,41 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
     };
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint viewProj = -1, cameraPos = -1, ambientSky = -1, ambientGround = -1, dirCount = -1, dirToLight = -1,
+              dirColor = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1, fogColor = -1,
+              fogDensity = -1, clip = -1, tex = -1;
+        std::uint64_t frame = 0; // the draw() call whose uniforms it holds
+    };
+    // The lights and clip disc as the programs take them.
+    struct FrameUniforms {
+        GLint dirCount = 0, lightCount = 0;
+        float dirToLight[6] = {}, dirColor[6] = {};
+        float lp[32] = {}, lc[32] = {}, ld[32] = {};
+        float clip[3] = {};
+        void fill(const RenderList& list, float cx, float cy, float cr);
+    };
+    // Mesh program variants: plain, textured, clipped, clipped textured, shadow disc.
+    static constexpr int kProgramCount = 5;
+    static constexpr int kBlobProgram = 4;
+    static constexpr int kShapeCount = 7;
+
+    bool buildMeshProgram(MeshProgram& p, const char* defines, std::string& error);
+    void use(int variant, const RenderList& list);
+    const Mesh& mesh(engine::MeshShape shape, MeshDetail detail) const;
     void bindInstances(const Mesh& m, std::size_t firstInstance);
     void drawInstances(const Mesh& mesh, std::size_t first, std::size_t count);
 
-    Mesh meshes_[7];
+    Mesh meshes_[kShapeCount][2]; // fine, coarse (round shapes only)
     Mesh disc_;
     GLuint instanceBuffer_ = 0;
-    GLuint program_ = 0, skyProgram_ = 0, skyVao_ = 0;
+    MeshProgram programs_[kProgramCount];
+    GLuint skyProgram_ = 0, skyVao_ = 0;
+    std::uint64_t frame_ = 0;
+    FrameUniforms frameUniforms_;
     struct {
-        GLint viewProj, cameraPos, ambientSky, ambientGround, dirCount, dirDir, dirColor, lightCount, lightPos,
-            lightColor, lightDir, fogColor, fogDensity, clip, mode, tex;
-    } u_{};
-    struct {
-        GLint invViewProj, cameraPos, zenith, horizon, ground, clip;
+        GLint invViewProj, cameraPos, zenith, horizon, ground;
     } sky_{};
 };
 

@@ -27,9 +27,17 @@ TEST(Meshes, EveryShapeHasItsSizeAndFacesOutwards) {
         {MeshShape::Quad, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, false},
         {MeshShape::Cone, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.shape));
-        const auto m = backend::buildMesh(c.shape);
+    for (const auto& c : cases)
+    for (const auto detail : {backend::MeshDetail::Fine, backend::MeshDetail::Coarse}) {
+        SCOPED_TRACE(::testing::Message() << "shape " << static_cast<int>(c.shape) << " detail "
+                                          << static_cast<int>(detail));
+        const auto m = backend::buildMesh(c.shape, detail);
+        if (detail == backend::MeshDetail::Coarse) {
+            // Round shapes lose at least half their triangles; the others are the same.
+            const auto fine = backend::buildMesh(c.shape);
+            if (backend::hasCoarseDetail(c.shape)) EXPECT_LE(m.indices.size() * 2, fine.indices.size());
+            else EXPECT_EQ(m.indices.size(), fine.indices.size());
+        }
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.indices.size() % 3, 0u);
         EXPECT_NEAR(m.boundsMin.x, c.lo.x, 1e-3f);

@@ -40,7 +40,7 @@ struct SceneFixture : ::testing::Test {
 
 TEST_F(SceneFixture, ManyAlikeObjectsDrawAsOneRunPerShapeAndTexture) {
     for (int i = 0; i < 2000; ++i) mesh({static_cast<float>(i % 40) - 20, 0, 20.0f + static_cast<float>(i / 40)});
-    for (int i = 0; i < 10; ++i) mesh({0, 1, static_cast<float>(i)}, MeshShape::Sphere);
+    for (int i = 0; i < 10; ++i) mesh({0, 1, -5 + 0.3f * static_cast<float>(i)}, MeshShape::Sphere); // all near
     auto tex = std::make_shared<engine::Texture>();
     tex->width = tex->height = 1;
     tex->rgba = {255, 0, 0, 255};
@@ -79,6 +79,32 @@ TEST_F(SceneFixture, OnlyWhatTheActiveCameraCanSeeIsDrawn) {
     back->gameObject().setActive(false);
     collect();
     EXPECT_NEAR(list.instances[0].model[14], 10, 1e-4f);
+}
+
+TEST_F(SceneFixture, FarRoundShapesDrawCoarseAndOpaqueRunsGoNearToFar) {
+    // Camera at z -10 with a 60 degree view: a sphere of diameter 1 shows a
+    // radius of 0.05 half-heights about 17 m away.
+    const float zs[] = {40, -6, 90, 0, 5};
+    for (float z : zs) mesh({0, 0, z}, MeshShape::Sphere);
+    for (float z : zs) mesh({0, 0, z}, MeshShape::Cube);
+    // A big tree crown far away still shows large: fine.
+    mesh({0, 0, 60}, MeshShape::Sphere)->transform().setLocalScale({10, 10, 10});
+    collect();
+    ASSERT_EQ(list.runs.size(), 3u); // cubes, fine spheres, coarse spheres
+    std::vector<float> fine, coarse, cubes;
+    for (const auto& r : list.runs)
+        for (std::uint32_t i = r.first; i < r.first + r.count; ++i) {
+            const float z = list.instances[i].model[14];
+            if (r.shape == MeshShape::Cube) {
+                EXPECT_EQ(r.detail, backend::MeshDetail::Fine);
+                cubes.push_back(z);
+            } else {
+                (r.detail == backend::MeshDetail::Coarse ? coarse : fine).push_back(z);
+            }
+        }
+    EXPECT_EQ(fine, (std::vector<float>{-6, 0, 5, 60}));
+    EXPECT_EQ(coarse, (std::vector<float>{40, 90}));
+    EXPECT_EQ(cubes, (std::vector<float>{-6, 0, 5, 40, 90}));
 }
 
 TEST_F(SceneFixture, NoCameraNothingDrawn) {
