@@ -65,7 +65,6 @@
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                         \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                                       \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                         \
-    X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                                       \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                               \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                           \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                         \

@@ -1,5 +1,8 @@
 #include "platform/backend/gl_util.h"
 
+#include "platform/backend/mipmaps.h"
+
+#include <utility>
 #include <vector>
 
 namespace backend {
@@ -66,7 +69,16 @@ GLuint uploadTexture(const std::uint8_t* rgba, int width, int height, bool mipma
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (mipmaps) {
-        gl::GenerateMipmap(GL_TEXTURE_2D);
+        ImageLevel level{width, height, {}};
+        const std::uint8_t* px = rgba;
+        int n = 0;
+        while (level.width > 1 || level.height > 1) {
+            ImageLevel next = halveImage(px, level.width, level.height);
+            level = std::move(next);
+            px = level.rgba.data();
+            gl::TexImage2D(GL_TEXTURE_2D, ++n, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        }
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, n);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     } else {
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

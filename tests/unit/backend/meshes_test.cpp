@@ -1,10 +1,11 @@
-// Primitive shapes: sizes, and faces turned outwards.
+// Primitive shapes (sizes, faces turned outwards), mipmap levels, text markup.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/backend/meshes.h"
+#include "platform/backend/mipmaps.h"
 #include "platform/backend/text_markup.h"
 
 namespace {
@@ -65,6 +66,38 @@ TEST(Meshes, EveryShapeHasItsSizeAndFacesOutwards) {
         EXPECT_EQ(inward, 0);
         EXPECT_EQ(degenerate, 0);
         for (const auto& v : m.vertices) EXPECT_NEAR(Vec3(v.nx, v.ny, v.nz).length(), 1, 1e-3f);
+    }
+}
+
+TEST(Mipmaps, EachLevelAveragesThePixelsItCoversDownToOnePixel) {
+    // 3 x 1: red, green, blue. Halved: one pixel of all three (an odd side's
+    // last pixel takes the leftover column).
+    const std::vector<std::uint8_t> row = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 0};
+    const auto one = backend::halveImage(row.data(), 3, 1);
+    ASSERT_EQ(one.width, 1);
+    ASSERT_EQ(one.height, 1);
+    EXPECT_EQ(one.rgba, (std::vector<std::uint8_t>{85, 85, 85, 170}));
+
+    // 2 x 2 black and white: mid grey.
+    const std::vector<std::uint8_t> checks = {0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255};
+    EXPECT_EQ(backend::halveImage(checks.data(), 2, 2).rgba, (std::vector<std::uint8_t>{128, 128, 128, 255}));
+
+    // Odd and unequal sides halve to 1 x 1, and a flat colour stays itself.
+    for (auto [w, h] : {std::pair{37, 5}, {1, 9}, {64, 64}, {5, 1}}) {
+        std::vector<std::uint8_t> px;
+        for (int i = 0; i < w * h; ++i) px.insert(px.end(), {10, 20, 30, 40});
+        backend::ImageLevel level{w, h, px};
+        int steps = 0;
+        while (level.width > 1 || level.height > 1) {
+            auto next = backend::halveImage(level.rgba.data(), level.width, level.height);
+            EXPECT_EQ(next.width, std::max(1, level.width / 2));
+            EXPECT_EQ(next.height, std::max(1, level.height / 2));
+            ASSERT_EQ(next.rgba.size(), static_cast<std::size_t>(next.width * next.height * 4));
+            EXPECT_EQ(std::vector<std::uint8_t>(next.rgba.begin(), next.rgba.begin() + 4),
+                      (std::vector<std::uint8_t>{10, 20, 30, 40}));
+            level = std::move(next);
+            ASSERT_LT(++steps, 10);
+        }
     }
 }
 
