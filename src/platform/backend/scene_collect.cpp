@@ -305,7 +305,17 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
         ll.cosHalfAngle = std::cos(std::clamp(l.light->spotAngle, 1.0f, 179.0f) * 0.5f * engine::kDeg2Rad);
         out.local.push_back(ll);
     }
+    if (setup.topDown) {
+        // A map reads the same by day, in rain and at night: it is lit like
+        // a clear noon, whatever the scene's weather and headlights.
+        const SkyLook day = skyFor(0.45f);
+        out.ambientSky = (day.zenith + day.horizon) * 0.25f;
+        out.ambientGround = day.ground * 0.4f;
+        out.directional.assign(1, {Vec3{0.2f, -1, 0.3f}.normalized(), {0.85f, 0.85f, 0.82f}});
+        out.local.clear();
+    }
     out.stats.lights = static_cast<int>(out.directional.size() + out.local.size());
+    if (setup.topDown) return;
 
     // A flash of lightning (a directional light far above its usual
     // strength) lights the sky and the air too.

@@ -93,7 +93,8 @@ struct ViewSetup {
     float aspect = 16.0f / 9.0f;
     // When set, draws from straight above `topDownCentre` instead of the
     // active camera, `topDownRange` metres to each side, turned so that
-    // `topDownHeading` (degrees, 0 = +z) points up (the radar).
+    // `topDownHeading` (degrees, 0 = +z) points up (the radar), lit like a
+    // clear day whatever the weather.
     bool topDown = false;
     engine::Vec3 topDownCentre;
     float topDownRange = 100;

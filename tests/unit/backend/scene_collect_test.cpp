@@ -175,7 +175,7 @@ TEST(Sky, DayRainAndNightLookApart) {
     EXPECT_GE(backend::skyFor(std::nanf("")).brightness, 0);
 }
 
-TEST_F(SceneFixture, RainAndNightDimTheAmbientLightAndThickenTheFog) {
+TEST_F(SceneFixture, RainAndNightDimTheAmbientLightAndThickenTheFogButNotOnTheMap) {
     mesh({0, 0, 10});
     e.resources().skybox()->setFloat("_Exposure", 0.45f);
     collect();
@@ -184,6 +184,16 @@ TEST_F(SceneFixture, RainAndNightDimTheAmbientLightAndThickenTheFog) {
     collect();
     EXPECT_LT(list.ambientSky.y, dayAmbient * 0.3f);
     EXPECT_GT(list.fogDensity, dayFog);
+
+    // The radar's map, seen from above, stays lit as by day, and clear.
+    backend::ViewSetup radar;
+    radar.topDown = true;
+    backend::collectScene(e, radar, list);
+    EXPECT_NEAR(list.ambientSky.y, dayAmbient, 1e-4f);
+    ASSERT_EQ(list.directional.size(), 1u);
+    EXPECT_GT(list.directional[0].color.x, 0.5f);
+    EXPECT_TRUE(list.local.empty());
+    EXPECT_EQ(list.fogDensity, 0);
 }
 
 TEST_F(SceneFixture, VehiclesGetAShadowUnderThem) {
