@@ -373,40 +373,6 @@ void printLine(const engine::LogLine& line) {
 
 // ---- a script played in the window --------------------------------------------------
 
-// Passes the runner's output on to another stream and hands each whole line
-// to `onLine` once it is written.
-class LineWatcher final : public std::streambuf {
-public:
-    LineWatcher(std::ostream& to, std::function<void(const std::string&)> onLine)
-        : to_(*to.rdbuf()), onLine_(std::move(onLine)) {}
-
-protected:
-    int overflow(int c) override {
-        if (c == traits_type::eof()) return traits_type::not_eof(c);
-        take(static_cast<char>(c));
-        return to_.sputc(static_cast<char>(c));
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        for (std::streamsize i = 0; i < n; ++i) take(s[i]);
-        return to_.sputn(s, n);
-    }
-    int sync() override { return to_.pubsync(); }
-
-private:
-    void take(char c) {
-        if (c != '\n') {
-            if (line_.size() < 256) line_ += c; // the start of a line is all that is read
-            return;
-        }
-        const std::string line = std::move(line_);
-        line_.clear();
-        onLine_(line);
-    }
-    std::streambuf& to_;
-    std::function<void(const std::string&)> onLine_;
-    std::string line_;
-};
-
 int playScript(const runner::Options& options, GameWindow& window) {
     runner::Options o = options;
     bool failed = false;
@@ -426,15 +392,10 @@ int playScript(const runner::Options& options, GameWindow& window) {
             failed = true;
         }
     };
-    // The runner announces each game it starts and each command it runs: the
-    // window follows the game from there, so it shows every frame.
-    LineWatcher watcher(std::cout, [&](const std::string& line) {
-        if (!line.starts_with("runner: starting the game") && !line.starts_with("> ")) return;
-        if (engine::Engine* e = engine::Engine::current(); e && !window.joined(*e)) window.join(*e);
-    });
-    std::ostream out(&watcher);
-    const int rc = runner::runScript(o, out, std::cerr);
-    out.flush();
+    // The window follows each game the script starts, so it shows every frame.
+    o.started = [&](engine::Engine& e) { window.join(e); };
+    const int rc = runner::runScript(o, std::cout, std::cerr);
+    std::cout.flush();
     const bool statsWritten = window.finish();
     if (rc != runner::kExitPassed) return rc;
     return failed || !statsWritten ? runner::kExitFailed : runner::kExitPassed;

@@ -147,6 +147,7 @@ void Run::startSession(const std::string& scene) {
     session_ = std::move(s);
     quitNoted_ = false;
     out_ << "runner: starting the game at scene " << name << '\n' << std::flush;
+    if (options_.started) options_.started(e);
     std::string error;
     if (!e.loadSceneNow(name, error)) throw LoadError{"scene " + name + " could not be loaded:\n" + error};
 }

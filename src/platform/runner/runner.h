@@ -46,6 +46,9 @@ struct Options {
     // `screenshot FILE`: the window backend draws into FILE; unset (headless),
     // the command is only logged.
     std::function<void(engine::Engine&, const std::filesystem::path& file)> screenshot;
+    // Called with each game the script starts, before its first scene loads
+    // (the window shows that game from its first frame on).
+    std::function<void(engine::Engine&)> started;
 };
 
 // Reads the command line (without the program name). Returns false and sets

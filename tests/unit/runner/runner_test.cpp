@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/engine/engine.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +38,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    Played play(const std::string& script, const std::string& store = "prefs.sqlite3") {
+    Played play(const std::string& script, const std::string& store = "prefs.sqlite3",
+                const std::function<void(runner::Options&)>& tweak = {}) {
         const fs::path file = dir / "test.scn";
         std::ofstream(file) << script;
         runner::Options o;
@@ -42,6 +47,7 @@ protected:
         o.script = file;
         o.prefs = dir / store;
         o.assets = sourceDir() / "assets";
+        if (tweak) tweak(o);
         std::ostringstream out, err;
         Played p;
         p.code = runner::runScript(o, out, err);
@@ -108,6 +114,17 @@ TEST_F(RunnerTest, BadScriptRunsNothing) {
     EXPECT_NE(p.err.find("test.scn:2: unknown command \"clik\""), std::string::npos) << p.err;
     EXPECT_NE(p.err.find("test.scn:3: "), std::string::npos) << p.err;
     EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3")) << "the store was opened";
+}
+
+TEST_F(RunnerTest, EachGameStartedIsAnnouncedBeforeItsFirstFrame) {
+    // Two starts, and a command before any start (which starts at --scene).
+    std::vector<std::int64_t> framesAtStart;
+    const Played p = play("frames 2\n" + bench() + "frames 1\n" + bench(), "prefs.sqlite3", [&](runner::Options& o) {
+        o.scene = (sourceDir() / "tests/scenarios/fixtures/RunnerBench.json").string();
+        o.started = [&](engine::Engine& e) { framesAtStart.push_back(e.time().frameCount); };
+    });
+    EXPECT_EQ(p.code, 0) << p.out << p.err;
+    EXPECT_EQ(framesAtStart, (std::vector<std::int64_t>{0, 0, 0}));
 }
 
 TEST_F(RunnerTest, StoreLivesAcrossRestartsAndIsSavedAtTheEnd) {
