@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -275,11 +276,12 @@ public:
     }
 
     backend::WindowBackend& backend() { return window_; }
-    // Frame statistics count the frames drawn from now on, less the next
-    // one, whose time holds whatever ran between frames (a screenshot saved).
+    // Frame statistics count the frames drawn from now on. The frame drawn
+    // last is left out: its time runs to the next frame's start, across
+    // whatever runs in between now (a screenshot being saved).
     void startCounting() {
         counting_ = true;
-        skipOne_ = true;
+        pending_.reset();
     }
     bool joined(const engine::Engine& e) const { return engine_ == &e; }
 
@@ -290,7 +292,7 @@ public:
         if (engine_ == &e) return;
         window_.attach(e);
         engine_ = &e;
-        framesJoined_ = 0;
+        pending_.reset(); // a frame of another game
         auto link = std::make_shared<Link>(*this, e);
         if (engine::PhysicsHook* inner = e.physics()) {
             link->physics = std::make_unique<TimedPhysics>(*inner);
@@ -343,26 +345,28 @@ private:
         std::unique_ptr<TimedPhysics> physics;
     };
 
+    // A frame's time runs from its start to the next frame's start, so each
+    // row waits for the frame after it; the last frame drawn is left out.
     void record(engine::Engine& e) {
-        // The first frame after joining times the gap since whatever ran before.
-        if (extras_.frameStats.empty() || ++framesJoined_ < 2 || !counting_) return;
-        if (skipOne_) {
-            skipOne_ = false;
-            return;
-        }
+        if (extras_.frameStats.empty()) return;
         const backend::FrameTimes& t = window_.frameTimes();
-        rows_.push_back({static_cast<std::int64_t>(e.time().frameCount), t.frameMs, t.logicMs, t.physicsMs, t.drawMs,
-                         t.drawCalls});
+        if (pending_) {
+            pending_->frameMs = t.frameMs;
+            rows_.push_back(*pending_);
+            pending_.reset();
+        }
+        if (counting_)
+            pending_ = FrameRow{static_cast<std::int64_t>(e.time().frameCount), 0, t.logicMs, t.physicsMs, t.drawMs,
+                                t.drawCalls};
     }
 
     const WindowExtras& extras_;
     backend::WindowBackend window_;
     bool scripted_ = false;
     bool counting_ = false;
-    bool skipOne_ = false;
+    std::optional<FrameRow> pending_; // the frame drawn last, waiting for the next one to start
     engine::Engine* engine_ = nullptr;
     TimedPhysics* physics_ = nullptr;
-    std::int64_t framesJoined_ = 0;
     std::vector<FrameRow> rows_;
 };
 
