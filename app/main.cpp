@@ -31,5 +31,5 @@ int main(int argc, char** argv) {
         std::cerr << program << ": --headless needs --script FILE (for example tests/scenarios/demo.scn)\n";
         return runner::kExitBadInput;
     }
-    return runner::runScript(options, std::cout, std::cerr);
+    return runHeadlessScript(options);
 }

@@ -405,6 +405,42 @@ int playScript(const runner::Options& options, GameWindow& window) {
     return failed || !statsWritten ? runner::kExitFailed : runner::kExitPassed;
 }
 
+// ---- a script played headless -----------------------------------------------------------
+
+int playHeadless(const runner::Options& options) {
+    runner::Options o = options;
+    const WindowExtras extras;
+    std::unique_ptr<GameWindow> window; // opened at the first screenshot
+    std::string unavailable;
+    bool failed = false;
+    o.screenshot = [&](engine::Engine& e, const std::filesystem::path& file) {
+        if (!window && unavailable.empty()) {
+            // SDL's offscreen driver draws with OpenGL without a display or
+            // a window on the desktop (unless SDL_VIDEODRIVER says otherwise).
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            auto w = std::make_unique<GameWindow>(extras);
+            if (w->open(options, true, unavailable)) window = std::move(w);
+            else if (unavailable.empty()) unavailable = "no OpenGL";
+        }
+        if (!window) {
+            e.log().warning("screenshot " + file.string() + ": not taken (nothing to draw it with: " + unavailable + ")");
+            return;
+        }
+        window->backend().drawFrame(e);
+        std::string why;
+        if (window->backend().screenshot(file, why)) {
+            e.log().info("screenshot " + file.string());
+        } else {
+            e.log().error("screenshot " + file.string() + " failed: " + why);
+            failed = true;
+        }
+    };
+    const int rc = runner::runScript(o, std::cout, std::cerr);
+    window.reset();
+    if (rc != runner::kExitPassed) return rc;
+    return failed ? runner::kExitFailed : runner::kExitPassed;
+}
+
 // ---- a player at the window ----------------------------------------------------------
 
 constexpr double kLongestFrame = 0.1; // seconds: a stall plays on as one slow frame
@@ -570,3 +606,5 @@ int runWindowed(const runner::Options& options, const WindowExtras& extras) {
     }
     return scripted ? playScript(options, window) : playInteractive(options, extras, window);
 }
+
+int runHeadlessScript(const runner::Options& options) { return playHeadless(options); }

@@ -26,3 +26,8 @@ std::string windowUsage();
 // `screenshot FILE` saves the window's picture); otherwise a player plays
 // in real time from options.scene until the window closes or the game quits.
 int runWindowed(const runner::Options& options, const WindowExtras& extras = {});
+
+// Plays options.script headless. Its screenshots are drawn offscreen (no
+// display is needed) when this build has its window and OpenGL is at hand;
+// otherwise they are only logged.
+int runHeadlessScript(const runner::Options& options);

@@ -1,6 +1,8 @@
 // The game built without its window (CONVOY_WINDOW=OFF): only headless runs play.
 #include <iostream>
 
+#include "platform/runner/runner.h"
+
 #include "windowed.h"
 
 bool takeWindowArguments(std::vector<std::string>& args, WindowExtras& out, std::string&) {
@@ -15,3 +17,5 @@ int runWindowed(const runner::Options&, const WindowExtras&) {
     std::cerr << "convoy: this build has no window (built with CONVOY_WINDOW=OFF); use --headless --script FILE\n";
     return kExitNoWindow;
 }
+
+int runHeadlessScript(const runner::Options& options) { return runner::runScript(options, std::cout, std::cerr); }

@@ -110,10 +110,15 @@ def scenario_check(script: Path, args) -> Result:
         env.pop("CONVOY_PREFS", None)
         env["XDG_DATA_HOME"] = os.path.join(tmp, "data")
         env["CONVOY_SOURCE_DIR"] = str(root)
+        # Scenarios check the game, not pictures (the window smoke test does):
+        # SDL's dummy video driver has no OpenGL, so screenshots are only
+        # logged, and no graphics driver runs under the sanitizers here.
+        env["SDL_VIDEODRIVER"] = "dummy"
         prefs = os.path.join(tmp, "prefs.sqlite3")
-        cmd = [args.game, "--headless", "--script", rel, "--prefs", prefs]
+        # In a scratch folder: what a script writes (screenshots) stays out of the tree.
+        cmd = [os.path.abspath(args.game), "--headless", "--script", str(script.resolve()), "--prefs", prefs]
         start = time.monotonic()
-        code, out = run(cmd, str(root), env, args.timeout)
+        code, out = run(cmd, tmp, env, args.timeout)
         took = time.monotonic() - start
     log = Path(args.log_dir) / log_name(rel)
     log.parent.mkdir(parents=True, exist_ok=True)

@@ -753,6 +753,11 @@ bool WindowBackend::pumpEvents() {
 
 void WindowBackend::present(engine::Engine& e) { impl_->present(e); }
 
+void WindowBackend::drawFrame(engine::Engine& e) {
+    impl_->inputPhase(e);
+    impl_->present(e);
+}
+
 bool WindowBackend::screenshot(const std::filesystem::path& png, std::string& error) {
     Impl& m = *impl_;
     if (!m.window || !m.drawn || !m.fbo) {

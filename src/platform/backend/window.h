@@ -106,6 +106,9 @@ public:
     // the backend's own layers (driving controls, radar, ads, frame times),
     // and shows the picture.
     void present(engine::Engine& engine);
+    // One frame's input and picture for a game the window is not attached
+    // to (a headless run's screenshot).
+    void drawFrame(engine::Engine& engine);
     // Saves the last picture drawn as a PNG.
     bool screenshot(const std::filesystem::path& png, std::string& error);
     // Real-time frames (vsync, or about 60 a second without it; frame time
