@@ -31,11 +31,6 @@ using cutscene::playState;
 using cutscene::startPath;
 #define CAST CUTSCENE_CAST
 
-namespace {
-constexpr float kFadeStep = 0.03f;
-constexpr double kFadeWait = 0.06;
-} // namespace
-
 void CutScene2::Start() {
     if (engine::Image* img = blackScreen.get()) img->color.a = 1.0f; // shown later, at the cut
     invoke("skipButtonActive", cutscene::kSkipButtonDelay);
@@ -91,5 +86,5 @@ void CutScene2::startLevel2() { cutscene::handOff(); }
 void CutScene2::OnClickSkipButton() { cutscene::skip(*this); }
 
 engine::Routine CutScene2::FadeOutAction(engine::Ref<engine::Image> img) {
-    return cutscene::fadeOut(std::move(img), kFadeStep, kFadeWait, [this] { invoke("camera2AnimatorTrue", 0.5); });
+    return cutscene::fadeOut(std::move(img), cutscene::kStoryFadeStep, cutscene::kStoryFadeWait, [this] { invoke("camera2AnimatorTrue", 0.5); });
 }

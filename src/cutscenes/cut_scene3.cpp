@@ -27,11 +27,6 @@ using cutscene::activate;
 using cutscene::deactivate;
 #define CAST CUTSCENE_CAST
 
-namespace {
-constexpr float kFadeStep = 0.03f;
-constexpr double kFadeWait = 0.06;
-} // namespace
-
 void CutScene3::Start() {
     invoke("skipButtonActive", cutscene::kSkipButtonDelay);
     invoke("carStartMovement", 0.5);
@@ -66,5 +61,5 @@ void CutScene3::pointingGun() { cutscene::handOff(); }
 void CutScene3::OnClickSkipButton() { cutscene::skip(*this); }
 
 engine::Routine CutScene3::FadeOutAction(engine::Ref<engine::Image> img) {
-    return cutscene::fadeOut(std::move(img), kFadeStep, kFadeWait, [this] { invoke("pointingGun", 1.0); });
+    return cutscene::fadeOut(std::move(img), cutscene::kStoryFadeStep, cutscene::kStoryFadeWait, [this] { invoke("pointingGun", 1.0); });
 }

@@ -37,11 +37,6 @@ using cutscene::playState;
 using cutscene::startPath;
 #define CAST CUTSCENE_CAST
 
-namespace {
-constexpr float kFadeStep = 0.03f;
-constexpr double kFadeWait = 0.06;
-} // namespace
-
 void CutScene4::Start() {
     invoke("skipButtonActive", cutscene::kSkipButtonDelay);
     invoke("playersStartRunning", 1.0);
@@ -105,5 +100,5 @@ void CutScene4::goToGameplayScene() { cutscene::handOff(); }
 void CutScene4::OnClickSkipButton() { cutscene::skip(*this); }
 
 engine::Routine CutScene4::FadeOutAction(engine::Ref<engine::Image> img) {
-    return cutscene::fadeOut(std::move(img), kFadeStep, kFadeWait);
+    return cutscene::fadeOut(std::move(img), cutscene::kStoryFadeStep, cutscene::kStoryFadeWait);
 }

@@ -28,11 +28,6 @@ using cutscene::deactivate;
 using cutscene::playState;
 #define CAST CUTSCENE_CAST
 
-namespace {
-constexpr float kFadeStep = 0.03f;
-constexpr double kFadeWait = 0.06;
-} // namespace
-
 void CutScene5::Start() {
     invoke("skipButtonActive", cutscene::kSkipButtonDelay);
     invoke("carMoving", 3.0);
@@ -75,5 +70,5 @@ void CutScene5::goToGameplayScene() { cutscene::handOff(); }
 void CutScene5::OnClickSkipButton() { cutscene::skip(*this); }
 
 engine::Routine CutScene5::FadeOutAction(engine::Ref<engine::Image> img) {
-    return cutscene::fadeOut(std::move(img), kFadeStep, kFadeWait);
+    return cutscene::fadeOut(std::move(img), cutscene::kStoryFadeStep, cutscene::kStoryFadeWait);
 }

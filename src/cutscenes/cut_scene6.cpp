@@ -38,11 +38,6 @@ using cutscene::playState;
 using cutscene::startPath;
 #define CAST CUTSCENE_CAST
 
-namespace {
-constexpr float kFadeStep = 0.03f;
-constexpr double kFadeWait = 0.06;
-} // namespace
-
 void CutScene6::Start() {
     invoke("skipButtonActive", cutscene::kSkipButtonDelay);
     invoke("playersStartRunning", 1.0);
@@ -120,5 +115,5 @@ void CutScene6::GotoScene() {
 void CutScene6::OnClickSkipButton() { cutscene::skip(*this); }
 
 engine::Routine CutScene6::FadeOutAction(engine::Ref<engine::Image> img) {
-    return cutscene::fadeOut(std::move(img), kFadeStep, kFadeWait);
+    return cutscene::fadeOut(std::move(img), cutscene::kStoryFadeStep, cutscene::kStoryFadeWait);
 }

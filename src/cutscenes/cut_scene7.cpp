@@ -37,11 +37,6 @@ using cutscene::playState;
 using cutscene::startPath;
 #define CAST CUTSCENE_CAST
 
-namespace {
-constexpr float kFadeStep = 0.03f;
-constexpr double kFadeWait = 0.06;
-} // namespace
-
 void CutScene7::Start() {
     invoke("skipButtonActive", cutscene::kSkipButtonDelay);
     invoke("carStartMovement", 0.5);
@@ -101,5 +96,5 @@ void CutScene7::GotoScene() { cutscene::handOff(); }
 void CutScene7::OnClickSkipButton() { cutscene::skip(*this); }
 
 engine::Routine CutScene7::FadeOutAction(engine::Ref<engine::Image> img) {
-    return cutscene::fadeOut(std::move(img), kFadeStep, kFadeWait);
+    return cutscene::fadeOut(std::move(img), cutscene::kStoryFadeStep, cutscene::kStoryFadeWait);
 }

@@ -29,11 +29,6 @@ using cutscene::deactivate;
 using cutscene::playState;
 #define CAST CUTSCENE_CAST
 
-namespace {
-constexpr float kFadeStep = 0.03f;
-constexpr double kFadeWait = 0.06;
-} // namespace
-
 void CutScene8::Start() {
     invoke("skipButtonActive", cutscene::kSkipButtonDelay);
     invoke("policeCarComes", 3.0);
@@ -77,5 +72,5 @@ void CutScene8::goToGameplayScene() { cutscene::handOff(); }
 void CutScene8::OnClickSkipButton() { cutscene::skip(*this); }
 
 engine::Routine CutScene8::FadeOutAction(engine::Ref<engine::Image> img) {
-    return cutscene::fadeOut(std::move(img), kFadeStep, kFadeWait);
+    return cutscene::fadeOut(std::move(img), cutscene::kStoryFadeStep, cutscene::kStoryFadeWait);
 }

@@ -8,8 +8,7 @@
 #include "platform/engine/ui.h"
 
 // What every story cut-scene shares: the black-screen fade, showing the black
-// screen, the skip button and the hand-off to the mission controller. Each
-// cut-scene component passes its own constants.
+// screen, the skip button and the hand-off to the mission controller.
 namespace cutscene {
 
 // Fades `img` out: while its alpha is above 0, removes `step` and waits
@@ -25,5 +24,10 @@ void handOff();
 
 // Delay before the skip button shows, from the cut-scene's first frame.
 inline constexpr double kSkipButtonDelay = 3.0;
+
+// The black screen's fade in the stories after the first (CutScene2 to
+// CutScene8): `kStoryFadeStep` of alpha every `kStoryFadeWait` seconds.
+inline constexpr float kStoryFadeStep = 0.03f;
+inline constexpr double kStoryFadeWait = 0.06;
 
 } // namespace cutscene
