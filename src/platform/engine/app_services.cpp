@@ -29,6 +29,22 @@ bool AppServices::openUrl(std::string_view url) {
     return true;
 }
 
+void AppServices::showNotice(std::string key, std::string text, bool lasting) {
+    log().info("Notice: " + text);
+    for (auto& n : notices_)
+        if (n.key == key) {
+            n.text = std::move(text);
+            n.lasting = lasting;
+            n.serial = ++noticeSerial_;
+            return;
+        }
+    notices_.push_back({std::move(key), std::move(text), lasting, ++noticeSerial_});
+}
+
+void AppServices::clearNotice(std::string_view key) {
+    std::erase_if(notices_, [&](const Notice& n) { return n.key == key; });
+}
+
 static std::string randomHex(std::size_t n) {
     std::random_device rd;
     static const char* digits = "0123456789abcdef";

@@ -30,6 +30,21 @@ public:
     void setDeviceIdFile(std::filesystem::path file) { deviceIdFile_ = std::move(file); }
     const std::string& deviceUniqueIdentifier();
 
+    // Short messages for the player that are not part of any scene: a link
+    // that could not be opened, progress that cannot be saved. Each has a key;
+    // showing a key again replaces its text. A lasting notice stays until it
+    // is cleared; the others are dropped by the presentation after a few
+    // seconds. Every notice shown is also written to the log.
+    struct Notice {
+        std::string key;
+        std::string text;
+        bool lasting = false;
+        unsigned serial = 0; // grows on every show, so a repeat is seen as new
+    };
+    void showNotice(std::string key, std::string text, bool lasting = false);
+    void clearNotice(std::string_view key);
+    const std::vector<Notice>& notices() const { return notices_; }
+
     int sleepTimeout() const { return sleepTimeout_; }
     void setSleepTimeout(int t) { sleepTimeout_ = t; }
     static constexpr int kNeverSleep = -1;
@@ -38,6 +53,8 @@ public:
 private:
     Opener opener_;
     std::vector<std::string> opened_;
+    std::vector<Notice> notices_;
+    unsigned noticeSerial_ = 0;
     bool quitRequested_ = false;
     std::filesystem::path deviceIdFile_;
     std::string deviceId_;
