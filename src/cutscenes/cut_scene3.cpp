@@ -1,65 +1,38 @@
 #include "cutscenes/cut_scene3.h"
 
 #include "cutscenes/sequencing.h"
-#include "cutscenes/steps.h"
-#include "platform/engine/reflection.h"
 
-CONVOY_REFLECT(CutScene3) {
-    r.field("enemyCar", &CutScene3::enemyCar)
-        .field("policeCar", &CutScene3::policeCar)
-        .field("Camera0", &CutScene3::Camera0)
-        .field("camera1", &CutScene3::camera1)
-        .field("camera2", &CutScene3::camera2)
-        .field("policeman1", &CutScene3::policeman1)
-        .field("policeman2", &CutScene3::policeman2)
-        .field("prisoner", &CutScene3::prisoner)
-        .field("blackScreen", &CutScene3::blackScreen)
-        .field("skipButton", &CutScene3::skipButton)
-        .method("skipButtonActive", &CutScene3::skipButtonActive)
-        .method("carStartMovement", &CutScene3::carStartMovement)
-        .method("cameraChanges", &CutScene3::cameraChanges)
-        .method("screenActive", &CutScene3::screenActive)
-        .method("pointingGun", &CutScene3::pointingGun)
-        .method("OnClickSkipButton", &CutScene3::OnClickSkipButton);
-}
+namespace {
 
-using cutscene::activate;
-using cutscene::deactivate;
-#define CAST CUTSCENE_CAST
+using namespace cutscene;
 
-void CutScene3::Start() {
-    invoke("skipButtonActive", cutscene::kSkipButtonDelay);
-    invoke("carStartMovement", 0.5);
-}
+const Members<CutScene3> kMembers = {
+    {"enemyCar", &CutScene3::enemyCar},
+    {"policeCar", &CutScene3::policeCar},
+    {"Camera0", &CutScene3::Camera0},
+    {"camera1", &CutScene3::camera1},
+    {"camera2", &CutScene3::camera2},
+    {"policeman1", &CutScene3::policeman1},
+    {"policeman2", &CutScene3::policeman2},
+    {"prisoner", &CutScene3::prisoner},
+};
 
-void CutScene3::skipButtonActive() { activate(*this, CAST(skipButton)); }
+const Table kTable = {
+    {"Start", {next("skipButtonActive", kSkipButtonDelay), next("carStartMovement", 0.5)}},
+    {"skipButtonActive", {show("skipButton")}},
+    {"carStartMovement", {walk("policeCar"), walk("enemyCar"), next("cameraChanges", 2.0)}},
+    {"cameraChanges", {hide("Camera0"), show("camera1"), next("screenActive", 7.0)}},
+    // The end of the fade carries the story on.
+    {"screenActive",
+     {black("pointingGun", 1.0), show("policeman1"), show("policeman2"), show("prisoner"), play("prisoner", "Bend"),
+      hide("camera1"), show("camera2")}},
+    {"pointingGun", {handBack()}},
+};
 
-void CutScene3::carStartMovement() {
-    cutscene::startPath(*this, CAST(policeCar));
-    cutscene::startPath(*this, CAST(enemyCar));
-    invoke("cameraChanges", 2.0);
-}
+} // namespace
 
-void CutScene3::cameraChanges() {
-    deactivate(*this, CAST(Camera0));
-    activate(*this, CAST(camera1));
-    invoke("screenActive", 7.0);
-}
+CONVOY_REFLECT(CutScene3) { registerStory(r, kMembers, kTable); }
 
-void CutScene3::screenActive() {
-    if (!CUTSCENE_SHOW_BLACK(*this, blackScreen)) invoke("pointingGun", 1.0); // no fade to wait for
-    activate(*this, CAST(policeman1));
-    activate(*this, CAST(policeman2));
-    activate(*this, CAST(prisoner));
-    cutscene::playState(*this, CAST(prisoner), "Bend");
-    deactivate(*this, CAST(camera1));
-    activate(*this, CAST(camera2));
-}
+const cutscene::Table& CutScene3::table() const { return kTable; }
 
-void CutScene3::pointingGun() { cutscene::handOff(); }
-
-void CutScene3::OnClickSkipButton() { cutscene::skip(*this); }
-
-engine::Routine CutScene3::FadeOutAction(engine::Ref<engine::Image> img) {
-    return cutscene::fadeOut(std::move(img), cutscene::kStoryFadeStep, cutscene::kStoryFadeWait, [this] { invoke("pointingGun", 1.0); });
-}
+engine::GameObject* CutScene3::member(std::string_view field) const { return memberOf(kMembers, field); }

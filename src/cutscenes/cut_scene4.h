@@ -1,16 +1,15 @@
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/ref.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/ui.h"
+#include <string_view>
+
+#include "cutscenes/story.h"
 
 // Two officers run after a prisoner; the prisoner gives up a second before
 // the officers stop with their guns ready; behind the black screen a second
 // group (two more officers and a prisoner who bends) is shown, and a police
 // car drives up. The camera branch and the characters' branch, both
 // scheduled on the first frame, run side by side.
-class CutScene4 : public engine::Component {
+class CutScene4 : public cutscene::Story {
     CONVOY_COMPONENT(CutScene4)
 public:
     engine::Ref<engine::GameObject> policeman1;
@@ -26,20 +25,8 @@ public:
     engine::Ref<engine::GameObject> camera3;
     engine::Ref<engine::GameObject> camera4;
     engine::Ref<engine::GameObject> policeCar;
-    engine::Ref<engine::Image> blackScreen;
-    engine::Ref<engine::GameObject> skipButton;
 
-    void Start() override;
-
-    void skipButtonActive();
-    void playersStartRunning();
-    void cameraChanges();
-    void prisoneStopRunning();
-    void playerStopWalking();
-    void screenActive();
-    void policeCarCome();
-    void goToGameplayScene();
-
-    void OnClickSkipButton();
-    engine::Routine FadeOutAction(engine::Ref<engine::Image> img);
+private:
+    const cutscene::Table& table() const override;
+    engine::GameObject* member(std::string_view field) const override;
 };

@@ -1,76 +1,41 @@
 #include "cutscenes/cut_scene8.h"
 
 #include "cutscenes/sequencing.h"
-#include "cutscenes/steps.h"
-#include "platform/engine/reflection.h"
 
-CONVOY_REFLECT(CutScene8) {
-    r.field("policeCar", &CutScene8::policeCar)
-        .field("camera1", &CutScene8::camera1)
-        .field("camera2", &CutScene8::camera2)
-        .field("camera3", &CutScene8::camera3)
-        .field("fighter1", &CutScene8::fighter1)
-        .field("fighter2", &CutScene8::fighter2)
-        .field("fighter3", &CutScene8::fighter3)
-        .field("policeman1", &CutScene8::policeman1)
-        .field("policeman2", &CutScene8::policeman2)
-        .field("blackScreen", &CutScene8::blackScreen)
-        .field("skipButton", &CutScene8::skipButton)
-        .method("skipButtonActive", &CutScene8::skipButtonActive)
-        .method("policeCarComes", &CutScene8::policeCarComes)
-        .method("blackScreenActive", &CutScene8::blackScreenActive)
-        .method("camera3Active", &CutScene8::camera3Active)
-        .method("goToGameplayScene", &CutScene8::goToGameplayScene)
-        .method("OnClickSkipButton", &CutScene8::OnClickSkipButton);
-}
+namespace {
 
-using cutscene::activate;
-using cutscene::deactivate;
-using cutscene::playState;
-#define CAST CUTSCENE_CAST
+using namespace cutscene;
 
-void CutScene8::Start() {
-    invoke("skipButtonActive", cutscene::kSkipButtonDelay);
-    invoke("policeCarComes", 3.0);
-}
+const Members<CutScene8> kMembers = {
+    {"policeCar", &CutScene8::policeCar},
+    {"camera1", &CutScene8::camera1},
+    {"camera2", &CutScene8::camera2},
+    {"camera3", &CutScene8::camera3},
+    {"fighter1", &CutScene8::fighter1},
+    {"fighter2", &CutScene8::fighter2},
+    {"fighter3", &CutScene8::fighter3},
+    {"policeman1", &CutScene8::policeman1},
+    {"policeman2", &CutScene8::policeman2},
+};
 
-void CutScene8::skipButtonActive() { activate(*this, CAST(skipButton)); }
+const Table kTable = {
+    {"Start", {next("skipButtonActive", kSkipButtonDelay), next("policeCarComes", 3.0)}},
+    {"skipButtonActive", {show("skipButton")}},
+    {"policeCarComes",
+     {black(), show("policeCar"), hide("camera1"), show("camera2"), walk("policeCar"), next("blackScreenActive", 6.0)}},
+    {"blackScreenActive",
+     {black(), hide("camera2"), show("camera1"), show("policeman1"), show("policeman2"), hide("fighter1"),
+      show("fighter3"), play("fighter2", "Idle1"), play("fighter3", "Idle1"), next("camera3Active", 3.0)}},
+    {"camera3Active",
+     {black(), hide("camera1"), show("camera3"), play("fighter2", "Bend"), play("fighter3", "Bend"),
+      next("goToGameplayScene", 3.0)}},
+    {"goToGameplayScene", {handBack()}},
+};
 
-void CutScene8::policeCarComes() {
-    CUTSCENE_SHOW_BLACK(*this, blackScreen);
-    activate(*this, CAST(policeCar));
-    deactivate(*this, CAST(camera1));
-    activate(*this, CAST(camera2));
-    cutscene::startPath(*this, CAST(policeCar));
-    invoke("blackScreenActive", 6.0);
-}
+} // namespace
 
-void CutScene8::blackScreenActive() {
-    CUTSCENE_SHOW_BLACK(*this, blackScreen);
-    deactivate(*this, CAST(camera2));
-    activate(*this, CAST(camera1));
-    activate(*this, CAST(policeman1));
-    activate(*this, CAST(policeman2));
-    deactivate(*this, CAST(fighter1));
-    activate(*this, CAST(fighter3));
-    playState(*this, CAST(fighter2), "Idle1");
-    playState(*this, CAST(fighter3), "Idle1");
-    invoke("camera3Active", 3.0);
-}
+CONVOY_REFLECT(CutScene8) { registerStory(r, kMembers, kTable); }
 
-void CutScene8::camera3Active() {
-    CUTSCENE_SHOW_BLACK(*this, blackScreen);
-    deactivate(*this, CAST(camera1));
-    activate(*this, CAST(camera3));
-    playState(*this, CAST(fighter2), "Bend");
-    playState(*this, CAST(fighter3), "Bend");
-    invoke("goToGameplayScene", 3.0);
-}
+const cutscene::Table& CutScene8::table() const { return kTable; }
 
-void CutScene8::goToGameplayScene() { cutscene::handOff(); }
-
-void CutScene8::OnClickSkipButton() { cutscene::skip(*this); }
-
-engine::Routine CutScene8::FadeOutAction(engine::Ref<engine::Image> img) {
-    return cutscene::fadeOut(std::move(img), cutscene::kStoryFadeStep, cutscene::kStoryFadeWait);
-}
+engine::GameObject* CutScene8::member(std::string_view field) const { return memberOf(kMembers, field); }

@@ -290,6 +290,13 @@ public:
         return *this;
     }
 
+    // A method called by name whose body is a callable rather than a member
+    // function: for methods that are data, such as the steps of a table.
+    ClassBuilder& callable(std::string name, std::function<void(T&)> fn) {
+        info_.methods.push_back({std::move(name), ArgKind::None,
+                                 [fn = std::move(fn)](Component& c, const MethodArg&) { fn(static_cast<T&>(c)); }});
+        return *this;
+    }
     ClassBuilder& method(std::string name, void (T::*m)()) {
         info_.methods.push_back({std::move(name), ArgKind::None,
                                  [m](Component& c, const MethodArg&) { (static_cast<T&>(c).*m)(); }});
