@@ -1,5 +1,7 @@
 #include "platform/engine/scene_loader.h"
 
+#include <algorithm>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -248,6 +250,157 @@ private:
     }
 };
 
+// ---- instances ----------------------------------------------------------------------
+
+// Where an instance entry finds the object it copies: a template of the same
+// file first, then assets/prefabs/<name>.json. Prefab files are read and
+// parsed once per build.
+class PrefabLibrary {
+public:
+    const TemplateSet* templates = nullptr;
+    std::filesystem::path folder; // assets/prefabs; empty: templates only
+
+    // The definition named `name`, or null with `why` set.
+    const Json* find(const std::string& name, std::string& why) {
+        if (templates)
+            if (auto it = templates->byName.find(name); it != templates->byName.end()) return &it->second->definition;
+        if (!isPlainResourceName(name)) {
+            why = "a prefab name is a plain name";
+            return nullptr;
+        }
+        if (auto it = files_.find(name); it != files_.end()) {
+            why = it->second.second;
+            return it->second.second.empty() ? &it->second.first : nullptr;
+        }
+        auto& [def, error] = files_[name];
+        const std::filesystem::path file = folder / (name + ".json");
+        std::error_code ec;
+        if (folder.empty() || !std::filesystem::is_regular_file(file, ec)) {
+            error = "names no template of this file and no prefab (prefabs/" + name + ".json)";
+        } else {
+            std::ifstream in(file, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            Errors errs("prefabs/" + name + ".json");
+            if (!in || !parseDocument(text.str(), errs, def)) error = "prefab does not parse: " + errs.joined();
+            else if (!def.is_object()) error = "prefabs/" + name + ".json holds " + jsonTypeName(def) + ", not an object";
+        }
+        why = error;
+        return error.empty() ? &def : nullptr;
+    }
+
+private:
+    std::map<std::string, std::pair<Json, std::string>> files_;
+};
+
+const char* const kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "surviveSceneLoads"};
+
+bool isObjectKey(const std::string& k) {
+    for (const char* o : kObjectKeys)
+        if (k == o) return true;
+    return false;
+}
+
+// The name an entry gives its object: its "name", or for an instance
+// without one, the name of what it copies.
+std::string entryName(const Json& e) {
+    if (e.contains("name") && e["name"].is_string()) return e["name"].get<std::string>();
+    if (e.contains("instance") && e["instance"].is_string()) return e["instance"].get<std::string>();
+    return {};
+}
+
+// The entry at `path` below `node` (child names, "." for `node` itself), or
+// the instance entry that the path enters together with the rest of the
+// path inside it.
+std::pair<Json*, std::string> overrideTarget(Json& node, std::string_view path) {
+    Json* cur = &node;
+    while (!path.empty() && path != ".") {
+        if (cur != &node && cur->contains("instance")) return {cur, std::string(path)};
+        const auto slash = path.find('/');
+        const std::string step(path.substr(0, slash));
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (step.empty() || step == "." || step == "..") throw FieldError("override path has a step \"" + step + "\"");
+        Json* next = nullptr;
+        if (cur->contains("children") && (*cur)["children"].is_array())
+            for (Json& c : (*cur)["children"])
+                if (c.is_object() && entryName(c) == step) {
+                    if (next) throw FieldError("override path: two children are named \"" + step + "\"");
+                    next = &c;
+                }
+        if (!next) throw FieldError("override path: no child named \"" + step + "\"");
+        cur = next;
+    }
+    return {cur, "."};
+}
+
+// Sets the fields of the first component of class `type` on `entry`.
+void overrideComponent(Json& entry, const std::string& type, const Json& fields) {
+    if (!fields.is_object()) throw FieldError(type + ": expected an object of fields, found " + jsonTypeName(fields));
+    if (entry.contains("components") && entry["components"].is_array())
+        for (Json& c : entry["components"])
+            if (c.is_object() && c.value("type", std::string()) == type) {
+                for (auto& [k, v] : fields.items()) {
+                    if (k == "enabled") c[k] = v;
+                    else if (k == "type" || k == "fields" || (c.contains("fields") && c["fields"].contains(k)))
+                        c["fields"][k] = v;
+                    else c[k] = v;
+                }
+                return;
+            }
+    throw FieldError("the object has no " + type + " component");
+}
+
+// An instance entry {"instance": NAME, "name": ..., "position": ..., ...,
+// "overrides": {PATH: {KEY: VALUE, CLASS: {FIELD: VALUE}}}, "children": [...]}
+// turned into a plain object entry: a copy of NAME's definition with the
+// entry's object keys in place of its own, the entry's children after its
+// own, and every override applied.
+Json expandInstance(const Json& entry, const Json& prefab) {
+    Json out = prefab;
+    out["name"] = entryName(entry);
+    for (auto& [key, value] : entry.items()) {
+        if (key == "instance" || key == "overrides" || key == "name") continue;
+        if (isObjectKey(key)) {
+            out[key] = value;
+        } else if (key == "children") {
+            if (!value.is_array()) throw FieldError("children: expected a list, found " + jsonTypeName(value));
+            if (!out.contains("children")) out["children"] = Json::array();
+            for (const Json& c : value) out["children"].push_back(c);
+        } else {
+            throw FieldError("unknown key \"" + key + "\" of an instance (instance, name, tag, active, position, "
+                             "rotation, scale, surviveSceneLoads, overrides, children)");
+        }
+    }
+    if (entry.contains("overrides")) {
+        const Json& overrides = entry["overrides"];
+        if (!overrides.is_object())
+            throw FieldError("overrides: expected an object of paths, found " + jsonTypeName(overrides));
+        for (auto& [path, change] : overrides.items()) {
+            try {
+                if (!change.is_object()) throw FieldError("expected an object, found " + jsonTypeName(change));
+                auto [target, rest] = overrideTarget(out, path);
+                if (rest != ".") {
+                    (*target)["overrides"][rest].update(change, true);
+                    continue;
+                }
+                for (auto& [key, value] : change.items()) {
+                    if (target->contains("instance") && target != &out) {
+                        (*target)["overrides"]["."][key] = value;
+                    } else if (isObjectKey(key)) {
+                        if (key == "name") throw FieldError("an override cannot rename an object");
+                        (*target)[key] = value;
+                    } else {
+                        overrideComponent(*target, key, value);
+                    }
+                }
+            } catch (const FieldError& e) {
+                throw FieldError("overrides \"" + path + "\": " + e.what());
+            }
+        }
+    }
+    return out;
+}
+
 // ---- building -----------------------------------------------------------------------
 
 struct Node {
@@ -261,11 +414,15 @@ struct Node {
 // (pass two, once every object and component of the file exists).
 class Builder {
 public:
-    Builder(Errors& errs, std::string context) : errs_(errs), context_(std::move(context)) {}
+    Builder(Errors& errs, std::string context, PrefabLibrary* prefabs = nullptr)
+        : errs_(errs), context_(std::move(context)), prefabs_(prefabs) {}
 
-    // `forcedName`: a template root takes the template's name.
+    // `forcedName`: a template root takes the template's name. `treeRoot`:
+    // what "." means for the object's references (null: the object itself
+    // when it has no parent, else its parent's tree root).
     std::shared_ptr<GameObject> build(const Json& def, GameObject* parent, const std::string& parentPath,
-                                      std::size_t index, const std::string* forcedName, int depth = 0) {
+                                      std::size_t index, const std::string* forcedName, int depth = 0,
+                                      GameObject* treeRoot = nullptr) {
         const std::string fallbackPath = parentPath + "/[" + std::to_string(index) + "]";
         if (!def.is_object()) {
             error(fallbackPath, "expected an object, found " + jsonTypeName(def));
@@ -275,6 +432,7 @@ public:
             error(fallbackPath, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
             return nullptr;
         }
+        if (def.contains("instance")) return buildInstance(def, parent, parentPath, index, forcedName, depth);
         // The name first: every later message names the object's path.
         std::string name;
         std::string path = fallbackPath;
@@ -298,7 +456,9 @@ public:
 
         auto obj = std::make_shared<GameObject>(name.empty() ? "GameObject" : name);
         if (parent) obj->setParent(parent, false);
-        Node node{obj.get(), parent ? parent->root() : obj.get(), path, {}};
+        if (!treeRoot) treeRoot = parent ? treeRootOf(parent) : obj.get();
+        treeRoots_[obj.get()] = treeRoot;
+        Node node{obj.get(), treeRoot, path, {}};
         const Json* components = nullptr;
         const Json* children = nullptr;
         for (auto& [key, value] : def.items()) {
@@ -340,6 +500,42 @@ public:
         if (children)
             for (std::size_t i = 0; i < children->size(); ++i)
                 build((*children)[i], obj.get(), path, i, nullptr, depth + 1);
+        return obj;
+    }
+
+    // An instance is expanded into a plain entry and built as its own tree:
+    // relative references inside it count from the instance's root.
+    std::shared_ptr<GameObject> buildInstance(const Json& def, GameObject* parent, const std::string& parentPath,
+                                              std::size_t index, const std::string* forcedName, int depth) {
+        const std::string name = entryName(def);
+        const std::string path = parentPath + "/" + (name.empty() ? "[" + std::to_string(index) + "]" : name);
+        const Json& which = def["instance"];
+        if (!which.is_string() || which.get_ref<const std::string&>().empty()) {
+            error(path, "instance: expected the name of a template or prefab, found " + jsonTypeName(which));
+            return nullptr;
+        }
+        const std::string prefabName = which.get<std::string>();
+        if (std::find(expanding_.begin(), expanding_.end(), prefabName) != expanding_.end()) {
+            error(path, "instance of " + prefabName + " inside itself");
+            return nullptr;
+        }
+        std::string why = "names no template of this file";
+        const Json* prefab = prefabs_ ? prefabs_->find(prefabName, why) : nullptr;
+        if (!prefab) {
+            error(path, "instance \"" + prefabName + "\": " + why);
+            return nullptr;
+        }
+        try {
+            owned_.push_back(expandInstance(def, *prefab));
+        } catch (const std::exception& e) {
+            error(path, "instance of " + prefabName + ": " + e.what());
+            return nullptr;
+        }
+        if (forcedName) owned_.back()["name"] = *forcedName;
+        expanding_.push_back(prefabName);
+        auto obj = build(owned_.back(), parent, parentPath, index, forcedName, depth + 1, nullptr);
+        expanding_.pop_back();
+        if (obj) rootInstance(obj.get());
         return obj;
     }
 
@@ -421,6 +617,29 @@ private:
 
     void error(const std::string& where, const std::string& what) { errs_.add(context_ + where, what); }
 
+    GameObject* treeRootOf(GameObject* o) const {
+        auto it = treeRoots_.find(o);
+        return it == treeRoots_.end() ? o->root() : it->second;
+    }
+
+    // Makes `instance` the tree root of itself and of everything built under
+    // it that counted from the instance's former tree root.
+    void rootInstance(GameObject* instance) {
+        GameObject* former = treeRoots_[instance];
+        for (Node& n : nodes_) {
+            bool inside = false;
+            for (GameObject* o = n.object; o; o = o->parent())
+                if (o == instance) {
+                    inside = true;
+                    break;
+                }
+            if (inside && n.root == former) {
+                n.root = instance;
+                treeRoots_[n.object] = instance;
+            }
+        }
+    }
+
     struct NoRefs : RefResolver {
         GameObject* resolveObject(std::string_view) const override { return nullptr; }
         TemplateRef resolveTemplate(std::string_view) const override { return nullptr; }
@@ -428,7 +647,11 @@ private:
 
     Errors& errs_;
     std::string context_;
+    PrefabLibrary* prefabs_;
     std::vector<Node> nodes_;
+    std::map<GameObject*, GameObject*> treeRoots_;
+    std::deque<Json> owned_;              // expanded instances; nodes point into them
+    std::vector<std::string> expanding_;  // the instances being expanded, outermost first
     NoRefs none_;
 };
 
@@ -535,7 +758,10 @@ bool buildScene(std::string_view text, const std::string& label, const Engine* l
         }
     }
 
-    Builder scene(errs, "");
+    PrefabLibrary prefabs;
+    prefabs.templates = out.templates.get();
+    if (resources && !resources->root().empty()) prefabs.folder = resources->root() / "prefabs";
+    Builder scene(errs, "", &prefabs);
     if (doc.contains("objects")) {
         const Json& objects = doc["objects"];
         if (!objects.is_array()) {
@@ -555,7 +781,7 @@ bool buildScene(std::string_view text, const std::string& label, const Engine* l
 
     // Every template is built and checked once, as a copy would be.
     for (const auto& [name, t] : out.templates->byName) {
-        Builder tb(errs, "template " + name + ": ");
+        Builder tb(errs, "template " + name + ": ", &prefabs);
         auto root = tb.build(t->definition, nullptr, "", 0, &name);
         Resolver tres = res;
         tb.configure(tres);
@@ -590,7 +816,10 @@ GameObject* copyTemplate(Engine& engine, SceneLoaderState& state, const ObjectTe
     const TemplateSet* set = nullptr;
     if (auto it = state.templatesByFile.find(t.file); it != state.templatesByFile.end()) set = it->second.get();
     Errors errs(t.file.empty() ? std::string("template") : t.file);
-    Builder b(errs, "template " + t.name + ": ");
+    PrefabLibrary prefabs;
+    prefabs.templates = set;
+    if (!engine.resources().root().empty()) prefabs.folder = engine.resources().root() / "prefabs";
+    Builder b(errs, "template " + t.name + ": ", &prefabs);
     auto root = b.build(t.definition, nullptr, "", 0, &t.name);
     Resolver res;
     res.live = &engine;
