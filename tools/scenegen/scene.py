@@ -81,14 +81,161 @@ def path_of(*names):
     return "/" + "/".join(names)
 
 
-def scene_doc(name, roots, templates=None, resources=None):
-    """The scene file's content as a dict."""
+def scene_doc(name, roots, templates=None, resources=None, instances=True):
+    """The scene file's content as a dict. `instances` writes every repeated
+    object tree once, as a template, and its copies as instances of it."""
     doc = {"scene": name}
     if resources:
         doc["resources"] = resources
     doc["objects"] = [r.to_json() for r in roots]
     if templates:
         doc["templates"] = {k: v.to_json() for k, v in templates.items()}
+    if instances:
+        share_repeats(doc)
+    return doc
+
+
+# ---- instances of repeated trees -------------------------------------------------
+
+# What an instance sets of its own; everything else is the template's.
+INSTANCE_KEYS = ("name", "position", "rotation", "scale", "active", "tag")
+# Component fields that may differ between the copies of one template (set
+# through the instance's overrides): a character's skin, a story's pose.
+VARYING_FIELDS = ("color", "defaultState")
+# Components that a copy may add to its root (a character walking a path).
+ADDED_COMPONENTS = ("WaypointFollower",)
+# A tree is shared only when that saves at least this many bytes of the file.
+MIN_SAVING = 400
+
+
+def _has_relative_reference(v):
+    """Relative references count from the tree they sit in, which a copy changes."""
+    if isinstance(v, str):
+        return v == "." or v.startswith("./")
+    if isinstance(v, dict):
+        return any(_has_relative_reference(x) for x in v.values())
+    if isinstance(v, list):
+        return any(_has_relative_reference(x) for x in v)
+    return False
+
+
+def _template_name(name, taken):
+    base = name.rstrip("0123456789_") or name
+    n, k = base, 2
+    while n in taken:
+        n, k = "%s_%d" % (base, k), k + 1
+    return n
+
+
+def _split(o):
+    """An object entry as (shape, varying, added): `shape` is the entry without
+    its instance keys, its varying fields (masked) and the components it may
+    add; `varying` maps (path, class, field) to each masked value."""
+    varying = {}
+    added = []
+
+    def strip(e, path, is_root):
+        out = {k: v for k, v in e.items() if not (is_root and k in INSTANCE_KEYS) and k not in ("components", "children")}
+        comps = e.get("components", [])
+        classes = [c.get("type") for c in comps]
+        kept = []
+        for c in comps:
+            if is_root and c.get("type") in ADDED_COMPONENTS:
+                added.append(c)
+                continue
+            c2 = dict(c)
+            if classes.count(c.get("type")) == 1:
+                for f in VARYING_FIELDS:
+                    if f in c2:
+                        varying[(path, c2["type"], f)] = c2[f]
+                        c2[f] = "?"
+            kept.append(c2)
+        if kept:
+            out["components"] = kept
+        if "children" in e:
+            out["children"] = [strip(ch, (path + "/" if path != "." else "") + ch.get("name", "?"), False)
+                               for ch in e["children"]]
+        return out
+
+    shape = strip(o, ".", True)
+    return shape, varying, added
+
+
+def _unmask(shape, varying):
+    """The shape with the masked fields set from `varying`."""
+    def fill(e, path):
+        for c in e.get("components", []):
+            for f in VARYING_FIELDS:
+                if (path, c.get("type"), f) in varying:
+                    c[f] = varying[(path, c["type"], f)]
+        for ch in e.get("children", []):
+            fill(ch, (path + "/" if path != "." else "") + ch.get("name", "?"))
+    out = json.loads(json.dumps(shape))
+    fill(out, ".")
+    return out
+
+
+def share_repeats(doc):
+    """Writes each object tree that the file holds several times once, as a
+    template, and puts instances of it in its places, largest trees first.
+    The copies of one template may differ in their names, transforms and tags,
+    in a few component fields (VARYING_FIELDS, set by overrides) and in a
+    path-following component on their root. Trees with relative references are
+    left as they are."""
+    templates = doc.setdefault("templates", {})
+    names_in_use = set(templates)
+    while True:
+        places = []
+
+        def visit(siblings):
+            for i, o in enumerate(siblings):
+                places.append((siblings, i))
+                if "instance" not in o:
+                    visit(o.get("children", []))
+
+        visit(doc["objects"])
+        for t in templates.values():
+            visit(t.get("children", []))
+        groups = {}
+        for siblings, i in places:
+            o = siblings[i]
+            if "instance" in o or not (o.get("components") or o.get("children")):
+                continue
+            shape, varying, added = _split(o)
+            key = json.dumps(shape, sort_keys=True, separators=(",", ":"))
+            groups.setdefault(key, []).append((siblings, i, varying, added))
+        best, best_saving = None, MIN_SAVING
+        for key, at in groups.items():
+            if len(at) < 2 or _has_relative_reference(json.loads(key)):
+                continue
+            first = at[0][2]
+            overrides = sum(len(json.dumps(v)) + len(k[0]) + 24 for a in at
+                            for k, v in a[2].items() if v != first.get(k))
+            saving = (len(at) - 1) * len(key) - len(at) * 40 - overrides
+            if saving > best_saving:
+                best, best_saving = key, saving
+        if best is None:
+            break
+        at = groups[best]
+        siblings0, i0, varying0, _ = at[0]
+        name = _template_name(siblings0[i0]["name"], names_in_use)
+        names_in_use.add(name)
+        templates[name] = dict({"name": name}, **_unmask(json.loads(best), varying0))
+        for siblings, i, varying, added in at:
+            o = siblings[i]
+            inst = {"instance": name}
+            inst.update({k: o[k] for k in INSTANCE_KEYS if k in o})
+            overrides = {}
+            for (path, cls, field), value in varying.items():
+                if value != varying0.get((path, cls, field)):
+                    overrides.setdefault(path, {}).setdefault(cls, {})[field] = value
+            if overrides:
+                inst["overrides"] = overrides
+            if added:
+                inst["components"] = added
+            siblings[i] = inst
+    if not templates:
+        del doc["templates"]
     return doc
 
 

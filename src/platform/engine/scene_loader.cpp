@@ -351,10 +351,10 @@ void overrideComponent(Json& entry, const std::string& type, const Json& fields)
 }
 
 // An instance entry {"instance": NAME, "name": ..., "position": ..., ...,
-// "overrides": {PATH: {KEY: VALUE, CLASS: {FIELD: VALUE}}}, "children": [...]}
-// turned into a plain object entry: a copy of NAME's definition with the
-// entry's object keys in place of its own, the entry's children after its
-// own, and every override applied.
+// "overrides": {PATH: {KEY: VALUE, CLASS: {FIELD: VALUE}}}, "components": [...],
+// "children": [...]} turned into a plain object entry: a copy of NAME's
+// definition with the entry's object keys in place of its own, the entry's
+// components and children after its own, and every override applied.
 Json expandInstance(const Json& entry, const Json& prefab) {
     Json out = prefab;
     out["name"] = entryName(entry);
@@ -362,13 +362,13 @@ Json expandInstance(const Json& entry, const Json& prefab) {
         if (key == "instance" || key == "overrides" || key == "name") continue;
         if (isObjectKey(key)) {
             out[key] = value;
-        } else if (key == "children") {
-            if (!value.is_array()) throw FieldError("children: expected a list, found " + jsonTypeName(value));
-            if (!out.contains("children")) out["children"] = Json::array();
-            for (const Json& c : value) out["children"].push_back(c);
+        } else if (key == "children" || key == "components") {
+            if (!value.is_array()) throw FieldError(key + ": expected a list, found " + jsonTypeName(value));
+            if (!out.contains(key)) out[key] = Json::array();
+            for (const Json& c : value) out[key].push_back(c);
         } else {
             throw FieldError("unknown key \"" + key + "\" of an instance (instance, name, tag, active, position, "
-                             "rotation, scale, surviveSceneLoads, overrides, children)");
+                             "rotation, scale, surviveSceneLoads, overrides, components, children)");
         }
     }
     if (entry.contains("overrides")) {

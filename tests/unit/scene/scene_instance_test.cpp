@@ -18,7 +18,7 @@ TEST_F(SceneTest, InstancesCopyTemplatesAndPrefabsWithTheirOwnOverrides) {
     writeAsset("prefabs/Car.json", R"({"name": "Car", "position": [0, 1, 0], "components": [{"type": "Widget", "speed": 3}],
       "children": [{"name": "Driver", "instance": "Rig", "overrides": {"Hips/Gun": {"active": false}}}]})");
     load("Town", std::string(R"({"templates": {"Rig": )") + kRig + R"(}, "objects": [
-        {"instance": "Rig", "name": "Officer1", "position": [5, 0, 0]},
+        {"instance": "Rig", "name": "Officer1", "position": [5, 0, 0], "components": [{"type": "Text", "text": "hi"}]},
         {"instance": "Rig", "name": "Officer2", "overrides": {".": {"Widget": {"count": 2}},
                                                              "Hips/Gun": {"Widget": {"label": "baton"}}},
          "children": [{"name": "Cap"}]},
@@ -29,6 +29,8 @@ TEST_F(SceneTest, InstancesCopyTemplatesAndPrefabsWithTheirOwnOverrides) {
     auto* two = at("/Officer2").getComponent<Widget>();
     EXPECT_EQ(at("/Officer1").transform().localPosition(), (engine::Vec3{5, 0, 0}));
     EXPECT_EQ(one->count, 1);
+    ASSERT_NE(at("/Officer1").getComponent<engine::Text>(), nullptr); // added to the copy's root
+    EXPECT_EQ(at("/Officer2").getComponent<engine::Text>(), nullptr);
     EXPECT_EQ(two->count, 2);
     // Relative references point into each copy, also below another tree.
     EXPECT_EQ(one->target.get(), &at("/Officer1/Hips/Gun"));
@@ -77,8 +79,8 @@ const BadInstance kBad[] = {
      "assets/scenes/Bad.json: /X: instance of Rig: overrides \"Hips\": the object has no Text component"},
     {"field inside the copy", R"([{"instance": "Rig", "name": "X", "overrides": {".": {"Widget": {"count": "a"}}}}])",
      "assets/scenes/Bad.json: /X: Widget.count: expected an integer"},
-    {"unknown key", R"([{"instance": "Rig", "name": "X", "components": []}])",
-     "assets/scenes/Bad.json: /X: instance of Rig: unknown key \"components\" of an instance"},
+    {"unknown key", R"([{"instance": "Rig", "name": "X", "colour": "red"}])",
+     "assets/scenes/Bad.json: /X: instance of Rig: unknown key \"colour\" of an instance"},
     {"itself", R"([{"instance": "Loop", "name": "X"}])", "instance of Loop inside itself"},
 };
 
