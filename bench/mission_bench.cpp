@@ -8,8 +8,12 @@
 //   BM_HeaviestFrame    level 3 (traffic) with the rain and lightning started
 //                       too, while the autopilot drives: one frame per
 //                       iteration, game logic, physics and engine together
+//   BM_LoadMissionScene the shipped mission scene read, checked, built and
+//                       made live in a fresh engine ($CONVOY_BENCH_SCENE
+//                       names another file of that scene to compare with)
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -130,6 +134,33 @@ void BM_HeaviestFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+void BM_LoadMissionScene(benchmark::State& state) {
+    static const bool registered = (game::registerTypes(), true);
+    (void)registered;
+    const char* other = std::getenv("CONVOY_BENCH_SCENE");
+    const std::string file = other ? other : std::string(CONVOY_SOURCE_DIR) + "/assets/scenes/GamePlay.json";
+    for (auto _ : state) {
+        auto store = engine::PrefStore::openInMemory();
+        auto eng = std::make_unique<engine::Engine>();
+        eng->log().setCapacity(256);
+        eng->setPrefs(store.get());
+        engine::installSceneLoader(*eng, std::string(CONVOY_SOURCE_DIR) + "/assets");
+        auto systems = game::installSystems(*eng);
+        std::string error;
+        if (!engine::loadSceneFile(*eng, file, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(eng->roots().size());
+        state.PauseTiming(); // tearing the scene down is not part of loading it
+        eng->quit();
+        eng.reset();
+        systems.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadMissionScene)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_HeaviestFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace

@@ -259,6 +259,9 @@ class PrefabLibrary {
 public:
     const TemplateSet* templates = nullptr;
     std::filesystem::path folder; // assets/prefabs; empty: templates only
+    // Templates that an instance copied unchanged (no overrides, nothing
+    // added): building the file has checked them as a copy would be.
+    std::set<std::string, std::less<>> copiedAsTheyAre;
 
     // The definition named `name`, or null with `why` set.
     const Json* find(const std::string& name, std::string& why) {
@@ -532,10 +535,13 @@ public:
             return nullptr;
         }
         if (forcedName) owned_.back()["name"] = *forcedName;
+        if (!def.contains("overrides") && !def.contains("components") && !def.contains("children"))
+            prefabs_->copiedAsTheyAre.insert(prefabName);
         expanding_.push_back(prefabName);
+        const std::size_t firstNode = nodes_.size();
         auto obj = build(owned_.back(), parent, parentPath, index, forcedName, depth + 1, nullptr);
         expanding_.pop_back();
-        if (obj) rootInstance(obj.get());
+        if (obj) rootInstance(obj.get(), firstNode);
         return obj;
     }
 
@@ -623,20 +629,15 @@ private:
     }
 
     // Makes `instance` the tree root of itself and of everything built under
-    // it that counted from the instance's former tree root.
-    void rootInstance(GameObject* instance) {
+    // it (the nodes from `firstNode` on) that counted from the instance's
+    // former tree root; inner instances keep their own.
+    void rootInstance(GameObject* instance, std::size_t firstNode) {
         GameObject* former = treeRoots_[instance];
-        for (Node& n : nodes_) {
-            bool inside = false;
-            for (GameObject* o = n.object; o; o = o->parent())
-                if (o == instance) {
-                    inside = true;
-                    break;
-                }
-            if (inside && n.root == former) {
-                n.root = instance;
-                treeRoots_[n.object] = instance;
-            }
+        for (std::size_t i = firstNode; i < nodes_.size(); ++i) {
+            Node& n = nodes_[i];
+            if (n.root != former) continue;
+            n.root = instance;
+            treeRoots_[n.object] = instance;
         }
     }
 
@@ -779,8 +780,10 @@ bool buildScene(std::string_view text, const std::string& label, const Engine* l
     res.resources = resources;
     scene.configure(res);
 
-    // Every template is built and checked once, as a copy would be.
+    // Every template is built and checked once, as a copy would be (those
+    // that an instance of the file copied unchanged have been).
     for (const auto& [name, t] : out.templates->byName) {
+        if (prefabs.copiedAsTheyAre.contains(name)) continue;
         Builder tb(errs, "template " + name + ": ", &prefabs);
         auto root = tb.build(t->definition, nullptr, "", 0, &name);
         Resolver tres = res;
