@@ -234,7 +234,7 @@ TEST(ScriptParser, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
     ASSERT_EQ(r.commands.size(), 2u);
     EXPECT_EQ(r.commands[0].source, "start Demo");
     // Elsewhere it is no blank: a mark inside the text is still an error.
-    EXPECT_FALSE(parseScript("start Demo\n\xEF\xBB\xBFexpect scene Demo\n").ok());
+    EXPECT_FALSE(parseScript("start Demo\n\xEF\xBB\xBF" "expect scene Demo\n").ok());
 }
 
 TEST(ScriptParser, DescribesConditionsTheWayTheyAreWritten) {
