@@ -172,7 +172,7 @@ void GameManager::SetSavedStates() {
 }
 
 void GameManager::UpdateCurrencyStatus(int value) {
-    curreny += value;
+    curreny = engine::saturatingAdd(curreny, value);
     prefs::setInt(GameUtils::TAG_CURRENCY, curreny);
     prefs::save();
     isVideoRewardEarned = true;

@@ -401,7 +401,7 @@ void PlayUI::LevelComplete() {
     StartStopTime(0);
     setActive(playPanel, false);
     setActive(LevelCompletedPanel, true);
-    prefs::setInt(keys::kCash, prefs::getInt(keys::kCash) + 1);
+    prefs::setInt(keys::kCash, engine::saturatingAdd(prefs::getInt(keys::kCash), 1));
     const int l = levelIndex();
     if (l >= prefs::getInt(keys::kLevelPlayed)) prefs::setInt(keys::kLevelPlayed, l + 1);
     requestInterstitial();

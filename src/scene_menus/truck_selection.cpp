@@ -172,7 +172,7 @@ void truckSelection::BuyButtonClicked() {
     const int price = cost[static_cast<std::size_t>(selectedTruck)];
     if (cash < price) return; // too little cash: nothing happens
     prefs::setInt(keys::truckOwned(selectedTruck + 1), 1);
-    prefs::setInt(keys::kCash, cash - price);
+    prefs::setInt(keys::kCash, engine::saturatingSub(cash, price));
     UpdateCashBar();
     checkLockStatus();
     hideBuyDialogue();

@@ -216,14 +216,14 @@ void SelectionView::OnBuyButtonClicked() {
     }
     prefs::setInt(car.baseName + GameUtils::TAG_IS_LOCKED, 0);
     UpgradeCount = prefs::getInt(GameUtils::TAG_UPGRADE_COUNT, 0);
-    prefs::setInt(GameUtils::TAG_UPGRADE_COUNT, UpgradeCount + 1);
+    prefs::setInt(GameUtils::TAG_UPGRADE_COUNT, engine::saturatingAdd(UpgradeCount, 1));
     prefs::save();
     car.isLocked = false;
     car.isUpgradeAble = false;
     const auto next = static_cast<std::size_t>(selectedIndex) + 1;
     if (next < gm->carsDataList.size()) gm->carsDataList[next].isUpgradeAble = true;
     gm->selectedCar = &gm->carsDataList[static_cast<std::size_t>(selectedIndex)];
-    gm->UpdateCurrencyStatus(-car.price);
+    gm->UpdateCurrencyStatus(engine::saturatingSub(0, car.price));
     screens::setActive(lockSprite, false);
     screens::setActive(goButton, true);
     screens::setActive(buyButton, false);

@@ -146,7 +146,7 @@ engine::Routine CustomCrossPromo::makeTextures() {
         url = folder + "/icons/" + web::percentEncode(id) + ".png";
         log(url);
         auto texture = placeholderTexture(id);
-        const auto icon = client->getImage(url);
+        const auto icon = client->getImage(url, {}, web::ImageBounds::square(kMaxIconSide));
         co_await engine::waitFor(icon);
         if (!icon->ok() || !icon->texture()) {
             log("Error .. " + (icon->error().empty() ? std::string("the icon did not decode") : icon->error()));

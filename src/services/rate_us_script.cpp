@@ -20,7 +20,7 @@ CONVOY_REFLECT(RateUsScript) {
 void RateUsScript::Awake() {
     HideDialogue();
     if (!isMainMenu) return;
-    count = prefs::getInt(keys::kRateCount, 0) + 1;
+    count = engine::saturatingAdd(prefs::getInt(keys::kRateCount, 0), 1);
     if (count % kVisitsPerPrompt == 0) startRoutine(showrateDialogue(kPromptDelaySeconds), "showrateDialogue");
     prefs::setInt(keys::kRateCount, count);
 }

@@ -15,7 +15,7 @@ CONVOY_REFLECT(DemoCounter) {
 void DemoCounter::Start() { show(); }
 
 void DemoCounter::AddPresses(int n) {
-    presses += n;
+    presses = engine::saturatingAdd(presses, n);
     show();
 }
 

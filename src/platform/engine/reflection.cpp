@@ -1,7 +1,9 @@
 #include "platform/engine/reflection.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace engine {
 
@@ -75,16 +77,31 @@ std::vector<std::string> ClassRegistry::names() const {
     return out;
 }
 
+// JSON keeps integers above 2^63 - 1 unsigned, so each kind is read as
+// itself: an unsigned 2^64 - 1 read through int64 would come out as -1.
 int FieldCodec<int>::fromJson(const Json& j, const RefResolver&) {
+    constexpr auto lo = std::numeric_limits<int>::min();
+    constexpr auto hi = std::numeric_limits<int>::max();
+    auto outOfRange = [&] {
+        return FieldError("integer " + j.dump() + " is out of range (" + std::to_string(lo) + " to " +
+                          std::to_string(hi) + ")");
+    };
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(hi)) throw outOfRange();
+        return static_cast<int>(v);
+    }
     if (j.is_number_integer()) {
         const auto v = j.get<std::int64_t>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            throw FieldError("integer out of range");
+        if (v < lo || v > hi) throw outOfRange();
         return static_cast<int>(v);
     }
     if (j.is_number_float()) {
         const double d = j.get<double>();
-        if (std::floor(d) == d && std::fabs(d) < 2147483647.0) return static_cast<int>(d);
+        if (std::isfinite(d) && std::floor(d) == d) {
+            if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) throw outOfRange();
+            return static_cast<int>(d);
+        }
     }
     throw FieldError("expected an integer, found " + jsonTypeName(j));
 }

@@ -15,6 +15,8 @@
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/object_template.h"
+// Components that add to saved counters and balances do so through these.
+#include "platform/engine/saturating.h"
 
 namespace engine {
 

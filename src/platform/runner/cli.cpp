@@ -34,7 +34,7 @@ std::string usage(const std::string& program) {
            "                      $XDG_DATA_HOME/convoy/prefs.sqlite3)\n"
            "  --scene NAME        the scene the game starts at (default: MainMenu)\n"
            "  --assets DIR        the assets folder (default: $CONVOY_ASSETS, else the build's own)\n"
-           "  --dt SECONDS        the duration of one frame (default: 1/60)\n"
+           "  --dt SECONDS        the duration of one frame, 0.0001 to 1 (default: 1/60)\n"
            "  --seed N            seed of the game's random numbers (default: " + std::to_string(kDefaultSeed) + ")\n"
            "  --fullscreen        fill the screen (window only)\n"
            "  --size WxH          window size in pixels (default: 1280x720)\n"
@@ -104,8 +104,8 @@ bool parseArguments(const std::vector<std::string>& args, Options& out, std::str
         } else if (name == "--dt") {
             if (!value(v)) return false;
             double dt = 0;
-            if (!toDouble(v, dt) || dt <= 0 || dt > 1)
-                return error = "--dt needs a frame duration in seconds, above 0 and at most 1, not \"" + v + "\"", false;
+            if (!toDouble(v, dt) || dt < kMinFrameSeconds || dt > kMaxFrameSeconds)
+                return error = "--dt needs a frame duration in seconds, from 0.0001 to 1, not \"" + v + "\"", false;
             out.dt = dt;
         } else if (name == "--seed") {
             if (!value(v)) return false;

@@ -176,12 +176,17 @@ void Probe::write(const Target& t, const Json& value) {
         }
         *slot = value;
     }
+    // The message names the field, its class and the object it lives on.
+    auto refused = [&](const char* why) {
+        return ScriptError("cannot set " + t.text() + " (a " + f->typeName + ") to " + describe(value) + " on " +
+                           c->gameObject().path() + ": " + why);
+    };
     try {
         f->set(*c, whole, WorldRefs(engine_));
     } catch (const engine::FieldError& e) {
-        throw ScriptError("cannot set " + t.text() + " (a " + f->typeName + ") to " + describe(value) + ": " + e.what());
+        throw refused(e.what());
     } catch (const Json::exception& e) {
-        throw ScriptError("cannot set " + t.text() + " (a " + f->typeName + ") to " + describe(value) + ": " + e.what());
+        throw refused(e.what());
     }
 }
 

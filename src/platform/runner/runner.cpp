@@ -70,7 +70,14 @@ private:
     void frame();
     void advance(std::int64_t frames);
     std::int64_t framesFor(double s) const;
+    // How far a log condition has read the lines since the mark, and whether
+    // one of them held its text (then `scanned` is that line).
+    struct LogScan {
+        std::size_t scanned = 0;
+        bool hit = false;
+    };
     Outcome check(const Expectation& e);
+    Outcome checkLog(const Expectation& e, LogScan& scan) const;
     void expect(const Command& c);
     void until(const Command& c);
     void click(const Command& c);
@@ -189,6 +196,22 @@ void Run::advance(std::int64_t frames) {
     for (std::int64_t i = 0; i < frames; ++i) frame();
 }
 
+Outcome Run::checkLog(const Expectation& e, LogScan& scan) const {
+    if (scan.scanned > logSinceMark_.size()) scan = {}; // the log started again
+    while (!scan.hit && scan.scanned < logSinceMark_.size()) {
+        if (logSinceMark_[scan.scanned].find(e.text) != std::string::npos) scan.hit = true;
+        else ++scan.scanned;
+    }
+    if (e.check == Check::Log) {
+        if (scan.hit) return {true, {}};
+        return {false, logSinceMark_.empty() ? "no log line since the previous log expectation"
+                                             : std::to_string(logSinceMark_.size()) +
+                                                   " log lines since the previous log expectation, none with it"};
+    }
+    if (!scan.hit) return {true, {}};
+    return {false, "the log line " + describe(Json(logSinceMark_[scan.scanned]))};
+}
+
 Outcome Run::check(const Expectation& e) {
     switch (e.check) {
     case Check::Pref: {
@@ -205,20 +228,8 @@ Outcome Run::check(const Expectation& e) {
     }
     case Check::Log:
     case Check::NoLog: {
-        const std::string* hit = nullptr;
-        for (const auto& line : logSinceMark_)
-            if (line.find(e.text) != std::string::npos) {
-                hit = &line;
-                break;
-            }
-        if (e.check == Check::Log) {
-            if (hit) return {true, {}};
-            return {false, logSinceMark_.empty() ? "no log line since the previous log expectation"
-                                                 : std::to_string(logSinceMark_.size()) +
-                                                       " log lines since the previous log expectation, none with it"};
-        }
-        if (!hit) return {true, {}};
-        return {false, "the log line " + describe(Json(*hit))};
+        LogScan scan;
+        return checkLog(e, scan);
     }
     default: {
         Probe probe(game());
@@ -237,8 +248,10 @@ void Run::expect(const Command& c) {
 void Run::until(const Command& c) {
     ++expectations_;
     const std::int64_t limit = framesFor(c.seconds);
+    const bool onLog = c.expect.check == Check::Log || c.expect.check == Check::NoLog;
+    LogScan scan; // each frame looks only at the lines it added
     for (std::int64_t i = 0;; ++i) {
-        const Outcome o = check(c.expect);
+        const Outcome o = onLog ? checkLog(c.expect, scan) : check(c.expect);
         if (o.held) {
             if (c.expect.check == Check::Log || c.expect.check == Check::NoLog) logSinceMark_.clear();
             return;
@@ -407,6 +420,9 @@ int Run::play(const std::vector<Command>& commands) {
     return code;
 }
 
+// Reads a script of at most kMaxScriptBytes. Streams count (a pipe, a
+// process substitution), so the bound is kept while reading: an endless
+// source such as /dev/zero ends in an error instead of taking all memory.
 std::optional<std::string> readFile(const std::filesystem::path& p, std::string& error) {
     std::error_code ec;
     if (std::filesystem::is_directory(p, ec)) {
@@ -418,19 +434,46 @@ std::optional<std::string> readFile(const std::filesystem::path& p, std::string&
         error = "cannot read " + p.string();
         return std::nullopt;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
+    std::string text;
+    char buffer[64 * 1024];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got > kMaxScriptBytes - text.size()) {
+            error = p.string() + " is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                    " MiB, more than any script needs";
+            return std::nullopt;
+        }
+        text.append(buffer, got);
+    }
     if (in.bad()) {
         error = "cannot read " + p.string();
         return std::nullopt;
     }
-    return s.str();
+    return text;
 }
 
 std::optional<std::filesystem::path> fromEnvironment(const char* name) {
     const char* v = std::getenv(name);
     if (!v || !*v) return std::nullopt;
     return std::filesystem::path(v);
+}
+
+// What a path is when it is no regular file ("a folder", "a FIFO", ...), or
+// nullptr for a regular file. Links are followed.
+const char* notAFile(const std::filesystem::path& p) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    switch (fs::status(p, ec).type()) {
+    case fs::file_type::regular: return nullptr;
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::character:
+    case fs::file_type::block: return "a device";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::not_found: return "a link to nothing";
+    default: return "not a regular file";
+    }
 }
 
 void registerEverything() {
@@ -478,9 +521,12 @@ int checkScenes(const Options& options, std::ostream& out, std::ostream& err) {
     const std::filesystem::path assets = assetsRoot(options);
     const std::filesystem::path folder = assets / "scenes";
     std::error_code ec;
+    // Every entry named like a scene file counts, whatever it is: one that is
+    // no regular file (a folder, a FIFO, a device) is a scene the game cannot
+    // load, so it fails here rather than at play.
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
     if (ec) {
         err << "error: cannot list " << folder.string() << ": " << ec.message() << '\n';
         return kExitBadInput;
@@ -496,7 +542,10 @@ int checkScenes(const Options& options, std::ostream& out, std::ostream& err) {
         std::vector<engine::LogLine> lines;
         std::string error;
         bool valid = false;
-        {
+        const std::filesystem::path file = engine::sceneFilePath(assets, name);
+        if (const char* kind = notAFile(file)) {
+            error = engine::sceneFileLabel(file) + ": is " + kind + ", not a scene file";
+        } else {
             // Resources resolve as in a game run (the game installs the image decoder).
             Session s;
             s.engine = std::make_unique<engine::Engine>();
@@ -504,7 +553,7 @@ int checkScenes(const Options& options, std::ostream& out, std::ostream& err) {
             e.log().addSink([&](const engine::LogLine& l) { lines.push_back(l); });
             engine::installSceneLoader(e, assets);
             s.systems = game::installSystems(e);
-            valid = engine::validateSceneFile(engine::sceneFilePath(assets, name), error, &e.resources());
+            valid = engine::validateSceneFile(file, error, &e.resources());
             s.engine.reset(); // before the systems
         }
         if (valid) {

@@ -7,6 +7,7 @@
 // script line, what was expected and what was found are printed); 2 a bad
 // script, a bad option, or a scene that fails to load.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,12 @@ inline constexpr int kExitBadInput = 2;
 
 inline constexpr std::uint64_t kDefaultSeed = 20261223;
 inline constexpr double kDefaultFrameSeconds = 1.0 / 60.0;
+// --dt is held to this range: far shorter frames turn `wait` into more
+// frames than can be counted, longer ones are not frames of a game.
+inline constexpr double kMinFrameSeconds = 1e-4;
+inline constexpr double kMaxFrameSeconds = 1.0;
+// The largest script file read.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t(8) << 20;
 
 struct Options {
     bool help = false;

@@ -626,6 +626,8 @@ std::optional<Command> parseLine(std::string_view text, int lineNumber, std::str
 
 ParseResult parseScript(std::string_view text) {
     ParseResult result;
+    // Editors that save UTF-8 with a byte-order mark put it before the first line.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int number = 0;
     std::size_t start = 0;
     while (start <= text.size()) {

@@ -57,6 +57,7 @@ struct Client::Job {
     std::string requested; // the address as the caller gave it
     std::string address;   // the address sent to libcurl
     bool image = false;
+    ImageBounds bounds;
     std::size_t cap = 0;
 
     // Worker side while the transfer runs.
@@ -169,7 +170,14 @@ std::string Client::Impl::describe(const Job& job, CURLcode code) const
     case CURLE_COULDNT_RESOLVE_PROXY:
         return "could not find the proxy" + withDetail;
     case CURLE_UNSUPPORTED_PROTOCOL:
+        // The address was checked before the transfer began, so this is a
+        // redirect to another scheme, or, with no HTTP status read at all,
+        // a reply that is no HTTP (libcurl refuses it as HTTP/0.9).
+        if (job.status == 0)
+            return "bad reply: the server did not answer in HTTP" + withDetail;
         return kSchemeError;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return "bad reply from the server" + withDetail;
     case CURLE_TOO_MANY_REDIRECTS:
         return "too many redirects (more than " + std::to_string(limits.maxRedirects) + ")";
     case CURLE_URL_MALFORMAT:
@@ -199,7 +207,7 @@ void Client::Impl::complete(Job& job, CURLcode code)
     } else if (job.image) {
         std::string why;
         job.texture =
-            decodeImage(reinterpret_cast<const std::uint8_t*>(job.body.data()), job.body.size(), &why);
+            decodeImage(reinterpret_cast<const std::uint8_t*>(job.body.data()), job.body.size(), &why, job.bounds);
         if (job.texture)
             job.texture->name = job.requested;
         else
@@ -331,12 +339,12 @@ std::shared_ptr<Download> Client::getText(const std::string& url, DoneCallback o
     return start(url, false, std::move(onDone));
 }
 
-std::shared_ptr<Download> Client::getImage(const std::string& url, DoneCallback onDone)
+std::shared_ptr<Download> Client::getImage(const std::string& url, DoneCallback onDone, ImageBounds bounds)
 {
-    return start(url, true, std::move(onDone));
+    return start(url, true, std::move(onDone), bounds);
 }
 
-std::shared_ptr<Download> Client::start(const std::string& url, bool image, DoneCallback onDone)
+std::shared_ptr<Download> Client::start(const std::string& url, bool image, DoneCallback onDone, ImageBounds bounds)
 {
     std::shared_ptr<Download> download(new Download(url, image));
     auto job = std::make_unique<Job>();
@@ -344,6 +352,7 @@ std::shared_ptr<Download> Client::start(const std::string& url, bool image, Done
     job->onDone = std::move(onDone);
     job->requested = url;
     job->image = image;
+    job->bounds = bounds;
     job->cap = impl_->limits.maxBodyBytes;
     if (!isWebAddress(url))
         job->error = kSchemeError;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/pending.h"
 #include "platform/engine/texture.h"
+#include "platform/web/image.h"
 
 #include <atomic>
 #include <cstddef>
@@ -65,8 +66,9 @@ public:
 
     std::shared_ptr<Download> getText(const std::string& url, DoneCallback onDone = {});
     // The body is decoded into RGBA8 on the worker; a body that is no PNG
-    // image fails with a clear error.
-    std::shared_ptr<Download> getImage(const std::string& url, DoneCallback onDone = {});
+    // image, or one larger than `bounds` (read from its header, before any
+    // decoding), fails with a clear error.
+    std::shared_ptr<Download> getImage(const std::string& url, DoneCallback onDone = {}, ImageBounds bounds = {});
 
     // Call once per frame on the frame thread: publishes the downloads that
     // finished since the last call (isDone() turns true only here), then runs
@@ -82,7 +84,7 @@ private:
     struct Impl;
     struct Job;
     static void publish(Download& download, Job& job);
-    std::shared_ptr<Download> start(const std::string& url, bool image, DoneCallback onDone);
+    std::shared_ptr<Download> start(const std::string& url, bool image, DoneCallback onDone, ImageBounds bounds = {});
     std::unique_ptr<Impl> impl_;
 };
 

@@ -94,8 +94,11 @@ std::string sizeText(int w, int h)
 
 } // namespace
 
-std::shared_ptr<engine::Texture> decodeImage(const std::uint8_t* data, std::size_t size, std::string* error)
+std::shared_ptr<engine::Texture> decodeImage(const std::uint8_t* data, std::size_t size, std::string* error,
+                                             ImageBounds bounds)
 {
+    const int maxSide = std::clamp(bounds.maxSide, 1, kMaxImageSide);
+    const long maxPixels = std::clamp(bounds.maxPixels, 1L, kMaxImagePixels);
     if (!data || size == 0)
         return fail(error, "not an image: the body is empty");
     if (size > static_cast<std::size_t>(INT_MAX))
@@ -123,10 +126,12 @@ std::shared_ptr<engine::Texture> decodeImage(const std::uint8_t* data, std::size
         return fail(error, "corrupt image: the PNG header is unreadable");
     if (w <= 0 || h <= 0)
         return fail(error, "not an image: it has no pixels");
-    if (w > kMaxImageSide || h > kMaxImageSide || long(w) * long(h) > kMaxImagePixels)
-        return fail(error, "image too large: " + sizeText(w, h) + " pixels, at most " +
-                               std::to_string(kMaxImageSide) + " per side and " +
-                               std::to_string(kMaxImagePixels) + " in all");
+    if (w > maxSide || h > maxSide)
+        return fail(error, "image too large: " + sizeText(w, h) + " pixels, at most " + std::to_string(maxSide) +
+                               " pixels on a side");
+    if (long(w) * long(h) > maxPixels)
+        return fail(error, "image too large: " + sizeText(w, h) + " pixels, at most " + std::to_string(maxPixels) +
+                               " pixels in all");
 
     int dw = 0, dh = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, length, &dw, &dh, &channels, 4);

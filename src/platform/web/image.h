@@ -14,12 +14,22 @@ namespace web {
 inline constexpr int kMaxImageSide = 8192;
 inline constexpr long kMaxImagePixels = 4096L * 4096L;
 
+// How large an image a caller takes; a caller may ask for less than the
+// most the game decodes, never more (larger figures count as the maximum).
+struct ImageBounds {
+    int maxSide = kMaxImageSide;
+    long maxPixels = kMaxImagePixels;
+    // Square images up to `side` pixels on each side.
+    static ImageBounds square(int side) { return {side, long(side) * long(side)}; }
+};
+
 // Decodes a PNG held in memory into an RGBA8 texture (rows top to bottom).
 // Returns nullptr and, when `error` is given, a clear reason for anything
 // else: empty input, another format (JPEG included), a corrupt file, a side
-// larger than kMaxImageSide or more than kMaxImagePixels pixels.
+// larger than bounds.maxSide or more than bounds.maxPixels pixels. The size
+// is read from the header, before any pixel memory is reserved.
 std::shared_ptr<engine::Texture> decodeImage(const std::uint8_t* data, std::size_t size,
-                                             std::string* error = nullptr);
+                                             std::string* error = nullptr, ImageBounds bounds = {});
 
 // A sprite showing `rect` of `texture` (in pixels, clipped to the texture)
 // with the given pivot. The sprite takes the texture's name.

@@ -51,6 +51,10 @@ TEST_F(Reflection, FieldsAreWrittenAndReadBackByTheirDeclaredNames) {
     const FieldCase cases[] = {
         {"count", 7, 7},
         {"count", 12.0, 12}, // a whole number written as a float
+        {"count", 2147483647, 2147483647}, // the int limits themselves
+        {"count", -2147483648LL, -2147483648LL},
+        {"count", Json(2147483647ULL), 2147483647},
+        {"count", -2147483648.0, -2147483648LL},
         {"speed", 2.5, 2.5},
         {"precise", 0.1, 0.1}, // doubles keep their precision
         {"flag", true, true},
@@ -83,6 +87,12 @@ TEST_F(Reflection, WrongValuesAreRejectedWithAClearMessageAndLeaveTheFieldAlone)
         {"count", "3", "expected an integer, found a string"},
         {"count", 2.5, "expected an integer"},
         {"count", 3000000000LL, "out of range"},
+        // Unsigned in JSON past 2^63: read through int64 it would be -1.
+        {"count", Json(18446744073709551615ULL), "integer 18446744073709551615 is out of range"},
+        {"count", Json(2147483648ULL), "out of range (-2147483648 to 2147483647)"},
+        {"count", -2147483649LL, "out of range"},
+        {"count", 1e20, "out of range"},
+        {"count", -3e9, "out of range"},
         {"flag", 1, "expected a bool, found an integer"},
         {"label", 5, "expected a string"},
         {"speed", "fast", "expected a number"},

@@ -8,10 +8,27 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/reflection.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Writes "tick N" to the game's log in frame N's update.
+class Ticker : public engine::Component {
+    CONVOY_COMPONENT(Ticker)
+public:
+    engine::Log* log = nullptr;
+    int frame = 0;
+    void Update() override { log->info("tick " + std::to_string(++frame)); }
+};
+
+} // namespace
+
+CONVOY_REFLECT(Ticker) {}
 
 namespace {
 
@@ -81,6 +98,10 @@ TEST_F(RunnerTest, ReportsTheFirstExpectationThatDoesNotHold) {
         {"click Nothing\n", 1, "found: no button calls Nothing\n"},
         {"set Text.text \"Changed\"\nexpect text /Canvas/Title Changed\nexpect value Text.text \"Changed\"\n", 0, ""},
         {"set Text.text 5\n", 2, "error: cannot set Text.text (a string) to 5"},
+        // Past 2^63 JSON keeps the number unsigned; it must not come out as -1.
+        {"set Text.fontSize 18446744073709551615\n", 2,
+         "error: cannot set Text.fontSize (a int) to 18446744073709551615 on /Canvas/Title: integer "
+         "18446744073709551615 is out of range"},
         {"expect value Nobody.x 1\n", 2, "error: there is no component class Nobody"},
         {"call Animator.play Open\nexpect value Animator.state \"Open\"\n", 0, ""},
         {"expect log \"never written\"\n", 1, "expected: log \"never written\"\n"},
@@ -144,6 +165,95 @@ TEST_F(RunnerTest, TimeAdvancesInFixedFramesAndRunsRepeatIdentically) {
     EXPECT_EQ(a.code, 0) << a.out << a.err;
     EXPECT_NE(a.out.find("over 49 frames"), std::string::npos) << a.out; // 30 + 3 + 15 + 1
     EXPECT_EQ(a.out, b.out);
+}
+
+TEST_F(RunnerTest, UntilLogFindsEachLineAsItIsWritten) {
+    // The ticker lives across scene loads, logging from the first frame on.
+    auto addTicker = [](runner::Options& o) {
+        o.started = [](engine::Engine& e) {
+            engine::GameObject* g = e.createObject("Ticker");
+            g->setSurviveSceneLoads(true);
+            g->addComponent<Ticker>()->log = &e.log();
+        };
+    };
+    // Frame 30 writes "tick 30"; the check before frame 31 sees it, so the
+    // wait ends there, one frame and no more after the line.
+    const Played found = play(bench() + "until log \"tick 30\" within 1\nexpect no-log \"tick 31\"\n"
+                              "until log \"tick 32\" within 1\n", "prefs.sqlite3", addTicker);
+    EXPECT_EQ(found.code, 0) << found.out << found.err;
+    EXPECT_NE(found.out.find("over 32 frames"), std::string::npos) << found.out;
+
+    const Played missing =
+        play(bench() + "expect no-log tick\nuntil log \"tick 99\" within 0.5\n", "prefs.sqlite3", addTicker);
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("found: 30 log lines since the previous log expectation, none with it"),
+              std::string::npos)
+        << missing.err;
+
+    // `until no-log` holds at once unless a line is there already; it names that line.
+    const Played hit = play(bench() + "frames 3\nuntil no-log \"tick 2\" within 1\n", "prefs.sqlite3", addTicker);
+    EXPECT_EQ(hit.code, 1);
+    EXPECT_NE(hit.err.find("found: the log line \"tick 2\""), std::string::npos) << hit.err;
+}
+
+TEST_F(RunnerTest, ScriptIsReadUpToItsBound) {
+    auto from = [](fs::path file) { return [file](runner::Options& o) { o.script = file; }; };
+    // An endless source ends in an error, not in all the memory there is.
+    const Played endless = play("", "prefs.sqlite3", from("/dev/zero"));
+    EXPECT_EQ(endless.code, 2);
+    EXPECT_NE(endless.err.find("error: /dev/zero is larger than 8 MiB"), std::string::npos) << endless.err;
+
+    // A file exactly at the bound is read; one byte more is not.
+    const std::string line = "# " + std::string(1021, '.') + "\n"; // 1 KiB
+    std::string text;
+    for (std::size_t i = 0; i < runner::kMaxScriptBytes / line.size(); ++i) text += line;
+    ASSERT_EQ(text.size(), runner::kMaxScriptBytes);
+    std::ofstream(dir / "at.scn") << text;
+    std::ofstream(dir / "past.scn") << text << '\n';
+    EXPECT_EQ(play("", "prefs.sqlite3", from(dir / "at.scn")).code, 0);
+    EXPECT_EQ(play("", "prefs.sqlite3", from(dir / "past.scn")).code, 2);
+
+    // A byte-order mark before the first command is no part of it.
+    const Played marked = play("\xEF\xBB\xBF" + bench() + "expect scene RunnerBench\n");
+    EXPECT_EQ(marked.code, 0) << marked.out << marked.err;
+}
+
+TEST_F(RunnerTest, CheckScenesFailsForSceneNamesThatAreNoFiles) {
+    const fs::path scenes = dir / "assets" / "scenes";
+    fs::create_directories(scenes / "Folder.json");
+    std::ofstream(scenes / "Good.json") << "{\"objects\": []}";
+    ASSERT_EQ(::mkfifo((scenes / "Pipe.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", scenes / "Device.json");
+    fs::create_symlink(scenes / "Gone.json.old", scenes / "Gone.json");
+    runner::Options o;
+    o.assets = dir / "assets";
+    std::ostringstream out, err;
+    EXPECT_EQ(runner::checkScenes(o, out, err), 2);
+    const std::string report = out.str();
+    for (const char* line : {"FAIL  Device:\n      assets/scenes/Device.json: is a device, not a scene file\n",
+                             "FAIL  Folder:\n      assets/scenes/Folder.json: is a folder, not a scene file\n",
+                             "FAIL  Gone:\n      assets/scenes/Gone.json: is a link to nothing, not a scene file\n",
+                             "ok    Good\n",
+                             "FAIL  Pipe:\n      assets/scenes/Pipe.json: is a FIFO, not a scene file\n",
+                             "1 of 5 scenes load\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+}
+
+TEST(Options, FrameDurationIsHeldToItsRange) {
+    struct Case {
+        const char* dt;
+        bool accepted;
+    };
+    const Case cases[] = {{"0.0001", true}, {"1", true}, {"0.016", true}, {"0.00009", false}, {"1e-300", false},
+                          {"0", false},      {"-1", false}, {"1.0001", false}, {"nan", false}, {"inf", false}};
+    for (const auto& c : cases) {
+        runner::Options o;
+        std::string error;
+        EXPECT_EQ(runner::parseArguments({"--dt", c.dt}, o, error), c.accepted) << c.dt;
+        if (!c.accepted) {
+            EXPECT_EQ(error, std::string("--dt needs a frame duration in seconds, from 0.0001 to 1, not \"") + c.dt + "\"");
+        }
+    }
 }
 
 } // namespace

@@ -228,6 +228,15 @@ TEST(ScriptParser, ScriptNumbersLinesAndReportsEveryBadOne) {
     EXPECT_EQ(r.commands[2].line, 7);
 }
 
+TEST(ScriptParser, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    const ParseResult r = parseScript("\xEF\xBB\xBFstart Demo\nexpect scene Demo\n");
+    ASSERT_TRUE(r.ok()) << r.errors.front().message;
+    ASSERT_EQ(r.commands.size(), 2u);
+    EXPECT_EQ(r.commands[0].source, "start Demo");
+    // Elsewhere it is no blank: a mark inside the text is still an error.
+    EXPECT_FALSE(parseScript("start Demo\n\xEF\xBB\xBF" "expect scene Demo\n").ok());
+}
+
 TEST(ScriptParser, DescribesConditionsTheWayTheyAreWritten) {
     std::string error;
     for (std::string cond : {"scene MainMenu", "active /Canvas/Play", "hidden PlayUI.panels[2]",

@@ -54,6 +54,8 @@ const std::string kNoMaterial = keypadScene(R"({"type": "Widget", "material": "C
 const std::string kNoTexture = keypadScene(R"({"type": "Image", "sprite": "Missing"})");
 const std::string kBadEnum = keypadScene(R"({"type": "Image", "fillMethod": "diagonal"})");
 const std::string kEnabledType = keypadScene(R"({"type": "Widget", "enabled": "yes"})");
+const std::string kHugeInt = keypadScene(R"({"type": "Widget", "count": 18446744073709551615})");
+const std::string kLowInt = keypadScene(R"({"type": "Widget", "count": -2147483649})");
 const std::string kTwice = keypadScene(R"({"type": "Widget", "count": 1, "fields": {"count": 2}})");
 
 const BadScene kCases[] = {
@@ -79,6 +81,11 @@ const BadScene kCases[] = {
     {"unknown enum name", kBadEnum.c_str(),
      "/Canvas/Keypad: Image.fillMethod: unknown fill method \"diagonal\" (none, horizontal, vertical, radial360)"},
     {"enabled not a bool", kEnabledType.c_str(), "/Canvas/Keypad: Widget.enabled: expected a bool, found a string"},
+    {"int past 2^64 - 1", kHugeInt.c_str(),
+     "assets/scenes/GamePlay.json: /Canvas/Keypad: Widget.count: integer 18446744073709551615 is out of range "
+     "(-2147483648 to 2147483647)"},
+    {"int below the int range", kLowInt.c_str(),
+     "assets/scenes/GamePlay.json: /Canvas/Keypad: Widget.count: integer -2147483649 is out of range"},
     {"field given twice", kTwice.c_str(), "/Canvas/Keypad: Widget.count: is given twice"},
     {"malformed JSON", "{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}",
      "assets/scenes/GamePlay.json:3:18: malformed JSON: syntax error"},

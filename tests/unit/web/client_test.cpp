@@ -104,6 +104,19 @@ TEST_F(WebClient, ImageIsDecodedIntoATexture)
     }
 }
 
+TEST_F(WebClient, ImageLargerThanTheCallerTakesIsRefusedWithItsLimit)
+{
+    server.route("/big.png", {200, webtest::encodePng(40, 30, webtest::patternPixels(40, 30))});
+    web::Client client;
+    auto refused = client.getImage(server.url("/big.png"), {}, web::ImageBounds::square(32));
+    auto taken = client.getImage(server.url("/big.png"));
+    ASSERT_TRUE(pumpUntilDone(client, *refused));
+    ASSERT_TRUE(pumpUntilDone(client, *taken));
+    EXPECT_EQ(refused->error(), "image too large: 40x30 pixels, at most 32 pixels on a side");
+    EXPECT_EQ(refused->texture(), nullptr);
+    EXPECT_TRUE(taken->ok()) << taken->error();
+}
+
 TEST_F(WebClient, AddressWithASpaceIsSentEscaped)
 {
     server.route("/icons/com.pkg%20.png", {200, "found"});
@@ -127,6 +140,8 @@ TEST_F(WebClient, FailuresGiveAClearErrorAndNoResult)
     server.route("/loop", {302, "", {"Location: /loop"}});
     const std::string closedPort = std::to_string(webtest::closedPort());
     const std::string refused = "http://127.0.0.1:" + closedPort + "/";
+    server.route("/garbage", {200, "\x16\x03\x01 not a web server\r\n", {}, Reply::Length::Raw});
+    server.route("/bad-status", {200, "HTTP/1.1 abc\r\n\r\n", {}, Reply::Length::Raw});
     server.route("/to-ftp", {302, "", {"Location: ftp://127.0.0.1:" + closedPort + "/list.txt"}});
 
     web::Limits limits;
@@ -162,6 +177,9 @@ TEST_F(WebClient, FailuresGiveAClearErrorAndNoResult)
         {"redirect to a local file", server.url("/to-file"), false, "only http and https addresses are allowed", 302},
         {"redirect to ftp", server.url("/to-ftp"), false, "only http and https addresses are allowed", 302},
         {"redirect loop", server.url("/loop"), false, "too many redirects (more than 3)", 302},
+        {"reply that is no HTTP", server.url("/garbage"), false, "bad reply...", 0},
+        {"icon whose reply is no HTTP", server.url("/garbage"), true, "bad reply...", 0},
+        {"status line that is no status", server.url("/bad-status"), false, "bad reply...", 0},
     };
 
     // All at once, as a menu might request them; each result must stay with

@@ -92,6 +92,58 @@ TEST(DecodeImage, RefusesWhatIsNotAUsableImage)
     EXPECT_EQ(error, "not an image: the body is empty");
 }
 
+// A 1x1 PNG whose header claims w x h: its one byte of pixels cannot fill
+// that, so decoding it fails as corrupt, and "too large" shows the size was
+// refused from the header alone.
+std::string claimingSize(std::uint32_t w, std::uint32_t h)
+{
+    std::string png = encodePng(1, 1, patternPixels(1, 1));
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(w >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(h >> (24 - 8 * i));
+    }
+    return png;
+}
+
+TEST(DecodeImage, CallersBoundsAreAppliedToTheHeaderBeforeDecoding)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        web::ImageBounds bounds;
+        const char* expected; // the whole error
+    };
+    const Case cases[] = {
+        {"icon past its side", claimingSize(4096, 4096), web::ImageBounds::square(1024),
+         "image too large: 4096x4096 pixels, at most 1024 pixels on a side"},
+        {"icon one pixel past", claimingSize(1024, 1025), web::ImageBounds::square(1024),
+         "image too large: 1024x1025 pixels, at most 1024 pixels on a side"},
+        {"too many pixels in all", claimingSize(4097, 4097), {},
+         "image too large: 4097x4097 pixels, at most 16777216 pixels in all"},
+        {"bounds above the game's own", claimingSize(8193, 1), {100000, 1L << 40},
+         "image too large: 8193x1 pixels, at most 8192 pixels on a side"},
+        // Within the bounds the header passes and the missing pixels are found.
+        {"within the bounds", claimingSize(1024, 1024), web::ImageBounds::square(1024), "corrupt image..."},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(web::decodeImage(reinterpret_cast<const std::uint8_t*>(c.file.data()), c.file.size(), &error,
+                                   c.bounds),
+                  nullptr)
+            << c.name;
+        const std::string expected = c.expected;
+        if (expected.ends_with("..."))
+            EXPECT_EQ(error.rfind(expected.substr(0, expected.size() - 3), 0), 0u) << c.name << ": " << error;
+        else
+            EXPECT_EQ(error, expected) << c.name;
+    }
+    // A real picture exactly at the bounds still decodes.
+    const std::string fits = encodePng(16, 16, patternPixels(16, 16));
+    EXPECT_NE(web::decodeImage(reinterpret_cast<const std::uint8_t*>(fits.data()), fits.size(), nullptr,
+                               web::ImageBounds::square(16)),
+              nullptr);
+}
+
 TEST(MakeSprite, WholeTextureIsCentredAndNamedAfterIt)
 {
     auto texture = std::make_shared<engine::Texture>();

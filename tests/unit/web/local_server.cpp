@@ -153,6 +153,11 @@ void LocalServer::serve(int fd)
     if (reply.delayMs > 0 && !waitUnlessStopped(reply.delayMs))
         return;
 
+    if (reply.length == Reply::Length::Raw) {
+        sendAll(fd, reply.body.data(), reply.body.size());
+        ::shutdown(fd, SHUT_WR);
+        return;
+    }
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
     out += "Connection: close\r\n";
     if (reply.length == Reply::Length::Declared)

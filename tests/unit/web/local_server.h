@@ -17,6 +17,7 @@ struct Reply {
         Declared, // Content-Length matches the body
         None,     // no Content-Length: the body ends when the connection closes
         Short,    // Content-Length promises more than is sent, then the connection closes
+        Raw,      // the body alone, no status line or headers: a server that does not speak HTTP
     };
     Reply() = default;
     Reply(int status, std::string body, std::vector<std::string> headers = {}, Length length = Length::Declared,
