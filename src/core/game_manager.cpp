@@ -3,9 +3,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "core/control_choice.h"
 #include "core/data_provider.h"
 #include "core/game_utils.h"
 #include "core/prefs.h"
+#include "core/saved_keys.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/single_live.h"
@@ -107,6 +109,8 @@ void GameManager::Start() {
     carsDataList = DataProvider::GetCarsDataList();
     levelsDataList = DataProvider::GetLevelsDataList();
     SetSavedStates();
+    // The saved driving controls hold from the start, garage visited or not.
+    control_choice::applySavedAtStartUp(control_choice::Flow::OneScene);
 }
 
 void GameManager::OnApplicationQuit() {
@@ -136,9 +140,11 @@ void GameManager::SetData() {
 }
 
 void GameManager::SetSavedStates() {
-    // Currency: a stored or absent 0 is granted the starting balance.
+    // Currency: the starting balance is granted to a store that has none. A
+    // saved balance, 0 included (everything spent), is the player's.
+    const bool hasBalance = keys::isSaved(GameUtils::TAG_CURRENCY);
     curreny = prefs::getInt(GameUtils::TAG_CURRENCY, 0);
-    if (curreny == 0) UpdateCurrencyStatus(GameUtils::START_CURRENCY);
+    if (!hasBalance) UpdateCurrencyStatus(GameUtils::START_CURRENCY);
 
     // Vehicles bought; the first is always owned.
     for (std::size_t i = 1; i < carsDataList.size(); ++i) {

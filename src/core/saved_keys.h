@@ -7,7 +7,7 @@
 namespace keys {
 
 // One-scene menu flow
-inline constexpr const char* kCurrency = "RIRA_Curreny";     // balance; an absent or 0 balance is granted 2000 at start
+inline constexpr const char* kCurrency = "RIRA_Curreny";     // balance; an absent balance is granted 2000 at start
 inline constexpr const char* kIsLockedSuffix = "_isLocked";   // baseName + suffix: 0 = bought / unlocked
 inline constexpr const char* kEarnedStarsSuffix = "_earnedStars";
 inline constexpr const char* kUpgradeCount = "_UpgradeCount"; // a whole key, never prefixed
@@ -29,6 +29,11 @@ inline constexpr const char* kRateCount = "RateCount";
 inline constexpr const char* kRateStatus = "RateStatus";
 
 inline std::string isLocked(const std::string& baseName) { return baseName + kIsLockedSuffix; }
+
+// Whether the store holds `key` at all: for the few defaults that are
+// granted only once (a saved value that equals the default is still the
+// player's). False without a store.
+bool isSaved(const std::string& key);
 inline std::string earnedStars(const std::string& baseName) { return baseName + kEarnedStarsSuffix; }
 
 } // namespace keys

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/control_choice.h"
 #include "core/prefs.h"
 #include "core/saved_keys.h"
 #include "platform/engine/engine.h"
@@ -69,7 +70,10 @@ void levelSelectionScript::Awake() {
     prefs::setInt(keys::kLevelSelected, totalUnlockedLevel);
 }
 
-void levelSelectionScript::Start() { scene_menus::startAdRoutine(*this); }
+void levelSelectionScript::Start() {
+    control_choice::applySavedAtStartUp(control_choice::Flow::SceneMenus);
+    scene_menus::startAdRoutine(*this);
+}
 
 void levelSelectionScript::Update() {
     if (!engine::input().backKeyDown()) return;

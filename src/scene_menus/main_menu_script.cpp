@@ -1,5 +1,6 @@
 #include "scene_menus/main_menu_script.h"
 
+#include "core/control_choice.h"
 #include "core/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/reflection.h"
@@ -39,6 +40,7 @@ void mainMenuScript::Awake() {
 }
 
 void mainMenuScript::Start() {
+    control_choice::applySavedAtStartUp(control_choice::Flow::SceneMenus);
     scene_menus::requestTopBanner();
     scene_menus::startAdRoutine(*this);
     titleComesIn();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/control_choice.h"
 #include "core/prefs.h"
 #include "core/saved_keys.h"
 #include "platform/engine/engine.h"
@@ -72,6 +73,8 @@ void truckSelection::Start() {
     checkLockStatus();
     showSelectedTruck(selectedTruck);
     UpdateCashBar();
+    control_choice::applySavedAtStartUp(control_choice::Flow::SceneMenus);
+    markControlInForce();
 }
 
 // Scene content the garage cannot work without is reported once, and the
@@ -201,6 +204,15 @@ void truckSelection::WatchVideoClicked() {}
 void truckSelection::setMark(const engine::Ref<engine::GameObject>& choice, bool on) {
     if (auto* c = choice.get())
         if (auto* mark = c->findChild("Image")) mark->setActive(on);
+}
+
+// The panel shows the driving controls the mission will use: the arrow
+// buttons or the steering wheel (with a mode this garage does not offer,
+// neither).
+void truckSelection::markControlInForce() {
+    const vehicle::ControlMode mode = vehicle::controlMode();
+    setMark(Arrow, mode == vehicle::ControlMode::TouchButtons);
+    setMark(Steering, mode == vehicle::ControlMode::SteeringWheel);
 }
 
 void truckSelection::onClickControlButton() {

@@ -69,6 +69,7 @@ public:
     void showBuyDialogue();
     void hideBuyDialogue();
     void UpdateCashBar();
+    void markControlInForce();
 
 private:
     int truckCount() const { return static_cast<int>(trucks.size()); }

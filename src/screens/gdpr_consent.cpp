@@ -14,7 +14,7 @@
 namespace {
 constexpr double kContentsDelay = 0.1;
 constexpr float kDropSeconds = 1.0f;
-constexpr int kJoystickCode = 2; // "ControlSelection" of this flow: the joystick
+constexpr int kJoystickCode = 2; // "ControlSelection" of this flow: the joystick, the default
 } // namespace
 
 CONVOY_REFLECT(GDPRConsent) {
@@ -48,7 +48,9 @@ void GDPRConsent::SetViewContents() {
 void GDPRConsent::OnIAgreeButtonClicked() {
     game_state::logDebug("IAgree Clicked");
     prefs::setInt(TAG_GRPD, 1);
-    prefs::setInt(keys::kControlSelection, kJoystickCode);
+    // The joystick is this flow's default: it never replaces a choice the
+    // player has made (the automatic agreement runs on every start).
+    if (!keys::isSaved(keys::kControlSelection)) prefs::setInt(keys::kControlSelection, kJoystickCode);
     prefs::save();
     if (NavigationManager* nav = NavigationManager::instance()) nav->ReplaceScene(nextScene);
     else engine::log().warning("GDPRConsent: no NavigationManager in any loaded scene; the next screen is not shown");

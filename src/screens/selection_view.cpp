@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/control_choice.h"
 #include "core/game_manager.h"
 #include "core/game_utils.h"
 #include "core/prefs.h"
@@ -76,6 +77,9 @@ CONVOY_REFLECT(SelectionView) {
         .state("UpgradeCount", &SelectionView::UpgradeCount)
         .state("LiveScene", &SelectionView::LiveScene)
         .state("SelectionViewCamera", &SelectionView::SelectionViewCamera)
+        // The package-wide on-screen control mode, for scripts.
+        .computed("controlMode",
+                  [](const SelectionView&) { return engine::Json(vehicle::controlModeName(vehicle::controlMode())); })
         .method("OnLeftArrowButtonClicked", &SelectionView::OnLeftArrowButtonClicked)
         .method("OnRightArrowButtonClicked", &SelectionView::OnRightArrowButtonClicked)
         .method("OnBuyButtonClicked", &SelectionView::OnBuyButtonClicked)
@@ -114,6 +118,10 @@ void SelectionView::Start() {
     }
 
     selectedIndex = 0;
+    // The stand holds the shown vehicle alone: a model left standing by an
+    // earlier visit (going on to the level map keeps it out) is put away.
+    for (std::size_t i = 0; i < cars.size(); ++i)
+        if (i != static_cast<std::size_t>(selectedIndex)) hideFromStand(i);
     invoke("SetViewContents", kContentsDelay);
 }
 
@@ -128,21 +136,12 @@ void SelectionView::Update() {
 }
 
 void SelectionView::markSavedControl() {
-    switch (prefs::getInt(keys::kControlSelection, 0)) {
-    case kSteeringCode:
-        setMark(Steering, true);
-        vehicle::setControlMode(vehicle::ControlMode::SteeringWheel);
-        break;
-    case kArrowCode:
-        setMark(Arrow, true);
-        vehicle::setControlMode(vehicle::ControlMode::TouchButtons);
-        break;
-    case kJoystickCode:
-        setMark(Joystick, true);
-        vehicle::setControlMode(vehicle::ControlMode::Joystick);
-        break;
-    default: break; // no choice marked; the mode stays as it is
-    }
+    const auto mode = control_choice::modeFor(control_choice::Flow::OneScene, prefs::getInt(keys::kControlSelection, 0));
+    if (!mode) return; // no choice marked; the mode stays as it is
+    vehicle::setControlMode(*mode);
+    setMark(Steering, *mode == vehicle::ControlMode::SteeringWheel);
+    setMark(Arrow, *mode == vehicle::ControlMode::TouchButtons);
+    setMark(Joystick, *mode == vehicle::ControlMode::Joystick);
 }
 
 void SelectionView::SetViewContents() {

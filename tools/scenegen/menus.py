@@ -427,10 +427,11 @@ def level_button(k):
                                  ("Left", (-side / 2, 0), (edge, side)),
                                  ("Right", (side / 2, 0), (edge, side))):
         glow.add(ui_image(part_name, color=GOLD, pos=pos, size=size))
-    lock = b.add(ui_image("Lock", color=(0.02, 0.03, 0.06, 0.94), size=(side, side)))
+    lock = b.add(ui_image("Lock", color=(0.02, 0.03, 0.06, 1), size=(side, side)))
     lock.add(ui_image("Shackle", color=(0.75, 0.75, 0.78, 1), pos=(0, 35), size=(56, 46)))
     lock.add(ui_image("Body", color=(0.85, 0.7, 0.2, 1), pos=(0, -8), size=(84, 64)))
-    lock.add(ui_text("Label", "LOCKED", pos=(0, -72), size=(side - 20, 36), font=22, color=(0.9, 0.9, 0.9, 1)))
+    # The tile's number under its padlock, so that a page of locked tiles still says which missions they are.
+    lock.add(ui_text("Number", str(k + 1), pos=(0, -68), size=(side - 20, 50), font=40, color=(0.9, 0.9, 0.9, 1)))
     return b
 
 

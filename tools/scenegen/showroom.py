@@ -293,6 +293,8 @@ def level_button(n):
     b.add(ui_image("Glow", color=(1, 1, 0.6, 0.35), size=(216, 216), active=False))
     lock = b.add(ui_image("Lock", color=(0, 0, 0, 0.65), size=(200, 200)))
     lock.add(ui_image("Padlock", color=GOLD, pos=(0, 10), size=(54, 64)))
+    # The level's number under the padlock (the button's own is behind it).
+    lock.add(ui_text("Number", str(n), pos=(0, -45), size=(180, 48), font=36))
     stars = b.add(Obj("Stars", comps=[rect(pos=(0, -62), size=(180, 50))]))
     for s in (1, 2, 3):
         star = stars.add(ui_image("Star%d" % s, color=(0.2, 0.2, 0.25, 1), pos=((s - 2) * 52, 0), size=(42, 42)))

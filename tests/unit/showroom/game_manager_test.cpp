@@ -54,7 +54,7 @@ TEST(GameManagerStart, SavedStatesTable) {
     };
     const Case cases[] = {
         {"fresh installation", {}, 2000, {false, true, true, true, true}, {false, true, false, false, false}, {0}, {}},
-        {"a balance of 0 is granted again", {{"RIRA_Curreny", 0}}, 2000, {false, true, true, true, true},
+        {"a saved balance of 0 stays 0", {{"RIRA_Curreny", 0}}, 0, {false, true, true, true, true},
          {false, true, false, false, false}, {0}, {}},
         {"a stored balance is kept", {{"RIRA_Curreny", 450}}, 450, {false, true, true, true, true},
          {false, true, false, false, false}, {0}, {}},
@@ -83,7 +83,7 @@ TEST(GameManagerStart, SavedStatesTable) {
         GameManager& gm = *run.gm;
         EXPECT_EQ(gm.curreny, c.currency);
         EXPECT_EQ(run.get("RIRA_Curreny"), c.currency);
-        const bool granted = !c.saved.contains("RIRA_Curreny") || c.saved.at("RIRA_Curreny") == 0;
+        const bool granted = !c.saved.contains("RIRA_Curreny");
         EXPECT_EQ(gm.isVideoRewardEarned, granted) << "raised by the grant only";
         for (std::size_t i = 0; i < 5; ++i) {
             EXPECT_EQ(gm.carsDataList[i].isLocked, c.locked[i]) << "vehicle index " << i;

@@ -3,7 +3,9 @@
 // screen's tree texture and hand-over to the mission scene.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/game_manager.h"
@@ -235,6 +237,80 @@ TEST(ScreensAlone, WithoutGameStateOrNavigationTheyWarnAndCarryOn) {
     EXPECT_GE(stateWarnings, 2u);
     EXPECT_LT(warnings, 10u) << "not one per frame";
     eng.quit();
+}
+
+// The saved driving controls are read once, by the flow the run starts in:
+// the title flow's menus, reached after a mission of the one-scene flow, do
+// not read the same code with their own meaning.
+class SavedControls : public showroom::Game {};
+
+TEST_F(SavedControls, AreReadOnceARunByTheFlowThatStarts) {
+    vehicle::setControlMode(vehicle::ControlMode::TouchButtons);
+    setPref("GDPR_Consent", 1);
+    setPref("ControlSelection", 0); // the steering wheel here, the arrow buttons in the title flow
+    start("Showroom");
+    frames(1);
+    EXPECT_EQ(vehicle::controlMode(), vehicle::ControlMode::SteeringWheel);
+    start("LevelSelection");
+    frames(2);
+    start("TruckSelection");
+    frames(2);
+    EXPECT_EQ(vehicle::controlMode(), vehicle::ControlMode::SteeringWheel);
+    EXPECT_EQ(pref("ControlSelection"), 0);
+}
+
+// The mission scene as shipped: every tree's crown wears the shared material,
+// so the foliage the loading screen picks is the one the player sees, and it
+// is still on when the mission has loaded.
+class MissionTrees : public showroom::Game {
+protected:
+    // Enters the mission through the loading screen with level number `level`.
+    void enter(int level) {
+        setPref("GDPR_Consent", 1);
+        start("Showroom");
+        run(0.2);
+        GameManager* gm = GameManager::instance();
+        NavigationManager* nav = NavigationManager::instance();
+        ASSERT_TRUE(gm && nav);
+        gm->selectedLevel = &gm->levelsDataList[static_cast<std::size_t>(level - 1)];
+        nav->ReplaceScene(GameScene::LOADING);
+        run(0.7);
+        ASSERT_NE(eng->findPath("/SolidScenery"), nullptr) << "the mission scene is loaded";
+    }
+    // The textures the crowns show, with how many show each.
+    std::map<std::shared_ptr<engine::Texture>, int> crownTextures() {
+        auto material = eng->resources().material("gamePlayTerrainTreeMat");
+        std::map<std::shared_ptr<engine::Texture>, int> out;
+        // The trees stand among the solid scenery, named "Trees_" + their own name.
+        engine::GameObject& solids = at("/SolidScenery");
+        for (std::size_t i = 0; i < solids.childCount(); ++i) {
+            engine::GameObject* tree = solids.child(i);
+            if (tree->name().rfind("Trees_", 0) != 0) continue;
+            engine::GameObject* crown = tree->findChild("Crown");
+            auto* r = crown ? crown->getComponent<engine::MeshRenderer>() : nullptr;
+            EXPECT_TRUE(r && r->material == material) << tree->name() << " wears the trees' material";
+            if (r && r->material) ++out[r->material->getTexture("_MainTex")];
+        }
+        return out;
+    }
+    // Every crown shows `texture`.
+    void expectFoliage(const char* texture) {
+        const auto shown = crownTextures();
+        ASSERT_EQ(shown.size(), 1u) << "one foliage for the whole town";
+        EXPECT_EQ(shown.begin()->first, eng->resources().texture(texture));
+        EXPECT_GT(shown.begin()->second, 50);
+    }
+};
+
+TEST_F(MissionTrees, SnowOnASnowLevel) {
+    enter(6);
+    expectFoliage("snowTex");
+}
+
+TEST_F(MissionTrees, GreenElsewhere) {
+    eng->resources().material("gamePlayTerrainTreeMat")->setTexture("_MainTex", eng->resources().texture("snowTex"));
+    enter(3);
+    expectFoliage("greenTex");
 }
 
 } // namespace

@@ -1,0 +1,51 @@
+#include "core/control_choice.h"
+
+#include <memory>
+#include <string>
+
+#include "core/prefs.h"
+#include "core/saved_keys.h"
+#include "platform/engine/engine.h"
+
+namespace control_choice {
+
+namespace {
+// Lives with the run: a new run applies the saved choice again.
+struct Applied {};
+} // namespace
+
+std::optional<vehicle::ControlMode> modeFor(Flow flow, int code) {
+    using vehicle::ControlMode;
+    if (flow == Flow::OneScene) {
+        switch (code) {
+        case 0: return ControlMode::SteeringWheel;
+        case 1: return ControlMode::TouchButtons;
+        case 2: return ControlMode::Joystick;
+        default: return std::nullopt;
+        }
+    }
+    switch (code) {
+    case 0: return ControlMode::TouchButtons;
+    case 1: return ControlMode::SteeringWheel;
+    default: return std::nullopt;
+    }
+}
+
+void applySavedAtStartUp(Flow flow) {
+    engine::Engine* e = engine::Engine::current();
+    if (!e || e->service<Applied>()) return;
+    e->setService(std::make_shared<Applied>());
+    if (!keys::isSaved(keys::kControlSelection)) return;
+    const int code = prefs::getInt(keys::kControlSelection, 0);
+    if (const auto mode = modeFor(flow, code)) {
+        vehicle::setControlMode(*mode);
+        engine::log().info(std::string("Driving controls: ") + vehicle::controlModeName(*mode) + " (saved choice " +
+                           std::to_string(code) + ")");
+    } else {
+        engine::log().info("Driving controls: the saved choice " + std::to_string(code) +
+                           " names none of this menu's controls; they stay " +
+                           vehicle::controlModeName(vehicle::controlMode()));
+    }
+}
+
+} // namespace control_choice
