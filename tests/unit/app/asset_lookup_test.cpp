@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -17,8 +19,10 @@ namespace {
 class AssetLookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test runs in a process of its own, side by side with the others.
         dir = fs::temp_directory_path() /
-              ("convoy-asset-lookup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+              ("convoy-asset-lookup-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         for (const char* scenes : {"prefix/share/convoy/scenes", "src/assets/scenes", "given/scenes", "env/scenes"})
             fs::create_directories(dir / scenes);
