@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "about.h"
+#include "asset_lookup.h"
 #include "platform/runner/runner.h"
 #include "windowed.h"
 
@@ -13,14 +15,25 @@ int main(int argc, char** argv) {
     runner::Options options;
     WindowExtras window;
     std::string error;
+    const bool version = takeVersionArgument(args);
     if (!takeWindowArguments(args, window, error) || !runner::parseArguments(args, options, error)) {
-        std::cerr << program << ": " << error << "\n\n" << runner::usage(program) << windowUsage();
+        std::cerr << program << ": " << error << "\n\n" << runner::usage(program) << aboutUsage() << windowUsage();
         return runner::kExitBadInput;
     }
     if (options.help) {
-        std::cout << runner::usage(program) << windowUsage();
+        std::cout << runner::usage(program) << aboutUsage() << windowUsage();
         return runner::kExitPassed;
     }
+    if (version) {
+        std::cout << versionText(program);
+        return runner::kExitPassed;
+    }
+    const AssetLookup assets = findAssets(thisProgramsAssetPlaces(options.assets));
+    if (!assets.folder) {
+        std::cerr << program << ": " << assets.error << '\n';
+        return runner::kExitBadInput;
+    }
+    options.assets = *assets.folder;
     if (options.checkScenes) return runner::checkScenes(options, std::cout, std::cerr);
     if (!options.headless) return runWindowed(options, window);
     if (!window.frameStats.empty()) {
