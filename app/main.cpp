@@ -6,6 +6,7 @@
 
 #include "about.h"
 #include "asset_lookup.h"
+#include "game/game.h"
 #include "platform/runner/runner.h"
 #include "windowed.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         return runner::kExitBadInput;
     }
     options.assets = *assets.folder;
+    options.game = {game::registerTypes, game::installSystems};
     if (options.checkScenes) return runner::checkScenes(options, std::cout, std::cerr);
     if (!options.headless) return runWindowed(options, window);
     if (!window.frameStats.empty()) {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <sstream>
 
-#include "game/game.h"
 #include "platform/engine/builtin_types.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_loader.h"
@@ -150,7 +149,7 @@ void Run::startSession(const std::string& scene) {
             return engine::loadSceneFile(en, from, error);
         });
     }
-    s->systems = game::installSystems(e);
+    if (options_.game.installSystems) s->systems = options_.game.installSystems(e);
     session_ = std::move(s);
     quitNoted_ = false;
     out_ << "runner: starting the game at scene " << name << '\n' << std::flush;
@@ -476,9 +475,9 @@ const char* notAFile(const std::filesystem::path& p) {
     }
 }
 
-void registerEverything() {
+void registerEverything(const Options& options) {
     engine::registerBuiltinTypes();
-    game::registerTypes();
+    if (options.game.registerTypes) options.game.registerTypes();
 }
 
 } // namespace
@@ -512,7 +511,7 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err) {
             err << options.script.string() << ":" << e.line << ": " << e.message << "\n    " << e.source << '\n';
         return kExitBadInput;
     }
-    registerEverything();
+    registerEverything(options);
     Run run(options, out, err);
     return run.play(parsed.commands);
 }
@@ -536,7 +535,7 @@ int checkScenes(const Options& options, std::ostream& out, std::ostream& err) {
         return kExitBadInput;
     }
     std::sort(names.begin(), names.end());
-    registerEverything();
+    registerEverything(options);
     int bad = 0;
     for (const auto& name : names) {
         std::vector<engine::LogLine> lines;
@@ -552,7 +551,7 @@ int checkScenes(const Options& options, std::ostream& out, std::ostream& err) {
             engine::Engine& e = *s.engine;
             e.log().addSink([&](const engine::LogLine& l) { lines.push_back(l); });
             engine::installSceneLoader(e, assets);
-            s.systems = game::installSystems(e);
+            if (options.game.installSystems) s.systems = options.game.installSystems(e);
             valid = engine::validateSceneFile(file, error, &e.resources());
             s.engine.reset(); // before the systems
         }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ struct Options {
     bool checkScenes = false;
     std::filesystem::path script;                // --script FILE
     std::optional<std::filesystem::path> prefs;  // --prefs FILE (else $CONVOY_PREFS, else the user's data folder)
-    std::optional<std::filesystem::path> assets; // --assets DIR (else $CONVOY_ASSETS, else the source tree's assets/)
+    std::optional<std::filesystem::path> assets; // --assets DIR (else $CONVOY_ASSETS, else the source tree's assets/;
+                                                 // the program resolves the installed places before)
     std::string scene = "MainMenu";              // --scene NAME: where the game starts
     double dt = kDefaultFrameSeconds;            // --dt SECONDS: one frame
     std::uint64_t seed = kDefaultSeed;           // --seed N
@@ -56,6 +58,18 @@ struct Options {
     // Called with each game the script starts, before its first scene loads
     // (the window shows that game from its first frame on).
     std::function<void(engine::Engine&)> started;
+
+    // The game the runner plays, handed in by the program that links it (the
+    // runner knows only the platform): `registerTypes` registers its
+    // component classes (called once per run, before any scene loads);
+    // `installSystems` installs its per-run systems into each engine the
+    // runner starts, and the returned object owns them while that engine
+    // lives. Unset, the runner plays the platform's own components only.
+    struct Game {
+        std::function<void()> registerTypes;
+        std::function<std::shared_ptr<void>(engine::Engine&)> installSystems;
+    };
+    Game game;
 };
 
 // Reads the command line (without the program name). Returns false and sets

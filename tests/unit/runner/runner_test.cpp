@@ -1,5 +1,7 @@
 #include "platform/runner/runner.h"
 
+#include "game/game.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +66,7 @@ protected:
         o.script = file;
         o.prefs = dir / store;
         o.assets = sourceDir() / "assets";
+        o.game = {game::registerTypes, game::installSystems};
         if (tweak) tweak(o);
         std::ostringstream out, err;
         Played p;
@@ -227,6 +230,7 @@ TEST_F(RunnerTest, CheckScenesFailsForSceneNamesThatAreNoFiles) {
     fs::create_symlink(scenes / "Gone.json.old", scenes / "Gone.json");
     runner::Options o;
     o.assets = dir / "assets";
+    o.game = {game::registerTypes, game::installSystems};
     std::ostringstream out, err;
     EXPECT_EQ(runner::checkScenes(o, out, err), 2);
     const std::string report = out.str();
