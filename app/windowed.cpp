@@ -459,13 +459,7 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
     auto engine = std::make_unique<engine::Engine>();
     engine::Engine& e = *engine;
     e.log().setCapacity(2000);
-    bool sceneFailed = false;
-    e.log().addSink([&](const engine::LogLine& line) {
-        printLine(line);
-        if (line.level == engine::LogLevel::Error && line.text.starts_with("Scene ") &&
-            line.text.find("could not be loaded") != std::string::npos)
-            sceneFailed = true;
-    });
+    e.log().addSink([&](const engine::LogLine& line) { printLine(line); });
     for (const auto& m : storeMessages) e.log().warning(m);
     e.random().seed(extras.seedGiven ? options.seed : std::random_device{}());
     e.setPrefs(store.get());
@@ -520,9 +514,9 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
             else SDL_EnableScreenSaver();
         }
 
-        if (sceneFailed) {
+        if (!e.sceneLoadError().empty()) {
             // A scene that fails to load leaves nothing to play: back to the start.
-            sceneFailed = false;
+            e.clearSceneLoadError();
             std::cerr << "convoy: going back to " << options.scene << '\n';
             if (!e.loadSceneNow(options.scene, error)) {
                 std::cerr << "convoy: scene " << options.scene << " could not be loaded either:\n" << error << '\n';

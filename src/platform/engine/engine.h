@@ -105,6 +105,8 @@ public:
     bool sceneSwitchPending() const { return !pendingScene_.empty(); }
     // The last scene switch that failed (set at the end of the frame), empty if none.
     const std::string& sceneLoadError() const { return sceneLoadError_; }
+    // Forgets the failed switch once the caller has dealt with it.
+    void clearSceneLoadError() { sceneLoadError_.clear(); }
     GameObject* instantiate(const ObjectTemplate& t, GameObject* parent = nullptr);
 
     // ---- frame --------------------------------------------------------------
