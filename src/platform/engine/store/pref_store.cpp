@@ -132,9 +132,13 @@ Opened fail(OpenStatus status, std::string reason, sqlite3* db = nullptr) {
 Opened failSqlite(sqlite3* db, int rc, const char* doing) {
     std::string why = std::string(doing) + ": " + errorText(db, rc);
     const int sysErrno = db ? sqlite3_system_errno(db) : 0;
+    // SQLite opens a file it may not write read-only, then fails on the side
+    // files it cannot make.
+    const bool readOnlyFile = db && sqlite3_db_readonly(db, "main") == 1;
     Opened o = fail(isDamage(rc) ? OpenStatus::Damaged : OpenStatus::Unusable, why, db);
     o.rc = rc;
     o.sysErrno = sysErrno;
+    o.readOnlyFile = readOnlyFile;
     return o;
 }
 
@@ -555,7 +559,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, std::vector<std
             return waitForWrite(kind, o.reason, {});
         }
         std::map<std::string, int> values = o.values;
-        if (!o.readOnlyFile) {
+        if (o.values.empty()) {
             Opened ro = loadReadOnly(path);
             if (ro.status != OpenStatus::Ok)
                 return inMemory("Save file " + shown + " cannot be used (" + o.reason + "; reading it: " + ro.reason +
