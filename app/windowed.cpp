@@ -21,7 +21,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/prefs.h"
 #include "game/game.h"
 #include "gameplay/play_ui.h"
 #include "platform/ads/ads_runtime.h"
@@ -497,8 +496,7 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
         // A second game on the same progress would overwrite the first's:
         // say so in the window for a few seconds, then leave.
         const std::string said = store->problem();
-        std::cerr << "convoy: " << said << '\n';
-        e.app().showNotice(prefs::kSavingNotice, said, true);
+        std::cerr << "convoy: " << said << '\n'; // the game's notice shows it in the window
         const auto until = Clock::now() + std::chrono::seconds(4);
         while (Clock::now() < until && window.backend().pumpEvents()) {
             e.frame(kFrameSeconds);

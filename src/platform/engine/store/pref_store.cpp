@@ -541,9 +541,15 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, std::vector<std
         store->path_ = path;
         store->values_ = std::move(values);
         store->cannotSave(kind, why);
-        std::string said = "Save file " + shown + " cannot be written (" + why + ").";
+        const bool loaded = !store->values_.empty();
+        std::string said = "Save file " + shown + " cannot be written: ";
+        if (kind == State::DiskFull) said += "its disk is full";
+        else if (kind == State::ReadOnly) said += "it or its folder is read-only";
+        else said += "it cannot be changed";
+        said += " (" + why + ").";
+        if (loaded) said += " Its progress was loaded.";
         if (kind == State::DiskFull)
-            said += " Progress will be saved when space is free on its disk.";
+            said += " Progress will be saved when space is free.";
         else
             said += " Progress will not be kept until its folder is writable.";
         messages.push_back(said);
