@@ -4,8 +4,8 @@
 // for the disk and is called only on purchases and similar events.
 //
 // BM_FlushAfterDiskFull: 1,000 writes made while the disk was full (a
-// 256 KiB tmpfs, so it needs root to mount it) reach the file with one
-// flush once space returns.
+// 16 MiB tmpfs, room for the write-ahead log between its checkpoints; it
+// needs root to mount it) reach the file with one flush once space returns.
 #include "platform/engine/store/pref_store.h"
 
 #include <benchmark/benchmark.h>
@@ -102,7 +102,7 @@ void BM_FlushAfterDiskFull(benchmark::State& state) {
         state.SkipWithError(("needs a tmpfs: " + why).c_str());
         return;
     }
-    store_test::SmallDisk disk(256 * 1024);
+    store_test::SmallDisk disk(16 * 1024 * 1024);
     std::vector<std::string> messages;
     auto store = engine::PrefStore::open(disk.path() / "prefs.sqlite3", messages);
     int round = 0;

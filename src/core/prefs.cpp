@@ -38,7 +38,7 @@ void watchSaving(engine::Engine& e) {
         if (now == *shown) return;
         if (now.empty()) {
             e.app().clearNotice(kSavingNotice);
-            e.log().info("Progress is being saved again to " + s->path().string());
+            if (s) e.log().info("Progress is being saved again to " + s->path().string());
         } else {
             if (!s->lastError().empty()) e.log().warning(s->lastError());
             e.app().showNotice(kSavingNotice, now, true);

@@ -59,8 +59,10 @@ public:
         std::FILE* f = std::fopen(filler().c_str(), "ab");
         if (!f) throw std::runtime_error("cannot create the filler file");
         std::setvbuf(f, nullptr, _IONBF, 0);
-        const std::string block(512, 'x');
-        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+        for (std::size_t size : {std::size_t{64} * 1024, std::size_t{512}}) {
+            const std::string block(size, 'x');
+            while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+            }
         }
         std::fclose(f);
     }
