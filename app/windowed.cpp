@@ -486,6 +486,20 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
         opener.reap();
     };
 
+    if (store && store->state() == engine::PrefStore::State::Locked) {
+        // A second game on the same progress would overwrite the first's:
+        // say so in the window for a few seconds, then leave.
+        const std::string said = store->problem();
+        std::cerr << "convoy: " << said << '\n'; // the game's notice shows it in the window
+        const auto until = Clock::now() + std::chrono::seconds(4);
+        while (Clock::now() < until && window.backend().pumpEvents()) {
+            e.frame(kFrameSeconds);
+            std::this_thread::sleep_for(std::chrono::duration<double>(kFrameSeconds));
+        }
+        shutDown();
+        return kExitStoreInUse;
+    }
+
     std::string error;
     if (!e.loadSceneNow(options.scene, error)) {
         std::cerr << "convoy: scene " << options.scene << " could not be loaded:\n" << error << '\n';
@@ -535,6 +549,7 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
             std::this_thread::sleep_for(std::chrono::duration<double>(kFrameSeconds - spent));
     }
     shutDown();
+    if (store && store->hasUnsaved()) std::cerr << "convoy: " << store->unsavedSummary() << '\n';
     return window.finish() ? runner::kExitPassed : runner::kExitFailed;
 }
 

@@ -9,6 +9,8 @@
 // There is no display to open the window on, or the window (with OpenGL
 // 3.3) could not be opened: scripts/play then plays the demo headless.
 inline constexpr int kExitNoWindow = 3;
+// Another game is playing on the same save file.
+inline constexpr int kExitStoreInUse = 2;
 
 // Options only the window reads, on top of the runner's.
 struct WindowExtras {

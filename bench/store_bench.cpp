@@ -2,11 +2,19 @@
 // be free, and the commit that tick() makes on its own must stay far below a
 // frame (well under 1 ms) because it never waits for the disk. flush() waits
 // for the disk and is called only on purchases and similar events.
+//
+// BM_FlushAfterDiskFull: 1,000 writes made while the disk was full (a
+// 16 MiB tmpfs, room for the write-ahead log between its checkpoints; it
+// needs root to mount it) reach the file with one flush once space returns.
 #include "platform/engine/store/pref_store.h"
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+
+#include <chrono>
+
+#include "unit/store/small_disk.h"
 
 #include <filesystem>
 #include <string>
@@ -87,6 +95,37 @@ void BM_Open(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMicrosecond);
+
+void BM_FlushAfterDiskFull(benchmark::State& state) {
+    std::string why;
+    if (!store_test::SmallDisk::available(why)) {
+        state.SkipWithError(("needs a tmpfs: " + why).c_str());
+        return;
+    }
+    store_test::SmallDisk disk(16 * 1024 * 1024);
+    std::vector<std::string> messages;
+    auto store = engine::PrefStore::open(disk.path() / "prefs.sqlite3", messages);
+    int round = 0;
+    for (auto _ : state) {
+        disk.fill();
+        ++round;
+        for (int i = 0; i < 1000; ++i) store->setInt("key" + std::to_string(i), round * 1000 + i);
+        store->flush();
+        if (!store->hasUnsaved()) {
+            state.SkipWithError("the writes landed on a full disk");
+            break;
+        }
+        disk.free();
+        const auto start = std::chrono::steady_clock::now();
+        store->flush();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (store->hasUnsaved()) {
+            state.SkipWithError(store->lastError().c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FlushAfterDiskFull)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "core/prefs.h"
 
+#include <memory>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/store/pref_store.h"
 
@@ -26,6 +28,23 @@ void save() {
 
 void deleteAll() {
     if (auto* s = store()) s->deleteAll();
+}
+
+void watchSaving(engine::Engine& e) {
+    auto shown = std::make_shared<std::string>();
+    e.addPhaseHook(engine::FramePhase::EndOfFrame, [&e, shown] {
+        const engine::PrefStore* s = e.prefs();
+        std::string now = s ? s->problem() : std::string();
+        if (now == *shown) return;
+        if (now.empty()) {
+            e.app().clearNotice(kSavingNotice);
+            if (s) e.log().info("Progress is being saved again to " + s->path().string());
+        } else {
+            if (!s->lastError().empty()) e.log().warning(s->lastError());
+            e.app().showNotice(kSavingNotice, now, true);
+        }
+        *shown = std::move(now);
+    });
 }
 
 } // namespace prefs

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/prefs.h"
 #include "core/register.h"
 #include "cutscenes/register.h"
 #include "gameplay/autopilot.h"
@@ -56,6 +57,7 @@ std::shared_ptr<void> installSystems(engine::Engine& e) {
     systems->parts.push_back(physics::install(e));
     systems->parts.push_back(ads::install(e));
     systems->parts.push_back(web::install(e));
+    prefs::watchSaving(e);
     e.resources().setImageDecoder([](const std::string& bytes, std::string* error) {
         return web::decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
     });

@@ -58,7 +58,7 @@ public:
 
 private:
     void openStore();
-    void closeStore();
+    bool closeStore();
     void startSession(const std::string& scene);
     void endSession();
     engine::Engine& game(); // starts the game at --scene when the script has not
@@ -115,8 +115,14 @@ void Run::openStore() {
     for (const auto& m : messages) note(engine::LogLevel::Warning, m);
 }
 
-void Run::closeStore() {
-    if (store_) store_->close();
+// Closes the store; false (after saying what was lost) when progress could not be saved.
+bool Run::closeStore() {
+    if (!store_) return true;
+    store_->close();
+    const std::string unsaved = store_->unsavedSummary();
+    if (unsaved.empty()) return true;
+    err_ << "error: " << unsaved << '\n';
+    return false;
 }
 
 void Run::startSession(const std::string& scene) {
@@ -413,7 +419,7 @@ int Run::play(const std::vector<Command>& commands) {
         err_ << "error: the game failed while quitting: " << e.what() << '\n';
         if (code == kExitPassed) code = kExitFailed;
     }
-    closeStore();
+    if (!closeStore() && code == kExitPassed) code = kExitFailed;
     out_ << std::flush;
     err_ << std::flush;
     return code;

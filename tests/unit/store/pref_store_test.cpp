@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "unit/store/small_disk.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -65,20 +67,28 @@ std::unique_ptr<PrefStore> openClean(const fs::path& p) {
     return store;
 }
 
-// Starts the helper process with its stdout on `outFd` (or inherited).
-pid_t spawnChild(const std::vector<std::string>& args, int outFd = -1) {
-    std::vector<std::string> all = {CONVOY_STORE_CHILD};
-    all.insert(all.end(), args.begin(), args.end());
+// Starts `program` with its stdin, stdout and stderr on the given
+// descriptors (or inherited).
+pid_t spawnProgram(std::vector<std::string> all, int outFd = -1, int inFd = -1, int errFd = -1) {
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    if (inFd >= 0) posix_spawn_file_actions_adddup2(&actions, inFd, STDIN_FILENO);
+    if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
     pid_t pid = -1;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+// Starts the helper process with its stdout on `outFd` (or inherited).
+pid_t spawnChild(const std::vector<std::string>& args, int outFd = -1, int inFd = -1) {
+    std::vector<std::string> all = {CONVOY_STORE_CHILD};
+    all.insert(all.end(), args.begin(), args.end());
+    return spawnProgram(std::move(all), outFd, inFd);
 }
 
 TEST(PrefStore, ValuesSurviveCloseAndReopen) {
@@ -406,5 +416,293 @@ TEST(PrefStore, KillAtAnyInstantKeepsEveryFlushedValue) {
     for (const auto& e : fs::directory_iterator(tmp.path()))
         EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
 }
+
+// ---- a full disk, a read-only folder, a second game ------------------------------
+
+using State = PrefStore::State;
+using store_test::SmallDisk;
+
+#define NEED_SMALL_DISK()                                                      \
+    do {                                                                       \
+        std::string why;                                                       \
+        if (!SmallDisk::available(why)) GTEST_SKIP() << "needs a tmpfs: " << why; \
+    } while (0)
+
+constexpr std::size_t kSmallDisk = 80 * 1024;
+const char* const kDiskFullNotice =
+    "Progress cannot be saved: the disk is full; it will be saved when space is free";
+
+std::map<std::string, int> numberedKeys(int n, int offset) {
+    std::map<std::string, int> out;
+    for (int i = 0; i < n; ++i) out["Stage" + std::to_string(i) + "_earnedStars"] = i + offset;
+    return out;
+}
+
+TEST(PrefStoreDisk, WritesOnAFullDiskWaitInMemoryAndLandWhenSpaceReturns) {
+    NEED_SMALL_DISK();
+    SmallDisk disk(kSmallDisk);
+    const fs::path file = disk.path() / "prefs.sqlite3";
+    auto store = openClean(file);
+    store->setInt("Cash", 1);
+    store->flush();
+    ASSERT_EQ(store->state(), State::Saving);
+
+    disk.fill();
+    std::map<std::string, int> expected = numberedKeys(300, 0);
+    for (const auto& [k, v] : expected) store->setInt(k, v);
+    store->setInt("Cash", 2);
+    for (int frame = 0; frame < 60; ++frame) store->tick(1.0 / 60);
+    store->setInt("Cash", 3); // the later write wins
+    store->flush();
+    EXPECT_EQ(store->state(), State::DiskFull);
+    EXPECT_EQ(store->problem(), kDiskFullNotice);
+    EXPECT_NE(store->lastError().find(file.string()), std::string::npos) << store->lastError();
+    EXPECT_TRUE(store->hasUnsaved());
+    EXPECT_EQ(store->getInt("Cash"), 3);
+
+    disk.free();
+    store->tick(PrefStore::kAutoCommitDelay);
+    EXPECT_EQ(store->state(), State::Saving) << store->lastError();
+    EXPECT_TRUE(store->problem().empty());
+    EXPECT_FALSE(store->hasUnsaved());
+    store.reset();
+
+    expected["Cash"] = 3;
+    EXPECT_EQ(openClean(file)->snapshot(), expected);
+}
+
+TEST(PrefStoreDisk, ClosingOnAFullDiskSaysWhatWasNotSaved) {
+    NEED_SMALL_DISK();
+    SmallDisk disk(kSmallDisk);
+    const fs::path file = disk.path() / "prefs.sqlite3";
+    auto store = openClean(file);
+    store->setInt("Cash", 1);
+    store->flush();
+    disk.fill();
+    for (const auto& [k, v] : numberedKeys(40, 7)) store->setInt(k, v);
+    store->setInt("Cash", 2);
+    store->close();
+
+    const std::string said = store->unsavedSummary();
+    EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+    EXPECT_NE(said.find("the disk is full"), std::string::npos) << said;
+    EXPECT_NE(said.find("\"Cash\" = 2"), std::string::npos) << said;
+    EXPECT_NE(said.find("and 29 more"), std::string::npos) << said; // 41 writes, 12 named
+    disk.free();
+    EXPECT_EQ(openClean(file)->snapshot(), (std::map<std::string, int>{{"Cash", 1}}));
+}
+
+// A store that cannot be written when the game starts is read, played on in
+// memory and saved once it can be written.
+struct UnwritableCase {
+    const char* name;
+    State state;
+    const char* said; // in the message at open
+    std::function<void(SmallDisk&)> block, unblock;
+};
+
+const UnwritableCase kUnwritableCases[] = {
+    {"full disk", State::DiskFull, "when space is free", [](SmallDisk& d) { d.fill(); },
+     [](SmallDisk& d) { d.free(); }},
+    {"read-only folder", State::ReadOnly, "until its folder is writable", [](SmallDisk& d) { d.setReadOnly(true); },
+     [](SmallDisk& d) { d.setReadOnly(false); }},
+};
+
+TEST(PrefStoreDisk, UnwritableStoreIsLoadedAndSavedOnceItCanBe) {
+    NEED_SMALL_DISK();
+    for (const UnwritableCase& c : kUnwritableCases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(kSmallDisk);
+        const fs::path file = disk.path() / "prefs.sqlite3";
+        const std::map<std::string, int> saved = {{"Cash", 12}, {"Truck2", 1}, {"LevelPlayed", 4}};
+        {
+            auto store = openClean(file);
+            for (const auto& [k, v] : saved) store->setInt(k, v);
+        }
+        c.block(disk);
+
+        std::vector<std::string> messages;
+        auto store = PrefStore::open(file, messages);
+        EXPECT_EQ(store->snapshot(), saved);
+        EXPECT_EQ(store->state(), c.state) << store->problem();
+        EXPECT_FALSE(store->problem().empty());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(file.string()), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(c.said), std::string::npos) << messages[0];
+
+        store->setInt("Cash", 13);
+        store->flush();
+        store->tick(PrefStore::kReopenDelay);
+        EXPECT_TRUE(store->hasUnsaved());
+
+        c.unblock(disk);
+        store->tick(PrefStore::kReopenDelay);
+        EXPECT_EQ(store->state(), State::Saving) << store->lastError();
+        EXPECT_FALSE(store->hasUnsaved());
+        store.reset();
+
+        std::map<std::string, int> expected = saved;
+        expected["Cash"] = 13;
+        EXPECT_EQ(openClean(file)->snapshot(), expected);
+        for (const auto& e : fs::directory_iterator(disk.path()))
+            EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
+    }
+}
+
+// A helper process that keeps a store open until the pipe to it closes.
+class Holder {
+public:
+    Holder(const fs::path& file, const std::vector<std::string>& keys) {
+        int out[2], in[2];
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        std::vector<std::string> args = {"hold", file.string()};
+        args.insert(args.end(), keys.begin(), keys.end());
+        pid_ = spawnChild(args, out[1], in[0]);
+        ::close(out[1]);
+        ::close(in[0]);
+        input_ = in[1];
+        std::string line;
+        char c;
+        while (line.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1) line += c;
+        ::close(out[0]);
+        ready_ = line == "ready\n";
+    }
+    ~Holder() { release(); }
+    bool ready() const { return ready_; }
+    int release() { // ends the helper; its exit status
+        if (pid_ < 0) return status_;
+        ::close(input_);
+        ::waitpid(pid_, &status_, 0);
+        pid_ = -1;
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int status_ = -1;
+    bool ready_ = false;
+};
+
+TEST(PrefStore, ASecondProcessOnTheSameStoreReadsItButNeverWrites) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "prefs.sqlite3";
+    Holder first(file, {"Cash=7", "Truck2=1"});
+    ASSERT_TRUE(first.ready());
+
+    std::vector<std::string> messages;
+    auto second = PrefStore::open(file, messages);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Another Convoy is using " + file.string()), std::string::npos) << messages[0];
+    EXPECT_EQ(second->state(), State::Locked);
+    EXPECT_TRUE(second->path().empty());
+    EXPECT_EQ(second->snapshot(), (std::map<std::string, int>{{"Cash", 7}, {"Truck2", 1}}));
+    second->setInt("Cash", 1000);
+    second->flush();
+    second->close();
+    EXPECT_NE(second->unsavedSummary().find("another Convoy is using it"), std::string::npos)
+        << second->unsavedSummary();
+
+    // Another file is not held.
+    openClean(tmp.path() / "elsewhere.sqlite3")->setInt("Cash", 1);
+
+    const int status = first.release();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    auto after = openClean(file);
+    EXPECT_EQ(after->getInt("Cash"), 7);
+    EXPECT_EQ(after->state(), State::Saving);
+}
+
+TEST(PrefStore, LeftoversOfAKilledCreationAreRemovedOnOpen) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "prefs.sqlite3";
+    openClean(file)->setInt("Cash", 5);
+    // The id of a process that has ended.
+    pid_t gone = spawnChild({"no-such-command"});
+    ASSERT_GT(gone, 0);
+    int status = 0;
+    ::waitpid(gone, &status, 0);
+    const std::string stale = file.string() + ".new-" + std::to_string(gone);
+    const std::vector<std::string> kept = {file.string() + ".new-x1", (tmp.path() / "other.sqlite3.new-12").string()};
+    for (const auto& name : {stale, stale + "-journal"}) writeFile(name, "half-made");
+    for (const auto& name : kept) writeFile(name, "not ours");
+
+    EXPECT_EQ(openClean(file)->getInt("Cash"), 5);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(stale + "-journal"));
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+// ---- the game on such a store --------------------------------------------------------
+
+struct GameRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Plays `script` headless with the store at `prefs`.
+GameRun playGame(const fs::path& dir, const std::string& script, const fs::path& prefs) {
+    const fs::path scriptFile = dir / "run.scn";
+    const fs::path outFile = dir / "out.txt", errFile = dir / "err.txt";
+    writeFile(scriptFile, script);
+    int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_t pid = spawnProgram({CONVOY_GAME, "--headless", "--script", scriptFile.string(), "--prefs", prefs.string()},
+                             out, -1, err);
+    ::close(out);
+    ::close(err);
+    GameRun run;
+    if (pid > 0) ::waitpid(pid, &run.status, 0);
+    run.out = readFile(outFile);
+    run.err = readFile(errFile);
+    return run;
+}
+
+int exitCode(const GameRun& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1; }
+
+TEST(PrefStoreDisk, AGameOnAFullDiskTellsThePlayerAndFailsAtQuit) {
+    NEED_SMALL_DISK();
+    TempDir tmp;
+    SmallDisk disk(kSmallDisk);
+    const fs::path file = disk.path() / "prefs.sqlite3";
+    openClean(file)->setInt("Cash", 1);
+    disk.fill();
+
+    const GameRun run = playGame(tmp.path(),
+                                 "prefs set Cash 5\n"
+                                 "wait 3\n"
+                                 "expect log \"" + std::string(kDiskFullNotice) + "\"\n",
+                                 file);
+    EXPECT_EQ(exitCode(run), 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("[info] Notice: " + std::string(kDiskFullNotice)), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Progress was not saved to " + file.string()), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\"Cash\" = 5"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("runner: passed"), std::string::npos) << run.out; // the script itself held
+
+    // Space again: the same run saves and passes.
+    disk.free();
+    const GameRun again = playGame(tmp.path(), "prefs set Cash 6\nwait 1\n", file);
+    EXPECT_EQ(exitCode(again), 0) << again.out << again.err;
+    EXPECT_EQ(openClean(file)->getInt("Cash"), 6);
+}
+
+TEST(PrefStore, AGameOnAStoreAnotherGameHoldsSaysSo) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "prefs.sqlite3";
+    Holder first(file, {"Cash=7"});
+    ASSERT_TRUE(first.ready());
+
+    const GameRun held = playGame(tmp.path(), "expect pref Cash 7\nprefs set Cash 8\nwait 0.5\n", file);
+    EXPECT_NE(held.out.find("Another Convoy is using " + file.string()), std::string::npos) << held.out;
+    EXPECT_EQ(exitCode(held), 1) << held.out << held.err;
+    EXPECT_NE(held.err.find("\"Cash\" = 8"), std::string::npos) << held.err;
+
+    const GameRun elsewhere = playGame(tmp.path(), "prefs set Cash 8\nwait 0.5\nexpect pref Cash 8\n",
+                                       tmp.path() / "elsewhere.sqlite3");
+    EXPECT_EQ(exitCode(elsewhere), 0) << elsewhere.out << elsewhere.err;
+    EXPECT_EQ(first.release(), 0);
+    EXPECT_EQ(openClean(file)->getInt("Cash"), 7);
+}
+
 
 } // namespace

@@ -4,6 +4,8 @@
 //   store_child write PATH KEY=VALUE...   set the keys, then exit normally
 //   store_child burst PATH                flush a rising counter forever,
 //                                         writing each flushed value to stdout
+//   store_child hold PATH KEY=VALUE...    set and flush the keys, print "ready",
+//                                         keep the store open until stdin ends
 #include "platform/engine/store/pref_store.h"
 
 #include <unistd.h>
@@ -22,7 +24,7 @@ int openFailed(const std::vector<std::string>& messages) {
     return messages.empty() ? 0 : 3;
 }
 
-int write(const char* path, int argc, char** argv) {
+int write(const char* path, int argc, char** argv, bool hold) {
     std::vector<std::string> messages;
     auto store = engine::PrefStore::open(path, messages);
     if (int rc = openFailed(messages)) return rc;
@@ -30,6 +32,14 @@ int write(const char* path, int argc, char** argv) {
         const char* eq = std::strchr(argv[i], '=');
         if (!eq) return 2;
         store->setInt(std::string(argv[i], static_cast<size_t>(eq - argv[i])), std::atoi(eq + 1));
+    }
+    if (hold) {
+        store->flush();
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char c;
+        while (::read(STDIN_FILENO, &c, 1) > 0) {
+        }
     }
     return 0; // the store flushes as it is destroyed
 }
@@ -58,8 +68,9 @@ int burst(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "write") == 0) return write(argv[2], argc - 3, argv + 3);
+    if (argc >= 3 && std::strcmp(argv[1], "write") == 0) return write(argv[2], argc - 3, argv + 3, false);
+    if (argc >= 3 && std::strcmp(argv[1], "hold") == 0) return write(argv[2], argc - 3, argv + 3, true);
     if (argc == 3 && std::strcmp(argv[1], "burst") == 0) return burst(argv[2]);
-    std::fprintf(stderr, "usage: store_child write PATH KEY=VALUE... | burst PATH\n");
+    std::fprintf(stderr, "usage: store_child write|hold PATH KEY=VALUE... | burst PATH\n");
     return 2;
 }

@@ -4,11 +4,16 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -108,6 +113,9 @@ enum class OpenStatus { Ok, Damaged, Unusable };
 struct Opened {
     OpenStatus status = OpenStatus::Unusable;
     std::string reason;
+    int rc = SQLITE_OK;  // for Unusable: SQLite's error, if it came from SQLite
+    int sysErrno = 0;    // and the system's
+    bool readOnlyFile = false;
     sqlite3* db = nullptr;
     bool wal = false;
     std::map<std::string, int> values;
@@ -123,7 +131,15 @@ Opened fail(OpenStatus status, std::string reason, sqlite3* db = nullptr) {
 
 Opened failSqlite(sqlite3* db, int rc, const char* doing) {
     std::string why = std::string(doing) + ": " + errorText(db, rc);
-    return fail(isDamage(rc) ? OpenStatus::Damaged : OpenStatus::Unusable, why, db);
+    const int sysErrno = db ? sqlite3_system_errno(db) : 0;
+    // SQLite opens a file it may not write read-only, then fails on the side
+    // files it cannot make.
+    const bool readOnlyFile = db && sqlite3_db_readonly(db, "main") == 1;
+    Opened o = fail(isDamage(rc) ? OpenStatus::Damaged : OpenStatus::Unusable, why, db);
+    o.rc = rc;
+    o.sysErrno = sysErrno;
+    o.readOnlyFile = readOnlyFile;
+    return o;
 }
 
 // Checks that the open database has this game's layout. Returns what went
@@ -193,20 +209,12 @@ int loadValues(sqlite3* db, std::map<std::string, int>& out, std::string& proble
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Opens an existing store file and loads it. Damaged: the file is not a
-// store. Unusable: it may be fine but cannot be written here (values holds
-// whatever could be read).
-Opened openExisting(const fs::path& path) {
-    std::error_code ec;
-    fs::file_status st = fs::status(path, ec);
-    if (fs::is_directory(st)) return fail(OpenStatus::Damaged, "a folder is in its place");
-    if (st.type() == fs::file_type::none) return fail(OpenStatus::Unusable, "it cannot be inspected: " + ec.message());
-    if (!fs::is_regular_file(st)) return fail(OpenStatus::Damaged, "it is not a regular file");
-    auto size = fs::file_size(path, ec);
-    if (!ec && size == 0) return fail(OpenStatus::Damaged, "the file is empty");
-
+// Opens `name` (a path, or a file: address with SQLITE_OPEN_URI) and loads
+// every entry. Damaged: the file is not a store. Unusable: it could not be
+// read here.
+Opened openAndLoad(const char* name, int flags) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(name, &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return failSqlite(db, rc, "opening it");
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
@@ -221,8 +229,34 @@ Opened openExisting(const fs::path& path) {
         if (!problem.empty()) return fail(OpenStatus::Damaged, problem, db);
         return failSqlite(db, rc, "reading its entries");
     }
+    o.status = OpenStatus::Ok;
+    o.db = db;
+    return o;
+}
+
+// What is at `path`, when it cannot hold a store.
+std::optional<Opened> notAStoreFile(const fs::path& path) {
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (fs::is_directory(st)) return fail(OpenStatus::Damaged, "a folder is in its place");
+    if (st.type() == fs::file_type::none) return fail(OpenStatus::Unusable, "it cannot be inspected: " + ec.message());
+    if (!fs::is_regular_file(st)) return fail(OpenStatus::Damaged, "it is not a regular file");
+    auto size = fs::file_size(path, ec);
+    if (!ec && size == 0) return fail(OpenStatus::Damaged, "the file is empty");
+    return std::nullopt;
+}
+
+// Opens an existing store file for writing and loads it. Damaged: the file
+// is not a store. Unusable: it may be fine but cannot be written here (values
+// holds whatever could be read).
+Opened openExisting(const fs::path& path) {
+    if (auto bad = notAStoreFile(path)) return std::move(*bad);
+    Opened o = openAndLoad(path.c_str(), SQLITE_OPEN_READWRITE);
+    if (o.status != OpenStatus::Ok) return o;
+    sqlite3* db = o.db;
     if (sqlite3_db_readonly(db, "main") == 1) {
         Opened ro = fail(OpenStatus::Unusable, "the file is read-only", db);
+        ro.readOnlyFile = true;
         ro.values = std::move(o.values);
         return ro;
     }
@@ -233,25 +267,77 @@ Opened openExisting(const fs::path& path) {
         queryOne(db, "PRAGMA journal_mode", nullptr, &mode);
     }
     o.wal = sqlite3_stricmp(mode.c_str(), "wal") == 0;
-    if ((rc = exec(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) {
+    if (int rc = exec(db, "PRAGMA synchronous=FULL"); rc != SQLITE_OK) {
         Opened bad = failSqlite(db, rc, "setting it up");
         bad.values = std::move(o.values);
         return bad;
     }
-    o.status = OpenStatus::Ok;
-    o.db = db;
     return o;
+}
+
+// A file: address for `path` with the given query, so that any character of
+// the path stays part of it.
+std::string fileAddress(const fs::path& path, const char* query) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    out += '?';
+    out += query;
+    return out;
+}
+
+// Loads a store that cannot be opened for writing (a full disk or a
+// read-only folder stops SQLite from making its side files). The file is
+// only read, and closed again.
+Opened loadReadOnly(const fs::path& path) {
+    if (auto bad = notAStoreFile(path)) return std::move(*bad);
+    Opened o = openAndLoad(fileAddress(path, "mode=ro").c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (o.status != OpenStatus::Ok) {
+        // Without a write-ahead log holding commits the file alone is the
+        // whole store: it can be read without any side file.
+        std::error_code ec;
+        const fs::path wal = withSuffix(path, "-wal");
+        const auto walSize = fs::file_size(wal, ec);
+        if (!entryExists(wal) || (!ec && walSize == 0))
+            o = openAndLoad(fileAddress(path, "mode=ro&immutable=1").c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
+    if (o.db) {
+        sqlite3_close_v2(o.db);
+        o.db = nullptr;
+    }
+    return o;
+}
+
+using State = PrefStore::State;
+
+// What stops writing, from SQLite's error and the system's.
+State classify(int rc, int sysErrno) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT) return State::DiskFull;
+    if (primary == SQLITE_READONLY || sysErrno == EROFS || sysErrno == EACCES || sysErrno == EPERM)
+        return State::ReadOnly;
+    return State::WriteError;
 }
 
 // Builds an empty store beside `path` and renames it into place, so a crash
 // part-way never leaves a half-made file under the real name.
-bool createFresh(const fs::path& path, std::string& error) {
+bool createFresh(const fs::path& path, std::string& error, State& kind) {
     std::error_code ec;
+    kind = State::WriteError;
     fs::path dir = path.parent_path();
     if (!dir.empty()) {
         fs::create_directories(dir, ec);
         if (ec) {
             error = "cannot create folder " + dir.string() + ": " + ec.message();
+            kind = classify(SQLITE_CANTOPEN, ec.value());
             return false;
         }
     }
@@ -274,7 +360,10 @@ bool createFresh(const fs::path& path, std::string& error) {
                                 "COMMIT;";
         rc = exec(db, sql.c_str());
     }
-    if (rc != SQLITE_OK) error = errorText(db, rc);
+    if (rc != SQLITE_OK) {
+        error = errorText(db, rc);
+        kind = classify(rc, db ? sqlite3_system_errno(db) : 0);
+    }
     int closeRc = sqlite3_close(db);
     if (rc == SQLITE_OK && closeRc != SQLITE_OK) {
         rc = closeRc;
@@ -285,6 +374,7 @@ bool createFresh(const fs::path& path, std::string& error) {
         if (ec) {
             rc = SQLITE_CANTOPEN;
             error = ec.message();
+            kind = classify(rc, ec.value());
         }
     }
     if (rc != SQLITE_OK) {
@@ -294,6 +384,27 @@ bool createFresh(const fs::path& path, std::string& error) {
     }
     syncFolder(dir);
     return true;
+}
+
+// Removes what store creations that were killed left beside `path`:
+// "<name>.new-<pid>" and its journal. Only called while holding the store's
+// lock, so no other process is making one now.
+void removeCreationLeftovers(const fs::path& path) {
+    const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string prefix = path.filename().string() + ".new-";
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        std::string rest = name.substr(prefix.size());
+        for (const char* s : kSideFiles)
+            if (rest.ends_with(s)) rest.resize(rest.size() - std::strlen(s));
+        if (rest.empty() || rest.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (rest == std::to_string(::getpid())) continue; // this process's own creation
+        stale.push_back(it->path());
+    }
+    for (const auto& p : stale) fs::remove(p, ec);
 }
 
 // Renames `path` and its side files to "<path>.damaged-<stamp>[-N]". Returns
@@ -335,51 +446,172 @@ std::optional<fs::path> moveAside(const fs::path& path, std::string& error) {
 
 } // namespace
 
+// ---- the lock that keeps a store to one process ----------------------------
+
+// An exclusive flock on "<store>.lock", shared by every store of this process
+// that saves to the same file (a second flock from the same process on
+// another descriptor would be refused).
+struct PrefStore::Lock {
+    int fd = -1;
+    std::pair<dev_t, ino_t> id{};
+    ~Lock();
+};
+
+namespace {
+
+std::map<std::pair<dev_t, ino_t>, std::weak_ptr<PrefStore::Lock>>& heldLocks() {
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<PrefStore::Lock>> locks;
+    return locks;
+}
+
+enum class LockResult { Held, Busy, Unavailable };
+
+// Takes the lock of the store at `path`. Unavailable: no lock file can be
+// made or opened there (`sysErrno` says why).
+LockResult acquireLock(const fs::path& path, std::shared_ptr<PrefStore::Lock>& out, int& sysErrno) {
+    const fs::path lockFile = withSuffix(path, ".lock");
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        sysErrno = errno;
+        // A read-only folder may still hold the lock file of an earlier run.
+        fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return LockResult::Unavailable;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        sysErrno = errno ? errno : EINVAL;
+        ::close(fd);
+        return LockResult::Unavailable;
+    }
+    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    if (auto held = heldLocks()[id].lock()) {
+        ::close(fd);
+        out = std::move(held);
+        return LockResult::Held;
+    }
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        sysErrno = errno;
+        ::close(fd);
+        return sysErrno == EWOULDBLOCK ? LockResult::Busy : LockResult::Unavailable;
+    }
+    auto lock = std::make_shared<PrefStore::Lock>();
+    lock->fd = fd;
+    lock->id = id;
+    heldLocks()[id] = lock;
+    out = std::move(lock);
+    return LockResult::Held;
+}
+
+std::string anotherInstance(const fs::path& path) {
+    return "Another Convoy is using " + path.string();
+}
+
+} // namespace
+
+PrefStore::Lock::~Lock() {
+    auto& locks = heldLocks();
+    if (auto it = locks.find(id); it != locks.end() && it->second.expired()) locks.erase(it);
+    if (fd >= 0) ::close(fd); // closing the only descriptor releases the flock
+}
+
+// ---- the store ----------------------------------------------------------------
+
 std::unique_ptr<PrefStore> PrefStore::openInMemory() {
     return std::unique_ptr<PrefStore>(new PrefStore());
 }
 
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, std::vector<std::string>& messages) {
+    auto store = openInMemory();
+    store->file_ = path;
     auto inMemory = [&](const std::string& why, std::map<std::string, int> values = {}) {
         messages.push_back(why + " Progress is kept in memory only and will not be saved this session.");
-        auto store = openInMemory();
+        store->state_ = State::MemoryOnly;
+        store->why_ = why;
         store->values_ = std::move(values);
-        return store;
+        return std::move(store);
     };
-    auto adopt = [&](Opened&& o) {
-        auto store = openInMemory();
+    // Loaded read-only; saved to once the file can be written.
+    const std::string shown = path.string();
+    auto waitForWrite = [&](State kind, const std::string& why, std::map<std::string, int> values) {
         store->path_ = path;
-        store->db_ = o.db;
-        store->wal_ = o.wal;
-        store->values_ = std::move(o.values);
-        int rc = sqlite3_prepare_v3(store->db_,
-                                    "INSERT INTO prefs(key, value) VALUES(?1, ?2)"
-                                    " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                    -1, SQLITE_PREPARE_PERSISTENT, &store->upsert_, nullptr);
-        if (rc != SQLITE_OK) {
-            std::string why = errorText(store->db_, rc);
-            sqlite3_close_v2(store->db_);
-            store->db_ = nullptr;
-            store->path_.clear();
-            messages.push_back("Save file " + path.string() + " cannot be written (" + why +
-                               "). Progress is kept in memory only and will not be saved this session.");
+        store->values_ = std::move(values);
+        store->cannotSave(kind, why);
+        const bool loaded = !store->values_.empty();
+        std::string said = "Save file " + shown + " cannot be written: ";
+        if (kind == State::DiskFull) said += "its disk is full";
+        else if (kind == State::ReadOnly) said += "it or its folder is read-only";
+        else said += "it cannot be changed";
+        said += " (" + why + ").";
+        if (loaded) said += " Its progress was loaded.";
+        if (kind == State::DiskFull)
+            said += " Progress will be saved when space is free.";
+        else
+            said += " Progress will not be kept until its folder is writable.";
+        messages.push_back(said);
+        return std::move(store);
+    };
+    // The file could be opened but not written (or not made): read what it
+    // holds, and save once it can be written.
+    auto cannotWrite = [&](const Opened& o, State kind) {
+        const bool present = entryExists(path);
+        if (!present) {
+            if (kind == State::WriteError)
+                return inMemory("Save file " + shown + " cannot be created (" + o.reason + ").");
+            return waitForWrite(kind, o.reason, {});
         }
-        return store;
+        std::map<std::string, int> values = o.values;
+        if (o.values.empty()) {
+            Opened ro = loadReadOnly(path);
+            if (ro.status != OpenStatus::Ok)
+                return inMemory("Save file " + shown + " cannot be used (" + o.reason + "; reading it: " + ro.reason +
+                                "); it was left untouched.");
+            values = std::move(ro.values);
+        }
+        return waitForWrite(kind, o.reason, std::move(values));
     };
 
     if (path.empty()) return inMemory("No save file was named.");
-    const std::string shown = path.string();
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
     if (st.type() == fs::file_type::none) return inMemory("Save file " + shown + " cannot be inspected (" + ec.message() + ").");
-    const bool present = fs::exists(st);
+    bool present = fs::exists(st);
     const bool danglingLink = !present && fs::is_symlink(fs::symlink_status(path, ec));
+
+    int lockErrno = 0;
+    switch (acquireLock(path, store->lock_, lockErrno)) {
+    case LockResult::Held: break;
+    case LockResult::Busy: {
+        Opened ro = present ? loadReadOnly(path) : Opened{};
+        messages.push_back(anotherInstance(path) + (ro.status == OpenStatus::Ok ? ": its progress was loaded, but" : ":") +
+                           " nothing played here will be saved.");
+        store->state_ = State::Locked;
+        store->why_ = "another Convoy is using it";
+        store->values_ = std::move(ro.values);
+        return store;
+    }
+    case LockResult::Unavailable: {
+        Opened o = fail(OpenStatus::Unusable, "its lock file cannot be made: " + std::string(std::strerror(lockErrno)));
+        return cannotWrite(o, classify(SQLITE_CANTOPEN, lockErrno));
+    }
+    }
+    removeCreationLeftovers(path);
 
     if (present || danglingLink) {
         Opened o = danglingLink ? fail(OpenStatus::Damaged, "it is a link to a missing file") : openExisting(path);
-        if (o.status == OpenStatus::Ok) return adopt(std::move(o));
+        if (o.status == OpenStatus::Ok) {
+            std::string why;
+            store->values_ = std::move(o.values);
+            if (!store->attach(o.db, o.wal, why)) return inMemory("Save file " + shown + " cannot be written (" + why + ").");
+            store->state_ = State::Saving;
+            return store;
+        }
         if (o.status == OpenStatus::Unusable)
-            return inMemory("Save file " + shown + " cannot be used (" + o.reason + ").", std::move(o.values));
+            return cannotWrite(o, o.readOnlyFile ? State::ReadOnly : classify(o.rc, o.sysErrno));
         std::string error;
         auto moved = moveAside(path, error);
         if (!moved)
@@ -400,10 +632,86 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, std::vector<std
     }
 
     std::string error;
-    if (!createFresh(path, error)) return inMemory("Save file " + shown + " cannot be created (" + error + ").");
+    State kind = State::WriteError;
+    if (!createFresh(path, error, kind)) {
+        Opened o = fail(OpenStatus::Unusable, error);
+        return cannotWrite(o, kind);
+    }
     Opened o = openExisting(path);
-    if (o.status != OpenStatus::Ok) return inMemory("New save file " + shown + " cannot be opened (" + o.reason + ").");
-    return adopt(std::move(o));
+    if (o.status != OpenStatus::Ok) {
+        if (o.status == OpenStatus::Unusable && classify(o.rc, o.sysErrno) != State::WriteError)
+            return waitForWrite(classify(o.rc, o.sysErrno), o.reason, {});
+        return inMemory("New save file " + shown + " cannot be opened (" + o.reason + ").");
+    }
+    std::string why;
+    if (!store->attach(o.db, o.wal, why)) return inMemory("Save file " + shown + " cannot be written (" + why + ").");
+    store->state_ = State::Saving;
+    return store;
+}
+
+// Takes the open database as the store's file.
+bool PrefStore::attach(sqlite3* db, bool wal, std::string& why) {
+    db_ = db;
+    wal_ = wal;
+    int rc = sqlite3_prepare_v3(db_,
+                                "INSERT INTO prefs(key, value) VALUES(?1, ?2)"
+                                " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+    if (rc != SQLITE_OK) {
+        why = errorText(db_, rc);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return false;
+    }
+    path_ = file_;
+    return true;
+}
+
+// Tries again to open the file for writing, after a full disk or a
+// read-only folder stopped it.
+bool PrefStore::reopen() {
+    if (db_) return true;
+    if (closed_ || path_.empty()) return false;
+    if (state_ != State::DiskFull && state_ != State::ReadOnly && state_ != State::WriteError) return false;
+    if (!lock_) {
+        int lockErrno = 0;
+        switch (acquireLock(path_, lock_, lockErrno)) {
+        case LockResult::Held: break;
+        case LockResult::Busy:
+            // Another game started on the file meanwhile: it keeps it.
+            state_ = State::Locked;
+            why_ = "another Convoy is using it";
+            path_.clear();
+            return false;
+        case LockResult::Unavailable:
+            cannotSave(classify(SQLITE_CANTOPEN, lockErrno), "its lock file cannot be made: " + std::string(std::strerror(lockErrno)));
+            return false;
+        }
+    }
+    if (!entryExists(path_)) {
+        std::string error;
+        State kind = State::WriteError;
+        if (!createFresh(path_, error, kind)) {
+            cannotSave(kind, error);
+            return false;
+        }
+    }
+    Opened o = openExisting(path_);
+    if (o.status != OpenStatus::Ok) {
+        cannotSave(o.readOnlyFile ? State::ReadOnly : o.status == OpenStatus::Damaged ? State::WriteError : classify(o.rc, o.sysErrno),
+             o.reason);
+        return false;
+    }
+    // The game's values stay: they are newer than what the file held.
+    std::string why;
+    if (!attach(o.db, o.wal, why)) {
+        cannotSave(State::WriteError, why);
+        return false;
+    }
+    state_ = State::Saving;
+    why_.clear();
+    lastError_.clear();
+    return true;
 }
 
 PrefStore::~PrefStore() {
@@ -419,7 +727,7 @@ void PrefStore::setInt(const std::string& key, int value) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return; // already what the file will hold
     values_.insert_or_assign(key, value);
-    if (!db_) return;
+    if (file_.empty() || closed_) return;
     pendingValues_.insert_or_assign(key, value);
     if (!hasPending_) pendingAge_ = 0.0;
     hasPending_ = true;
@@ -431,23 +739,25 @@ bool PrefStore::hasKey(const std::string& key) const {
 
 void PrefStore::deleteAll() {
     values_.clear();
-    if (!db_) return;
+    if (file_.empty() || closed_) return;
     pendingValues_.clear();
     pendingClear_ = true;
     if (!hasPending_) pendingAge_ = 0.0;
     hasPending_ = true;
 }
 
-void PrefStore::recordError(const std::string& what) {
-    lastError_ = "Could not save progress to " + path_.string() + ": " + what;
+void PrefStore::cannotSave(State state, const std::string& why) {
+    state_ = state;
+    why_ = why;
+    lastError_ = "Could not save progress to " + file_.string() + ": " + why;
 }
 
 bool PrefStore::commitPending(bool durable) {
-    if (!db_) {
-        hasPending_ = false;
+    if (!hasPending_ && !(durable && unsynced_)) {
+        if (db_) state_ = State::Saving; // nothing is at risk
         return true;
     }
-    if (!hasPending_ && !(durable && unsynced_)) return true;
+    if (!db_ && !reopen()) return false;
 
     // Without a wait for the disk, a WAL commit still survives the process
     // being killed; only a power cut could lose it, until the next flush.
@@ -457,7 +767,7 @@ bool PrefStore::commitPending(bool durable) {
     sqlite3_busy_timeout(db_, durable ? 2000 : 0);
     if (rc == SQLITE_OK) rc = exec(db_, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
-        recordError(errorText(db_, rc));
+        cannotSave(classify(rc, sqlite3_system_errno(db_)), errorText(db_, rc));
         return false;
     }
     if (pendingClear_) rc = exec(db_, "DELETE FROM prefs");
@@ -476,9 +786,10 @@ bool PrefStore::commitPending(bool durable) {
         rc = exec(db_, ("PRAGMA user_version=" + std::to_string(kFormatVersion)).c_str());
     if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
     if (rc != SQLITE_OK) {
+        const int sysErrno = sqlite3_system_errno(db_);
         std::string why = errorText(db_, rc);
         exec(db_, "ROLLBACK");
-        recordError(why);
+        cannotSave(classify(rc, sysErrno), why);
         return false;
     }
     pendingValues_.clear();
@@ -486,6 +797,8 @@ bool PrefStore::commitPending(bool durable) {
     hasPending_ = false;
     unsynced_ = unsynced;
     lastError_.clear();
+    why_.clear();
+    state_ = State::Saving;
     return true;
 }
 
@@ -494,22 +807,35 @@ void PrefStore::flush() {
 }
 
 void PrefStore::tick(double realSeconds) {
-    if (!hasPending_) return;
-    if (realSeconds > 0.0) pendingAge_ += realSeconds; // NaN and negative steps add nothing
+    const double dt = realSeconds > 0.0 ? realSeconds : 0.0; // NaN and negative steps add nothing
+    if (!hasPending_) {
+        // Nothing waits, but the player is told progress cannot be saved:
+        // look now and then whether it can be again.
+        if (state_ == State::Saving) return;
+        reopenAge_ += dt;
+        if (reopenAge_ < kReopenDelay) return;
+        reopenAge_ = 0.0;
+        if (db_) commitPending(true);
+        else reopen();
+        return;
+    }
+    pendingAge_ += dt;
     if (pendingAge_ < kAutoCommitDelay) return;
     if (!commitPending(false)) pendingAge_ = 0.0; // try again after another delay
 }
 
 void PrefStore::close() {
-    if (!db_) return;
+    if (closed_) return;
     flush();
-    sqlite3_finalize(upsert_);
-    upsert_ = nullptr;
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    pendingValues_.clear();
-    pendingClear_ = false;
-    hasPending_ = false;
+    closed_ = true;
+    if (db_) {
+        sqlite3_finalize(upsert_);
+        upsert_ = nullptr;
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    lock_.reset();
+    // What could not be written stays listed for unsavedSummary().
 }
 
 std::map<std::string, int> PrefStore::snapshot() const {
@@ -522,6 +848,45 @@ const fs::path& PrefStore::path() const {
 
 const std::string& PrefStore::lastError() const {
     return lastError_;
+}
+
+std::string PrefStore::problem() const {
+    switch (state_) {
+    case State::Saving: return {};
+    case State::DiskFull: return "Progress cannot be saved: the disk is full; it will be saved when space is free";
+    case State::ReadOnly:
+        return "Progress cannot be saved: " + file_.string() + " is read-only; it will be kept once its folder is writable";
+    case State::WriteError:
+        return "Progress cannot be saved to " + file_.string() + " (" + why_ + "); it will be saved when the file can be written";
+    case State::Locked: return anotherInstance(file_) + "; progress made here will not be saved";
+    case State::MemoryOnly:
+        if (file_.empty()) return {};
+        return "Progress will not be saved this session: " + why_;
+    }
+    return {};
+}
+
+std::string PrefStore::unsavedSummary() const {
+    if (!hasPending_) return {};
+    std::string why;
+    switch (state_) {
+    case State::DiskFull: why = "the disk is full"; break;
+    case State::ReadOnly: why = "it is read-only"; break;
+    case State::Locked: why = "another Convoy is using it"; break;
+    default: why = why_.empty() ? lastError_ : why_; break;
+    }
+    std::string out = "Progress was not saved to " + file_.string() + " (" + why + "). Not saved: ";
+    if (pendingClear_) out += pendingValues_.empty() ? "the wipe of all progress" : "the wipe of all progress, then ";
+    constexpr std::size_t kListed = 12;
+    std::size_t n = 0;
+    for (const auto& [key, value] : pendingValues_) {
+        if (n == kListed) break;
+        if (n++) out += ", ";
+        out += '"' + key + "\" = " + std::to_string(value);
+    }
+    if (pendingValues_.size() > kListed) out += " and " + std::to_string(pendingValues_.size() - kListed) + " more";
+    out += '.';
+    return out;
 }
 
 fs::path defaultStorePath() {

@@ -25,18 +25,38 @@ namespace engine {
 // The file is never left half-written: killing the process at any instant
 // leaves at least the last flushed state.
 //
+// While the file cannot be written (a full disk, a read-only folder) every
+// write waits in memory and is retried by tick() and flush(), in one
+// transaction, until it lands; state() and problem() say why, and
+// unsavedSummary() what is still waiting. One process at a time saves to a
+// file: the store holds an exclusive lock on "<path>.lock" from open() to
+// close(), and a second process opening the same file gets its values
+// read-only (state() Locked) and writes nothing.
+//
 // All calls come from the main thread.
 class PrefStore {
 public:
+    enum class State {
+        Saving,     // writes reach the file
+        DiskFull,   // the disk is full: writes wait in memory, retried
+        ReadOnly,   // the file or its folder is read-only: writes wait in memory, retried
+        WriteError, // another write failure: writes wait in memory, retried
+        Locked,     // another process saves to this file: nothing is written
+        MemoryOnly, // no file to save to (openInMemory(), or none could be made)
+    };
+
     // Opens the store at `path`, creating it (and its folders) when absent.
     // Never throws for a bad file: a file that is not a valid store (random
     // bytes, truncated, empty, a folder in its place, another program's
     // database) is renamed to "<path>.damaged-<timestamp>" together with its
     // SQLite side files, a message naming both paths is appended to
-    // `messages`, and a fresh empty store is started at `path`. When no store
-    // can be written there (read-only folder, locked or unwritable file), the
-    // store keeps its values in memory only (with what could still be read
-    // from the file) and `messages` says so; path() is then empty.
+    // `messages`, and a fresh empty store is started at `path`. An intact
+    // file that cannot be written now (full disk, read-only folder or file)
+    // is loaded read-only and saved to once it can be; a file another
+    // process holds is loaded read-only and never written. When no store can
+    // be made there at all, the store keeps its values in memory only and
+    // path() is empty. Every such case adds a message. Leftovers of a store
+    // creation that was killed ("<path>.new-<pid>") are removed.
     static std::unique_ptr<PrefStore> open(const std::filesystem::path& path,
                                            std::vector<std::string>& messages);
     // A store that never touches the disk.
@@ -53,38 +73,61 @@ public:
 
     void flush();
     void tick(double realSeconds);
-    // Flushes and closes the file. The store stays usable afterwards, in
-    // memory only.
+    // Flushes, closes the file and gives up the lock. The store stays usable
+    // afterwards, in memory only; what could not be saved is still reported
+    // by unsavedSummary().
     void close();
 
     std::map<std::string, int> snapshot() const;
-    // The file this store saves to; empty for a store that never had one
-    // (openInMemory(), or open() falling back to memory).
+    // The file this store saves to, or will save to once it can be written;
+    // empty for a store that has none (openInMemory(), open() falling back
+    // to memory, a file held by another process).
     const std::filesystem::path& path() const;
     // Why the last attempt to write to the file failed; empty while every
     // commit succeeds. Failed writes stay pending and are retried by tick()
     // and flush().
     const std::string& lastError() const;
 
+    State state() const { return state_; }
+    // A sentence for the player while progress is not being saved (empty
+    // while it is, and for openInMemory()).
+    std::string problem() const;
+    // Writes that have not reached the file: names the file, says why and
+    // lists the keys. Empty when nothing is waiting.
+    std::string unsavedSummary() const;
+    bool hasUnsaved() const { return hasPending_; }
+
     // Delay between a write and the tick() that commits it.
     static constexpr double kAutoCommitDelay = 0.5;
+    // While no file is open (read-only folder, full disk at start), how often
+    // tick() tries to open it again.
+    static constexpr double kReopenDelay = 2.0;
+
+    struct Lock;
 
 private:
     PrefStore() = default;
     bool commitPending(bool durable);
-    bool syncCommitted();
-    void recordError(const std::string& what);
+    bool reopen();
+    bool attach(sqlite3* db, bool wal, std::string& why);
+    void cannotSave(State state, const std::string& why);
 
-    std::filesystem::path path_;
+    std::filesystem::path file_;     // the file asked for (empty: openInMemory())
+    std::filesystem::path path_;     // the file saved to, now or once it can be
+    std::shared_ptr<Lock> lock_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     bool wal_ = false;           // WAL journal: cheap unsynced commits are safe
     bool unsynced_ = false;      // committed without fsync since the last flush
+    bool closed_ = false;
+    State state_ = State::MemoryOnly;
+    std::string why_;            // what stops saving, for messages
     std::map<std::string, int> values_;
     std::map<std::string, int> pendingValues_;
     bool pendingClear_ = false;  // deleteAll() not yet committed
     bool hasPending_ = false;
     double pendingAge_ = 0.0;
+    double reopenAge_ = 0.0;
     std::string lastError_;
 };
 
