@@ -10,7 +10,12 @@ CONVOY_REFLECT(GamePlay) {
     r.field("ParkingImage", &GamePlay::ParkingImage)
         .state("ParkingTime", &GamePlay::ParkingTime)
         .field("rain", &GamePlay::rain)
-        .field("HeadLights", &GamePlay::HeadLights);
+        .field("HeadLights", &GamePlay::HeadLights)
+        .computed("heldAtGate", [](const GamePlay& g) { return g.heldAtGate(); })
+        .computed("frozen", [](const GamePlay& g) {
+            const auto* body = g.getComponent<physics::Rigidbody>();
+            return body && body->kinematic();
+        });
 }
 
 namespace {
@@ -32,37 +37,45 @@ void GamePlay::setFrozen(bool frozen) {
 
 void GamePlay::Update() {
     PlayUI* ui = PlayUI::instance();
-    if (ui && ui->busActive) {
+    // A release that falls due during a pause waits for Resume.
+    if (ui && ui->busActive && !ui->paused()) {
         setFrozen(false);
+        heldAtGate_ = false;
         ui->busActive = false;
     }
 }
 
 void GamePlay::OnCollisionEnter(engine::GameObject& other) {
     if (!other.compareTag("Police")) return;
-    if (PlayUI* ui = PlayUI::instance()) ui->GameOver();
+    if (PlayUI* ui = PlayUI::instance()) ui->GameOver(PlayUI::Loss::PoliceContact);
 }
 
 void GamePlay::OnTriggerEnter(engine::GameObject& other) {
     if (!other.compareTag("BusCheck")) return;
     setFrozen(true);
+    heldAtGate_ = true;
     other.setActive(false);
     if (PlayUI* ui = PlayUI::instance()) ui->showDialoguePanel();
 }
 
 void GamePlay::OnTriggerStay(engine::GameObject& other) {
     if (!other.compareTag("Parking")) return;
+    // Nothing is won behind the pause panel: the gauge holds until Resume.
+    if (PlayUI* ui = PlayUI::instance(); ui && ui->paused()) return;
     if (ParkingTime < 1.0f) {
         ParkingTime += kParkingStep;
         if (engine::Image* img = ParkingImage.get()) img->setFillAmount(ParkingTime);
     } else if (ParkingTime > 1.0f) {
+        // Disabling the bay's collider reports the vehicle leaving it at once;
+        // the gauge stays full for the win.
+        parked_ = true;
         if (auto* col = other.getComponent<physics::Collider>()) col->setEnabled(false);
         if (PlayUI* ui = PlayUI::instance()) ui->LevelComplete();
     }
 }
 
 void GamePlay::OnTriggerExit(engine::GameObject& other) {
-    if (!other.compareTag("Parking")) return;
+    if (!other.compareTag("Parking") || parked_) return;
     ParkingTime = 0;
     if (engine::Image* img = ParkingImage.get()) img->setFillAmount(0);
 }

@@ -17,6 +17,8 @@ public:
 
     // The component of the active vehicle, set on its first frame.
     static GamePlay* instance();
+    // Frozen by a gate check and not released yet.
+    bool heldAtGate() const { return heldAtGate_; }
 
     void Start() override;
     void Update() override;
@@ -28,4 +30,7 @@ public:
 
 private:
     void setFrozen(bool frozen);
+
+    bool heldAtGate_ = false;
+    bool parked_ = false; // the gauge filled and the win is being reported
 };

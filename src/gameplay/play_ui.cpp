@@ -14,6 +14,7 @@
 #include "platform/engine/resources.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/radar/minimap.h"
+#include "platform/tween/tween.h"
 #include "platform/vehicle/follow_camera.h"
 #include "platform/vehicle/car_controller.h"
 #include "screens/tween_actions.h"
@@ -63,7 +64,10 @@ CONVOY_REFLECT(PlayUI) {
         .field("LightButton", &PlayUI::LightButton)
         .field("LightOn", &PlayUI::LightOn)
         .field("LightOff", &PlayUI::LightOff)
+        .field("gameOverReason", &PlayUI::gameOverReason)
         .computed("countdownRunning", [](const PlayUI& p) { return p.countdownRunning(); })
+        .computed("missionOver", [](const PlayUI& p) { return p.missionOver(); })
+        .computed("paused", [](const PlayUI& p) { return p.paused(); })
         .computed("level", [](const PlayUI& p) { return p.levelIndex(); })
         .computed("vehicle", [](const PlayUI& p) { return p.vehicleIndex(); })
         .computed("skyExposure",
@@ -80,7 +84,7 @@ CONVOY_REFLECT(PlayUI) {
         .method("StartStopTime", &PlayUI::StartStopTime)
         .routine("TimeLeft", &PlayUI::TimeLeft)
         .method("LevelComplete", &PlayUI::LevelComplete)
-        .method("GameOver", &PlayUI::GameOver)
+        .method("GameOver", static_cast<void (PlayUI::*)()>(&PlayUI::GameOver))
         .method("onClickPauseButton", &PlayUI::onClickPauseButton)
         .method("onClickResumeButton", &PlayUI::onClickResumeButton)
         .method("onClickRestartButton", &PlayUI::onClickRestartButton)
@@ -106,6 +110,8 @@ constexpr float kFadeStep = 0.01f;
 constexpr double kFadeWait = 0.02;
 constexpr float kKeypadSeconds = 0.5f;
 constexpr const char* kNoCompletion = " ";
+constexpr const char* kPoliceContactReason = "You hit a police vehicle";
+constexpr const char* kTimeUpReason = "Time is up";
 
 bool oneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
@@ -160,6 +166,12 @@ void PlayUI::Start() {
 
 void PlayUI::OnDestroy() {
     if (gInstance.get() == this) gInstance.reset();
+}
+
+void PlayUI::Update() {
+    if (!engine::input().backKeyDown()) return;
+    if (phase_ == Phase::Driving) onClickPauseButton();
+    else if (phase_ == Phase::Paused) onClickResumeButton();
 }
 
 // ---- indices -----------------------------------------------------------------------
@@ -345,6 +357,7 @@ void PlayUI::onClickDriveButton() {
     setActive(timer, true);
     setActive(playPanel, true);
     levelRunning = levelIndex();
+    if (!missionOver()) phase_ = Phase::Driving;
     startCountdown();
 }
 
@@ -376,7 +389,7 @@ engine::Routine PlayUI::TimeLeft() {
             left = 0;
             if (engine::Text* text = TimeText.get()) text->text = clockText();
             countdown_ = {};
-            GameOver();
+            GameOver(Loss::TimeUp);
             break;
         }
     }
@@ -396,6 +409,9 @@ void PlayUI::StartStopTime(int t) {
 }
 
 void PlayUI::LevelComplete() {
+    if (missionOver()) return; // the first outcome stands
+    phase_ = Phase::Won;
+    closeKeypadAtOutcome();
     setVehicleSound(false);
     sounds::success();
     StartStopTime(0);
@@ -407,19 +423,31 @@ void PlayUI::LevelComplete() {
     requestInterstitial();
 }
 
-void PlayUI::GameOver() {
+void PlayUI::GameOver() { GameOver(Loss::Unsaid); }
+
+void PlayUI::GameOver(Loss why) {
+    if (missionOver()) return; // the first outcome stands
+    phase_ = Phase::Lost;
+    closeKeypadAtOutcome();
+    if (engine::Text* t = gameOverReason.get())
+        t->text = why == Loss::PoliceContact ? kPoliceContactReason : why == Loss::TimeUp ? kTimeUpReason : "";
     setVehicleSound(false);
     StartStopTime(0);
     engine::log().info("gameover when play");
     sounds::failure();
     freezePlayerVehicle(true);
     setActive(playPanel, false);
+    setActive(pausePanel, false); // a police car that runs into the paused vehicle
     setActive(gameOverPanel, true);
     requestInterstitial();
     engine::time().timeScale = 0.2;
 }
 
 void PlayUI::onClickPauseButton() {
+    if (phase_ != Phase::Driving) return;
+    phase_ = Phase::Paused;
+    // The keypad is not drawn over the pause panel; Resume shows it again, entry kept.
+    if (keypadUp_) setKeypadScale(0);
     setVehicleSound(false);
     sounds::click();
     freezePlayerVehicle(true);
@@ -431,9 +459,16 @@ void PlayUI::onClickPauseButton() {
 }
 
 void PlayUI::onClickResumeButton() {
+    if (phase_ != Phase::Paused) return;
+    phase_ = Phase::Driving;
     setVehicleSound(true);
     sounds::click();
-    freezePlayerVehicle(false);
+    // A vehicle held at a gate stays held until its release (which, if it
+    // fell due during the pause, the vehicle's handler carries out now).
+    GameObject* bus = engine::current().findWithTag("PoliceBus");
+    const GamePlay* handler = bus ? bus->getComponent<GamePlay>() : nullptr;
+    if (!handler || !handler->heldAtGate()) freezePlayerVehicle(false);
+    if (keypadUp_) setKeypadScale(1);
     engine::time().timeScale = 1.0;
     setActive(playPanel, true);
     setActive(pausePanel, false);
@@ -459,17 +494,39 @@ void PlayUI::onClickNextButton() {
 // ---- keypad ------------------------------------------------------------------------------
 
 void PlayUI::showDialoguePanel() {
+    if (missionOver()) return;
+    keypadUp_ = true;
     if (!passwords.empty()) {
         const int r = engine::current().random().range(0, static_cast<int>(passwords.size()));
         if (engine::Text* t = mypassword.get()) t->text = passwords[static_cast<std::size_t>(r)];
     }
     sounds::popup();
+    if (paused()) return; // shown on resume
     if (GameObject* panel = dialoguePanel.get())
         actions::ScaleAction(*panel, 1.0f, kKeypadSeconds, tween::Ease::Linear, tween::LoopMode::None, 0.0f,
                              kNoCompletion, gameObject());
 }
 
+void PlayUI::setKeypadScale(float scale) {
+    GameObject* panel = dialoguePanel.get();
+    if (!panel) return;
+    tween::stop(*panel, false);
+    panel->transform().setLocalScale({scale, scale, scale});
+}
+
+void PlayUI::closeKeypadAtOutcome() {
+    // Nothing the keypad started may release the vehicle now.
+    cancelInvoke("closeDialoguePanel");
+    cancelInvoke("gateOpen");
+    cancelInvoke("BusAgainActive");
+    busActive = false;
+    keypadUp_ = false;
+    setKeypadScale(0);
+    if (engine::Text* t = enterPassword.get()) t->text.clear();
+}
+
 void PlayUI::onClickButton(int no) {
+    if (missionOver()) return;
     sounds::click();
     if (engine::Text* t = enterPassword.get()) t->text += std::to_string(no);
 }
@@ -479,6 +536,7 @@ void PlayUI::onClickClearButton() {
 }
 
 void PlayUI::onClickOkButton() {
+    if (missionOver()) return;
     sounds::click();
     engine::Text* shown = mypassword.get();
     engine::Text* typed = enterPassword.get();
@@ -497,6 +555,8 @@ void PlayUI::onClickOkButton() {
 }
 
 void PlayUI::closeDialoguePanel() {
+    if (missionOver()) return;
+    keypadUp_ = false;
     sounds::popup();
     if (GameObject* panel = dialoguePanel.get())
         actions::ScaleAction(*panel, 0.0f, kKeypadSeconds, tween::Ease::Linear, tween::LoopMode::None, 0.0f,
@@ -505,6 +565,7 @@ void PlayUI::closeDialoguePanel() {
 }
 
 void PlayUI::gateOpen() {
+    if (missionOver()) return;
     // The clamped index, like the set-up: a damaged saved level plays a real
     // level, and that level's gate must open.
     const GateEntry* g = gateAfterKeypad(levelIndex());
@@ -515,6 +576,7 @@ void PlayUI::gateOpen() {
 }
 
 void PlayUI::BusAgainActive() {
+    if (missionOver()) return;
     busActive = true;
     aimCompass();
 }

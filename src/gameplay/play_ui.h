@@ -54,11 +54,13 @@ public:
     engine::Ref<engine::AudioSource> RainAudioSource;
     engine::Ref<engine::Button> LightButton;
     engine::Sprite LightOn, LightOff;
+    engine::Ref<engine::Text> gameOverReason; // in the failure panel: why the mission was lost
 
     // The live controller, set on its first frame.
     static PlayUI* instance();
 
     void Start() override;
+    void Update() override; // the back key: pause while driving, resume on the pause panel
     void OnDestroy() override;
 
     // ---- set-up ----------------------------------------------------------------
@@ -78,6 +80,9 @@ public:
     engine::Routine TimeLeft();
     void LevelComplete();
     void GameOver();
+    // Why a mission is lost; the failure panel says which.
+    enum class Loss { Unsaid, PoliceContact, TimeUp };
+    void GameOver(Loss why);
     void onClickPauseButton();
     void onClickResumeButton();
     void onClickRestartButton();
@@ -102,6 +107,14 @@ public:
     // Whether a countdown routine is running (for tests and the autopilot).
     bool countdownRunning() const;
 
+    // Where the mission stands. Once it is won or lost nothing changes the
+    // outcome: the first of LevelComplete and GameOver acts, later ones and
+    // the keypad do nothing.
+    enum class Phase { SettingUp, Driving, Paused, Won, Lost };
+    Phase phase() const { return phase_; }
+    bool missionOver() const { return phase_ == Phase::Won || phase_ == Phase::Lost; }
+    bool paused() const { return phase_ == Phase::Paused; }
+
 private:
     void showBlackScreen();
     void setExposure(float exposure);
@@ -111,6 +124,11 @@ private:
     void startCountdown();
     void aimCompass();
     std::string clockText() const;
+    void setKeypadScale(float scale);
+    void closeKeypadAtOutcome();
+
+    Phase phase_ = Phase::SettingUp;
+    bool keypadUp_ = false; // opened at a gate check and not closed yet (kept through a pause)
 
     engine::RoutineHandle countdown_;
     // The last bad saved value warned about (none yet: a value no store holds in practice).

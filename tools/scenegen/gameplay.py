@@ -1011,6 +1011,7 @@ def build_canvas(markers):
 
     # Game over.
     go = canvas.add(panel("GameOverPanel", "Mission Failed", color=(0.3, 0.05, 0.05, 0.92)))
+    go.add(ui_text("Reason", "", pos=(0, 100), size=(560, 44), font=30, color=(1, 0.9, 0.3, 1)))  # why it failed
     go.add(ui_text("Hint", "Drive carefully and mind the clock.", pos=(0, 50), size=(560, 50), font=26))
     for k, (name, label, method) in enumerate((("RestartButton", "Restart", "onClickRestartButton"),
                                                ("HomeButton", "Home", "onClickHomeButton"))):
@@ -1074,6 +1075,7 @@ def build_play_ui():
         LightButton=C + "/PlayPanel/LightButton",
         LightOn="LightOn",
         LightOff="LightOff",
+        gameOverReason=C + "/GameOverPanel/Reason",
         **gates,
     )])
 

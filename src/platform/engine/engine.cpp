@@ -319,6 +319,8 @@ bool Engine::loadSceneNow(const std::string& name, std::string& error) {
     for (auto& r : doomed) destroyNow(r);
     ++sceneHandle_;
     sceneName_ = name;
+    // The sky belongs to the scene that set it; the new scene's file may set its own.
+    resources().resetSkybox();
     if (!sceneBuilder_) {
         error = "no scene loader is installed";
         return false;

@@ -270,4 +270,16 @@ std::shared_ptr<Material> Resources::skybox() {
     return skybox_;
 }
 
+void Resources::resetSkybox(const Material* sky) {
+    Material& m = *skybox();
+    m.floats.clear();
+    m.colors.clear();
+    m.textures.clear();
+    m.setFloat("_Exposure", 1.0f);
+    if (!sky) return;
+    for (const auto& [k, v] : sky->floats) m.floats[k] = v;
+    for (const auto& [k, v] : sky->colors) m.colors[k] = v;
+    for (const auto& [k, v] : sky->textures) m.textures[k] = v;
+}
+
 } // namespace engine

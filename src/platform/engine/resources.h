@@ -77,9 +77,14 @@ public:
     void addTexture(std::shared_ptr<Texture> t) { textures_[t->name] = std::move(t); }
     void addAudioClip(std::shared_ptr<AudioClip> c);
 
-    // The shared sky material (its "_Exposure" darkens night and rain).
+    // The sky material of the scene on show (its "_Exposure" darkens night
+    // and rain). It belongs to the scene: each scene switch puts it back to
+    // the default sky (exposure 1), or to the scene file's own sky, in place,
+    // so what one scene does to the sky never reaches the next.
     std::shared_ptr<Material> skybox();
     void setSkybox(std::shared_ptr<Material> m) { skybox_ = std::move(m); }
+    // The sky becomes `sky`'s properties, or the default sky without one.
+    void resetSkybox(const Material* sky = nullptr);
 
     using ImageDecoder = std::function<std::shared_ptr<Texture>(const std::string& bytes, std::string* error)>;
     void setImageDecoder(ImageDecoder d) { decoder_ = std::move(d); }

@@ -662,6 +662,7 @@ struct BuiltScene {
     std::vector<std::shared_ptr<GameObject>> roots;
     std::shared_ptr<TemplateSet> templates = std::make_shared<TemplateSet>();
     LocalResources local;
+    std::shared_ptr<Material> sky; // the file's own sky, when it sets one
 };
 
 void readResourcesBlock(const Json& block, Resources* resources, LocalResources& local, Errors& errs) {
@@ -726,8 +727,9 @@ bool buildScene(std::string_view text, const std::string& label, const Engine* l
         return false;
     }
     for (auto& [key, value] : doc.items())
-        if (!oneOf(key, {"scene", "objects", "templates", "resources"}))
-            errs.add("", "unknown key \"" + key + "\" (" + keyList({"scene", "objects", "templates", "resources"}) + ")");
+        if (!oneOf(key, {"scene", "sky", "objects", "templates", "resources"}))
+            errs.add("", "unknown key \"" + key + "\" (" + keyList({"scene", "sky", "objects", "templates", "resources"}) +
+                             ")");
     if (doc.contains("scene")) {
         const Json& s = doc["scene"];
         const std::string stem = std::filesystem::path(label).stem().string();
@@ -736,6 +738,15 @@ bool buildScene(std::string_view text, const std::string& label, const Engine* l
             errs.add("scene", "the file of scene \"" + s.get<std::string>() + "\" is named " + stem + ".json");
     }
     if (doc.contains("resources")) readResourcesBlock(doc["resources"], resources, out.local, errs);
+    if (doc.contains("sky")) {
+        auto lookup = [&](const std::string& tex, std::string& e) -> std::shared_ptr<Texture> {
+            if (auto it = out.local.textures.find(tex); it != out.local.textures.end()) return it->second;
+            return ResourcesSource(resources).findTexture(tex, e);
+        };
+        std::string why;
+        out.sky = makeMaterial("Skybox", doc["sky"], lookup, why);
+        if (!out.sky) errs.add("sky", why);
+    }
 
     // Templates are known by name before anything refers to them.
     const Json* templates = nullptr;
@@ -874,6 +885,7 @@ bool loadSceneFile(Engine& engine, const std::filesystem::path& file, std::strin
     if (!buildScene(*text, label, &engine, &engine.resources(), built, error)) return false;
     for (auto& [name, t] : built.local.textures) engine.resources().addTexture(t);
     for (auto& [name, m] : built.local.materials) engine.resources().addMaterial(m);
+    if (built.sky) engine.resources().resetSkybox(built.sky.get());
     state.templatesByFile[label] = built.templates;
     for (auto& root : built.roots) engine.adopt(root);
     return true;

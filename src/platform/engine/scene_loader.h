@@ -4,6 +4,8 @@
 //
 //   {
 //     "scene": "GamePlay",                      optional; when given, the file's own name
+//     "sky": {"floats": {"_Exposure": 0.45}},   optional; the scene's sky material, set afresh each
+//                                               time the scene loads (without it: exposure 1)
 //     "resources": {                            optional; registered into the engine's resources
 //       "textures":  {"Checker": {"width": 64, "height": 64, "checker": {"cell": 8, "colors": [[1,1,1], [0,0,0]]}},
 //                     "Red": {"color": [1, 0, 0]}},

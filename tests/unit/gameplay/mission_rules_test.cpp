@@ -178,7 +178,76 @@ TEST(Parking, LeavingTheBayEmptiesTheGauge) {
     EXPECT_FALSE(ui.LevelCompletedPanel->activeSelf()) << "the count starts again from zero";
 }
 
-TEST(Police, ContactLosesTheMissionEvenAfterAWin) {
+namespace {
+
+// Stands the vehicle still in the middle of the level's parking bay.
+void standInTheBay(Mission& m) {
+    GameObject& car = *m.ui().vehicle();
+    const engine::Vec3 bay = m.ui().level()->findChild("ParkingBay")->transform().position();
+    const engine::Vec3 at = car.transform().position();
+    bodyOf(m).setKinematic(true);
+    car.transform().setPosition({bay.x, at.y, bay.z});
+}
+
+int adRequests(Mission& m) {
+    int n = 0;
+    for (const auto& l : m.engine().log().lines()) n += l.text == "showAdmobInter" || l.text == "ShowUnity";
+    return n;
+}
+
+} // namespace
+
+TEST(Parking, TheGaugeStaysFullAtTheWin) {
+    // Disabling the bay's collider at the win reports the vehicle leaving the bay.
+    Mission m;
+    drive(m, 3, 0);
+    standInTheBay(m);
+    PlayUI& ui = m.ui();
+    ASSERT_TRUE(m.until([&] { return ui.LevelCompletedPanel->activeSelf(); }, 6));
+    GamePlay& gp = *GamePlay::instance();
+    EXPECT_FLOAT_EQ(gp.ParkingTime, 1.0049993f);
+    EXPECT_FLOAT_EQ(gp.ParkingImage->fillAmount(), 1.0f);
+    m.seconds(1);
+    EXPECT_FLOAT_EQ(gp.ParkingImage->fillAmount(), 1.0f);
+}
+
+TEST(Parking, NothingIsWonBehindThePausePanel) {
+    Mission m;
+    drive(m, 0, 1);
+    standInTheBay(m);
+    PlayUI& ui = m.ui();
+    GamePlay& gp = *GamePlay::instance();
+    ASSERT_TRUE(m.until([&] { return gp.ParkingTime > 0.5f; }, 3));
+    ASSERT_TRUE(m.press("onClickPauseButton"));
+    const float held = gp.ParkingTime;
+    m.seconds(15); // 3 s of game time, 150 physics steps
+    EXPECT_FLOAT_EQ(gp.ParkingTime, held);
+    EXPECT_FALSE(ui.LevelCompletedPanel->activeSelf());
+    ASSERT_TRUE(m.press("onClickResumeButton"));
+    bodyOf(m).setKinematic(true);
+    EXPECT_TRUE(m.until([&] { return ui.LevelCompletedPanel->activeSelf(); }, 3));
+    EXPECT_FALSE(ui.pausePanel->activeSelf());
+}
+
+TEST(Police, TheFirstContactLosesOnceAndSaysWhy) {
+    Mission m;
+    drive(m, 5, 2);
+    PlayUI& ui = m.ui();
+    GameObject& car = GamePlay::instance()->gameObject();
+    GameObject& officer = *ui.level()->findChild("Police")->child(0);
+    const int ads = adRequests(m);
+    for (int i = 0; i < 3; ++i) {
+        m.engine().dispatchCollisionEnter(car, officer);
+        m.frames(10);
+    }
+    EXPECT_TRUE(ui.gameOverPanel->activeSelf());
+    EXPECT_EQ(ui.gameOverReason->text, "You hit a police vehicle");
+    EXPECT_EQ(countCalls(m, "failure"), 1);
+    EXPECT_EQ(adRequests(m), ads + 1) << "later contacts request no further ads";
+    EXPECT_DOUBLE_EQ(m.engine().time().timeScale, 0.2);
+}
+
+TEST(Police, AContactAfterTheWinChangesNothing) {
     Mission m;
     drive(m, 5, 2);
     PlayUI& ui = m.ui();
@@ -186,11 +255,14 @@ TEST(Police, ContactLosesTheMissionEvenAfterAWin) {
     GameObject& officer = *ui.level()->findChild("Police")->child(0);
     ui.LevelComplete();
     EXPECT_TRUE(ui.LevelCompletedPanel->activeSelf());
+    const int ads = adRequests(m);
     m.engine().dispatchCollisionEnter(car, officer);
-    EXPECT_TRUE(ui.gameOverPanel->activeSelf());
+    EXPECT_FALSE(ui.gameOverPanel->activeSelf());
     EXPECT_TRUE(ui.LevelCompletedPanel->activeSelf());
-    EXPECT_DOUBLE_EQ(m.engine().time().timeScale, 0.2);
-    EXPECT_TRUE(bodyOf(m).kinematic());
+    EXPECT_DOUBLE_EQ(m.engine().time().timeScale, 1.0);
+    EXPECT_FALSE(bodyOf(m).kinematic());
+    EXPECT_EQ(adRequests(m), ads);
+    EXPECT_EQ(countCalls(m, "failure"), 0);
 }
 
 TEST(Police, DrivingIntoAParkedPoliceCarLoses) {
@@ -206,6 +278,7 @@ TEST(Police, DrivingIntoAParkedPoliceCarLoses) {
     m.engine().input().setDrive(in);
     EXPECT_TRUE(m.until([&] { return m.ui().gameOverPanel->activeSelf(); }, 15));
     EXPECT_TRUE(logged(m, "gameover when play"));
+    EXPECT_EQ(m.ui().gameOverReason->text, "You hit a police vehicle");
 }
 
 TEST(BlackScreen, FadeTakes101StepsAndHidesTheImage) {

@@ -125,6 +125,33 @@ TEST_F(ResourcesTest, ASceneFilesOwnResourcesAreRegisteredAndNamedByFields) {
     EXPECT_EQ(crate->classInfo().field("material")->get(*crate), engine::Json("Paint"));
 }
 
+TEST_F(ResourcesTest, EachSceneStartsFromItsOwnSkyWhileOtherMaterialsKeepTheirChanges) {
+    writeAsset("resources/materials/Trees.json", R"({"colors": {"_Color": [0, 1, 0]}})");
+    writeScene("Night", R"({"objects": [{"name": "Road"}]})");
+    writeScene("Garage", R"({"objects": [{"name": "Lift"}]})");
+    writeScene("Dusk", R"({"sky": {"floats": {"_Exposure": 0.3}, "colors": {"_Tint": [1, 0.5, 0]}},
+                           "objects": [{"name": "Hill"}]})");
+    std::string error;
+    ASSERT_TRUE(eng.loadSceneNow("Night", error)) << error;
+    const auto sky = res().skybox();
+    sky->setFloat("_Exposure", 0.04f);
+    sky->setColor("_Tint", {0, 0, 1, 1});
+    res().material("Trees")->setColor("_Color", {1, 1, 1, 1}); // dressed for the next scene
+    eng.loadScene("Garage");
+    eng.frame(1.0 / 60);
+    ASSERT_EQ(eng.sceneName(), "Garage");
+    EXPECT_FLOAT_EQ(res().skybox()->getFloat("_Exposure"), 1.0f) << "the night's sky stayed behind";
+    EXPECT_FLOAT_EQ(res().skybox()->getColor("_Tint", {9, 9, 9, 9}).r, 9) << "nothing of the old sky is left";
+    EXPECT_EQ(res().skybox(), sky) << "the same material, reset in place";
+    EXPECT_FLOAT_EQ(res().material("Trees")->getColor("_Color").r, 1);
+    ASSERT_TRUE(eng.loadSceneNow("Dusk", error)) << error;
+    EXPECT_FLOAT_EQ(res().skybox()->getFloat("_Exposure"), 0.3f);
+    EXPECT_FLOAT_EQ(res().skybox()->getColor("_Tint").g, 0.5f);
+    res().skybox()->setFloat("_Exposure", 0.9f);
+    ASSERT_TRUE(eng.loadSceneNow("Dusk", error)) << error;
+    EXPECT_FLOAT_EQ(res().skybox()->getFloat("_Exposure"), 0.3f) << "reloading starts from the file's sky again";
+}
+
 TEST_F(ResourcesTest, ValidationFindsResourcesInTheAssetsFolder) {
     writeAsset("resources/materials/Tar.json", R"({"colors": {"_Color": [0, 0, 0]}})");
     writeScene("Lot", R"({"objects": [{"name": "Floor", "components": [{"type": "MeshRenderer", "material": "Tar"}]}]})");

@@ -116,6 +116,7 @@ const BadScene kCases[] = {
     {"not an object", "[1, 2]", "assets/scenes/GamePlay.json: a scene file holds an object"},
     {"bad resource block", R"({"resources": {"textures": {"T": {"color": [1, 0, 0], "width": 0}}}})",
      "assets/scenes/GamePlay.json: resources.textures.T: texture \"T\": width must be 1..1024"},
+    {"bad sky", R"({"sky": {"floats": {"_Exposure": "dark"}}})", "assets/scenes/GamePlay.json: sky: "},
     {"binding method missing", R"({"objects": [{"name": "B", "components": [
         {"type": "Button", "onClick": [{"target": "/B", "method": "Explode"}]}]}]})",
      "/B: Button.onClick: [0]: no component of /B has a method Explode"},
