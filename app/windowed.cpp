@@ -175,7 +175,7 @@ backend::RadarView radarView(const backend::WindowBackend& window) {
     const engine::Engine* e = engine::Engine::current();
     if (!v.show || !minimap || !e) return v;
     const engine::Vec2 pixels = window.drawableSize();
-    const backend::UiFrame frame = backend::layoutInterface(*e, pixels);
+    const backend::UiFrame frame = window.interfaceLayout(*e);
     bool pictured = false;
     engine::Vec2 lo{0, 0}, hi{0, 0};
     for (const auto& el : frame.elements) {
@@ -205,6 +205,15 @@ backend::AdView adView() {
 
 void closeAdCard() {
     if (ads::SimulatedAds* networks = ads::runtime()) networks->closeInterstitial();
+}
+
+// A mission's outcome panels: the ad card asked for at the outcome waits
+// until the player has seen the panel for a moment.
+constexpr double kOutcomeCardHold = 1.5;
+std::vector<const engine::GameObject*> outcomePanels() {
+    const PlayUI* ui = PlayUI::instance();
+    if (!ui) return {};
+    return {ui->LevelCompletedPanel.get(), ui->gameOverPanel.get()};
 }
 
 // Losing the window while driving pauses the mission as its pause button
@@ -269,6 +278,7 @@ public:
         window_.setDrivingProvider(drivingView);
         window_.setRadarProvider([this] { return radarView(window_); });
         window_.setAdProvider(adView, closeAdCard);
+        window_.setCardHold(outcomePanels, kOutcomeCardHold);
         window_.setPhysicsTimeProvider([this] { return physics_ ? physics_->seconds : 0.0; });
         // A script decides for itself when the mission pauses.
         if (!scripted) window_.setFocusLostHandler(pauseMission);
