@@ -485,9 +485,11 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
     engine::installSceneLoader(e, runner::assetsRoot(options));
     systems = game::installSystems(e);
     {
-        // A full-screen ad stays up until the player closes it.
-        ads::SimulationSettings adSettings;
+        // A full-screen ad stays up until the player closes it; the
+        // networks cap interstitials as the publisher's settings say.
+        ads::SimulationSettings adSettings = ads::withPublisherCaps();
         adSettings.viewer = ads::ViewerAction::Manual;
+        for (const auto& a : extras.adSettings) ads::applyAdSettingArgument(adSettings, a); // checked when read
         ads::install(e, adSettings);
     }
     window.join(e);
@@ -561,6 +563,19 @@ bool takeWindowArguments(std::vector<std::string>& args, WindowExtras& out, std:
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--seed" || a.starts_with("--seed=")) out.seedGiven = true;
+        if (a == "--ad-setting" || a.starts_with("--ad-setting=")) {
+            std::string v;
+            if (a.size() > 12) v = a.substr(13);
+            else if (i + 1 < args.size()) v = args[++i];
+            ads::SimulationSettings check;
+            std::string why;
+            if (!ads::applyAdSettingArgument(check, v, &why)) {
+                error = "--ad-setting: " + why;
+                return false;
+            }
+            out.adSettings.push_back(v);
+            continue;
+        }
         if (a == "--frame-stats" || a.starts_with("--frame-stats=")) {
             std::string v;
             if (a.size() > 13) {
@@ -590,6 +605,11 @@ std::string windowUsage() {
            "  --frame-stats FILE  write the times of every drawn frame to FILE (CSV) and print\n"
            "                      their median and 99th percentile when the game ends; a\n"
            "                      script's frames count from its first screenshot on\n"
+           "  --ad-setting K=V    a setting of the simulated ad networks in play at the window\n"
+           "                      (scripts play without frequency caps), for example\n"
+           "                      interstitialStartDelay=0 (none in the first N s, default 60),\n"
+           "                      interstitialInterval=0 (N s between two, default 90) or\n"
+           "                      interstitialWhileUnfocused=true; may be given again\n"
            "  With --script and no --headless the script plays in the window, in frames of\n"
            "  --dt as fast as they draw, without sound; `screenshot FILE` saves the window's\n"
            "  picture as PNG. Closing the window stops the script.\n"

@@ -797,6 +797,7 @@ bool WindowBackend::pumpEvents() {
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
+                if (e) e->app().setFocused(false);
                 if (!m.focusLostReported) {
                     m.focusLostReported = true;
                     m.focusLostPending = true;
@@ -807,6 +808,7 @@ bool WindowBackend::pumpEvents() {
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
+                if (e) e->app().setFocused(true);
                 if (m.focusLostReported && m.audio) m.audio->setPaused(false);
                 m.focusLostReported = false;
                 break;

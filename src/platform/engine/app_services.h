@@ -22,6 +22,11 @@ public:
     void setOpener(Opener o) { opener_ = std::move(o); }
     const std::vector<std::string>& openedUrls() const { return opened_; }
 
+    // Whether the game's window has the input focus (always, without a
+    // window); the window backend keeps it up to date.
+    bool focused() const { return focused_; }
+    void setFocused(bool focused) { focused_ = focused; }
+
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -56,6 +61,7 @@ private:
     std::vector<Notice> notices_;
     unsigned noticeSerial_ = 0;
     bool quitRequested_ = false;
+    bool focused_ = true;
     std::filesystem::path deviceIdFile_;
     std::string deviceId_;
     int sleepTimeout_ = kSystemSetting;
