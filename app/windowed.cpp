@@ -225,12 +225,13 @@ void pauseMission() {
 // ---- web addresses -------------------------------------------------------------
 
 // Hands an address to xdg-open as an argument (never through a shell) and
-// reaps the openers that have finished.
+// reaps the openers that have finished; one that failed (no browser) has the
+// player told where the page is.
 class UrlOpener {
 public:
-    void open(engine::Log& log, const std::vector<std::string>& argv) {
+    bool open(engine::Log& log, const std::vector<std::string>& argv) {
         reap();
-        if (argv.empty()) return;
+        if (argv.empty()) return false;
         std::vector<std::string> args{"xdg-open"};
         args.insert(args.end(), argv.begin(), argv.end());
         std::vector<char*> cargs;
@@ -246,16 +247,28 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {
             log.warning("Cannot open " + argv.back() + ": xdg-open could not be started");
-            return;
+            return false;
         }
-        children_.push_back(pid);
+        children_.push_back({pid, argv.back()});
+        return true;
     }
     void reap() {
-        std::erase_if(children_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+        std::erase_if(children_, [](const Child& c) {
+            int status = 0;
+            const pid_t done = waitpid(c.pid, &status, WNOHANG);
+            if (done == 0) return false;
+            if (done == c.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0 && engine::Engine::current())
+                engine::Engine::current()->app().urlNotOpened(c.url);
+            return true;
+        });
     }
 
 private:
-    std::vector<pid_t> children_;
+    struct Child {
+        pid_t pid;
+        std::string url;
+    };
+    std::vector<Child> children_;
 };
 
 // ---- the window and the engines it shows -------------------------------------------
@@ -480,7 +493,7 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
     e.random().seed(extras.seedGiven ? options.seed : std::random_device{}());
     e.setPrefs(store.get());
     UrlOpener opener;
-    e.app().setOpener([&](const std::vector<std::string>& argv) { opener.open(e.log(), argv); });
+    e.app().setOpener([&](const std::vector<std::string>& argv) { return opener.open(e.log(), argv); });
     e.app().setDeviceIdFile(storeFile.string() + ".device-id");
     engine::installSceneLoader(e, runner::assetsRoot(options));
     systems = game::installSystems(e);
