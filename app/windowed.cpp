@@ -175,7 +175,7 @@ backend::RadarView radarView(const backend::WindowBackend& window) {
     const engine::Engine* e = engine::Engine::current();
     if (!v.show || !minimap || !e) return v;
     const engine::Vec2 pixels = window.drawableSize();
-    const backend::UiFrame frame = backend::layoutInterface(*e, pixels);
+    const backend::UiFrame frame = window.interfaceLayout(*e);
     bool pictured = false;
     engine::Vec2 lo{0, 0}, hi{0, 0};
     for (const auto& el : frame.elements) {
@@ -207,6 +207,15 @@ void closeAdCard() {
     if (ads::SimulatedAds* networks = ads::runtime()) networks->closeInterstitial();
 }
 
+// A mission's outcome panels: the ad card asked for at the outcome waits
+// until the player has seen the panel for a moment.
+constexpr double kOutcomeCardHold = 1.5;
+std::vector<const engine::GameObject*> outcomePanels() {
+    const PlayUI* ui = PlayUI::instance();
+    if (!ui) return {};
+    return {ui->LevelCompletedPanel.get(), ui->gameOverPanel.get()};
+}
+
 // Losing the window while driving pauses the mission as its pause button
 // does; the player resumes it.
 void pauseMission() {
@@ -216,12 +225,13 @@ void pauseMission() {
 // ---- web addresses -------------------------------------------------------------
 
 // Hands an address to xdg-open as an argument (never through a shell) and
-// reaps the openers that have finished.
+// reaps the openers that have finished; one that failed (no browser) has the
+// player told where the page is.
 class UrlOpener {
 public:
-    void open(engine::Log& log, const std::vector<std::string>& argv) {
+    bool open(engine::Log& log, const std::vector<std::string>& argv) {
         reap();
-        if (argv.empty()) return;
+        if (argv.empty()) return false;
         std::vector<std::string> args{"xdg-open"};
         args.insert(args.end(), argv.begin(), argv.end());
         std::vector<char*> cargs;
@@ -237,16 +247,28 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {
             log.warning("Cannot open " + argv.back() + ": xdg-open could not be started");
-            return;
+            return false;
         }
-        children_.push_back(pid);
+        children_.push_back({pid, argv.back()});
+        return true;
     }
     void reap() {
-        std::erase_if(children_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+        std::erase_if(children_, [](const Child& c) {
+            int status = 0;
+            const pid_t done = waitpid(c.pid, &status, WNOHANG);
+            if (done == 0) return false;
+            if (done == c.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0 && engine::Engine::current())
+                engine::Engine::current()->app().urlNotOpened(c.url);
+            return true;
+        });
     }
 
 private:
-    std::vector<pid_t> children_;
+    struct Child {
+        pid_t pid;
+        std::string url;
+    };
+    std::vector<Child> children_;
 };
 
 // ---- the window and the engines it shows -------------------------------------------
@@ -269,6 +291,7 @@ public:
         window_.setDrivingProvider(drivingView);
         window_.setRadarProvider([this] { return radarView(window_); });
         window_.setAdProvider(adView, closeAdCard);
+        window_.setCardHold(outcomePanels, kOutcomeCardHold);
         window_.setPhysicsTimeProvider([this] { return physics_ ? physics_->seconds : 0.0; });
         // A script decides for itself when the mission pauses.
         if (!scripted) window_.setFocusLostHandler(pauseMission);
@@ -464,14 +487,16 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
     e.random().seed(extras.seedGiven ? options.seed : std::random_device{}());
     e.setPrefs(store.get());
     UrlOpener opener;
-    e.app().setOpener([&](const std::vector<std::string>& argv) { opener.open(e.log(), argv); });
+    e.app().setOpener([&](const std::vector<std::string>& argv) { return opener.open(e.log(), argv); });
     e.app().setDeviceIdFile(storeFile.string() + ".device-id");
     engine::installSceneLoader(e, runner::assetsRoot(options));
     systems = game::installSystems(e);
     {
-        // A full-screen ad stays up until the player closes it.
-        ads::SimulationSettings adSettings;
+        // A full-screen ad stays up until the player closes it; the
+        // networks cap interstitials as the publisher's settings say.
+        ads::SimulationSettings adSettings = ads::withPublisherCaps();
         adSettings.viewer = ads::ViewerAction::Manual;
+        for (const auto& a : extras.adSettings) ads::applyAdSettingArgument(adSettings, a); // checked when read
         ads::install(e, adSettings);
     }
     window.join(e);
@@ -560,6 +585,19 @@ bool takeWindowArguments(std::vector<std::string>& args, WindowExtras& out, std:
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--seed" || a.starts_with("--seed=")) out.seedGiven = true;
+        if (a == "--ad-setting" || a.starts_with("--ad-setting=")) {
+            std::string v;
+            if (a.size() > 12) v = a.substr(13);
+            else if (i + 1 < args.size()) v = args[++i];
+            ads::SimulationSettings check;
+            std::string why;
+            if (!ads::applyAdSettingArgument(check, v, &why)) {
+                error = "--ad-setting: " + why;
+                return false;
+            }
+            out.adSettings.push_back(v);
+            continue;
+        }
         if (a == "--frame-stats" || a.starts_with("--frame-stats=")) {
             std::string v;
             if (a.size() > 13) {
@@ -589,6 +627,11 @@ std::string windowUsage() {
            "  --frame-stats FILE  write the times of every drawn frame to FILE (CSV) and print\n"
            "                      their median and 99th percentile when the game ends; a\n"
            "                      script's frames count from its first screenshot on\n"
+           "  --ad-setting K=V    a setting of the simulated ad networks in play at the window\n"
+           "                      (scripts play without frequency caps), for example\n"
+           "                      interstitialStartDelay=0 (none in the first N s, default 60),\n"
+           "                      interstitialInterval=0 (N s between two, default 90) or\n"
+           "                      interstitialWhileUnfocused=true; may be given again\n"
            "  With --script and no --headless the script plays in the window, in frames of\n"
            "  --dt as fast as they draw, without sound; `screenshot FILE` saves the window's\n"
            "  picture as PNG. Closing the window stops the script.\n"

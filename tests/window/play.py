@@ -179,7 +179,10 @@ def press(x, game, pos):
 
 
 def menus(exe, work, x):
-    game = Game(exe, work, "menus", ["--prefs", os.path.join(work, "menus.sqlite3")])
+    # The publisher's caps hold back interstitials in the first minute of a
+    # run; lifted here, so that the title's card comes up to be closed.
+    game = Game(exe, work, "menus", ["--prefs", os.path.join(work, "menus.sqlite3"),
+                                     "--ad-setting", "interstitialStartDelay=0"])
     try:
         x.find("Convoy", 30)
         game.wait(r"Ads: banner shown", 20)

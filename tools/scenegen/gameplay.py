@@ -1006,7 +1006,7 @@ def build_canvas(markers):
     for k, (name, label, method) in enumerate((("NextButton", "Next", "onClickNextButton"),
                                                ("RestartButton", "Restart", "onClickRestartButton"),
                                                ("HomeButton", "Home", "onClickHomeButton"))):
-        lc.add(button(name, label, method, pos=(-240 + 240 * k, -110), size=(210, 70),
+        lc.add(button(name, label, method, pos=(-200 + 200 * k, -110), size=(180, 70),
                       parent_path=C + "/LevelCompletedPanel"))
 
     # Game over.

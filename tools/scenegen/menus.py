@@ -116,8 +116,9 @@ def write_fixture(name, roots):
 
 # Resting places of the four sliding objects, and where they start (off-screen).
 TITLE_END = (0, 170)
-MORE_END = (-380, -70)
-RATE_END = (380, -70)
+# More Games and Rate Us stay inside a 4:3 screen (960 units wide).
+MORE_END = (-330, -70)
+RATE_END = (330, -70)
 PLAY_END = (0, -70)
 TITLE_START = (0, 620)
 MORE_START = (-1200, -70)
@@ -138,9 +139,9 @@ def main_menu(with_ads=True):
     title.add(ui_image("StripeRed", color=(0.85, 0.12, 0.12, 1), pos=(-190, -82), size=(380, 10)))
     title.add(ui_image("StripeBlue", color=(0.2, 0.45, 1.0, 1), pos=(190, -82), size=(380, 10)))
 
-    more = at(button("MoreButton", "More Games", script, "moreApps", size=(260, 80), color=BUTTON_GREY),
+    more = at(button("MoreButton", "More Games", script, "moreApps", size=(240, 80), color=BUTTON_GREY),
               *MORE_START)
-    rate = at(button("RateButton", "Rate Us", script, "RateUs", size=(260, 80), color=BUTTON_ORANGE), *RATE_START)
+    rate = at(button("RateButton", "Rate Us", script, "RateUs", size=(240, 80), color=BUTTON_ORANGE), *RATE_START)
     play = at(button("PlayButton", "PLAY", script, "play", size=(320, 110), color=BUTTON_GREEN, font=48),
               *PLAY_START)
 
@@ -154,8 +155,8 @@ def main_menu(with_ads=True):
         full_screen("Background", NAVY),
         road,
         end_point("TitleEndPoint", TITLE_END, (900, 200)),
-        end_point("MoreEndPoint", MORE_END, (260, 80)),
-        end_point("RateEndPoint", RATE_END, (260, 80)),
+        end_point("MoreEndPoint", MORE_END, (240, 80)),
+        end_point("RateEndPoint", RATE_END, (240, 80)),
         end_point("PlayEndPoint", PLAY_END, (320, 110)),
         title, more, rate, play,
         button("PrivacyButton", "Privacy Policy", script, "OnClickPrivacy", anchor=(0, 0), pos=(130, 36),
@@ -401,8 +402,9 @@ def truck_selection(with_ads=True):
 
 LEVELS = 10
 # Paging end-points: 1..4 are the four slots in view, 0 and 5 wait off-screen.
-PAGE_X = [-1200, -420, -140, 140, 420, 1200]
-BUTTON_SIDE = 210
+# The four slots fit a 4:3 screen (960 units wide) between the page controls.
+PAGE_X = [-1200, -300, -100, 100, 300, 1200]
+BUTTON_SIDE = 180
 PAGE_Y = -10
 
 

@@ -280,7 +280,8 @@ def selection_screen():
 
 # Paging: four level buttons in view on end-points 1..4; end-points 0 and 5
 # lie outside the screen, where the buttons wait that are out of view.
-END_X = [-1000, -375, -125, 125, 375, 1000]
+# (far enough out to stay hidden on screens as wide as 21:9, with the banner up).
+END_X = [-1400, -375, -125, 125, 375, 1400]
 MAP_Y = 10
 
 

@@ -96,6 +96,15 @@ struct WindowBackend::Impl {
     Clock::time_point frameStart{}, lastFrameStart{};
     bool haveLastFrame = false;
 
+    // The safe area: the display's cut-outs and the banners' strips.
+    SafeArea cutouts;
+    SafeArea safe;
+    // Panels the ad card waits behind, and how long each has been on screen.
+    std::vector<std::pair<const engine::GameObject*, double>> holdShown;
+    bool cardHeld = false;
+    // Notices on screen: serial and real seconds shown.
+    std::vector<std::pair<unsigned, double>> noticeAges;
+
     // ---- sizes and coordinates -------------------------------------------------
     Vec2 drawable() const {
         int w = 0, h = 0;
@@ -108,6 +117,17 @@ struct WindowBackend::Impl {
     Vec2 toRef(Vec2 p, Vec2 size) const {
         const float s = refScale(size);
         return {p.x / s, (size.y - p.y) / s};
+    }
+    // The safe area in reference units of the whole window (the driving
+    // controls and the notices are laid out in it at the window's scale).
+    Rect safeRef(Vec2 size) const {
+        const float s = refScale(size);
+        const Rect r = safeRect(size, safe);
+        return {r.x / s, r.y / s, r.width / s, r.height / s};
+    }
+    Vec2 toSafeRef(Vec2 ref, Vec2 size) const {
+        const Rect r = safeRef(size);
+        return {ref.x - r.x, ref.y - r.y};
     }
     Vec2 windowToDrawable(float x, float y) const {
         int ww = 1, wh = 1;
@@ -178,7 +198,7 @@ struct WindowBackend::Impl {
 
     // ---- input -----------------------------------------------------------------
     engine::Button* buttonUnder(engine::Engine& e, Vec2 p) {
-        const UiFrame frame = layoutInterface(e, drawable());
+        const UiFrame frame = layoutInterface(e, drawable(), safe);
         return buttonAt(frame, p);
     }
 
@@ -194,12 +214,76 @@ struct WindowBackend::Impl {
         const Rect c = adCardRect(ref);
         return {c.x + c.width - 70, c.y + c.height - 70, 56, 56};
     }
-    Rect bannerRect(Vec2 ref, bool top) const { return {ref.x / 2 - 364, top ? ref.y - 90 : 0, 728, 90}; }
+    // A banner's strip in reference units of the whole window.
+    Rect bannerRect(Vec2 size, bool top) const {
+        const float s = refScale(size);
+        const Rect b = bannerStrip(size, top, cutouts);
+        return {b.x / s, b.y / s, b.width / s, b.height / s};
+    }
+    bool onBanner(const AdView& ad, Vec2 size, Vec2 ref) const {
+        return (ad.bannerAtTop && rectContains(bannerRect(size, true), ref)) ||
+               (ad.bannerAtBottom && rectContains(bannerRect(size, false), ref));
+    }
+
+    // What the ads show this frame, as the player sees it: a card waiting
+    // behind a panel is not up yet.
+    AdView shownAd() const {
+        AdView ad = owner.ads_ ? owner.ads_() : AdView{};
+        if (ad.banner && !ad.bannerAtTop && !ad.bannerAtBottom) (ad.bannerTop ? ad.bannerAtTop : ad.bannerAtBottom) = true;
+        if (cardHeld) ad.card = false;
+        return ad;
+    }
+
+    static bool onScreen(const engine::GameObject* o) {
+        if (!o || o->destroyPending() || !o->activeInHierarchy()) return false;
+        for (const engine::GameObject* p = o; p; p = p->parent()) {
+            const auto& s = p->transform().localScale();
+            if (s.x == 0.0f || s.y == 0.0f) return false;
+        }
+        return true;
+    }
+
+    // How long each hold panel has been on screen; whether the card waits.
+    void updateHold(double dt) {
+        std::vector<std::pair<const engine::GameObject*, double>> now;
+        if (owner.holdPanels_)
+            for (const engine::GameObject* panel : owner.holdPanels_()) {
+                if (!onScreen(panel)) continue;
+                double shown = 0;
+                for (const auto& [o, t] : holdShown)
+                    if (o == panel) shown = t;
+                now.emplace_back(panel, shown + dt);
+            }
+        holdShown = std::move(now);
+        cardHeld = false;
+        const AdView ad = owner.ads_ ? owner.ads_() : AdView{};
+        if (!ad.card) return;
+        for (const auto& [o, t] : holdShown)
+            if (t < owner.holdSeconds_) cardHeld = true;
+    }
+
+    // Non-lasting notices go after a few seconds of real time.
+    static constexpr double kNoticeSeconds = 5.0;
+    void updateNotices(engine::Engine& e, double dt) {
+        std::vector<std::pair<unsigned, double>> ages;
+        std::vector<std::string> expired;
+        for (const auto& n : e.app().notices()) {
+            if (n.lasting) continue;
+            double age = 0;
+            for (const auto& [serial, a] : noticeAges)
+                if (serial == n.serial) age = a + dt;
+            if (age >= kNoticeSeconds) expired.push_back(n.key);
+            else ages.emplace_back(n.serial, age);
+        }
+        noticeAges = std::move(ages);
+        for (const auto& key : expired) e.app().clearNotice(key);
+    }
 
     void handle(engine::Engine& e, const PointerEvent& ev) {
         const Vec2 size = drawable();
         const Vec2 ref = toRef(ev.pos, size);
-        const AdView ad = owner.ads_ ? owner.ads_() : AdView{};
+        const Vec2 controlsAt = toSafeRef(ref, size);
+        const AdView ad = shownAd();
         switch (ev.kind) {
         case PointerEvent::Down: {
             Pointer p;
@@ -208,9 +292,9 @@ struct WindowBackend::Impl {
             if (ad.card) {
                 // The card covers everything; only its close control answers.
                 p.onAdClose = rectContains(adCloseRect(refSize(size)), ref);
-            } else if (ad.banner && rectContains(bannerRect(refSize(size), ad.bannerTop), ref)) {
+            } else if (onBanner(ad, size, ref)) {
                 // A press on the banner stays on the banner.
-            } else if (drivingView.driving && controls.press(ev.id, ref)) {
+            } else if (drivingView.driving && controls.press(ev.id, controlsAt)) {
                 p.onControls = true;
             } else if (engine::Button* b = buttonUnder(e, ev.pos)) {
                 p.button = b->weak_from_this();
@@ -222,7 +306,7 @@ struct WindowBackend::Impl {
         case PointerEvent::Move:
             if (Pointer* p = pointer(ev.id)) {
                 p->pos = ev.pos;
-                if (p->onControls) controls.move(ev.id, ref);
+                if (p->onControls) controls.move(ev.id, controlsAt);
             }
             break;
         case PointerEvent::Up: {
@@ -287,7 +371,15 @@ struct WindowBackend::Impl {
         if (view.mode != controls.mode()) controls.setMode(view.mode);
         if (!view.driving && drivingView.driving) controls.releaseAll();
         drivingView = view;
-        controls.layout(refSize(drawable()));
+        const double dt = e.time().unscaledDeltaTime;
+        updateHold(dt);
+        updateNotices(e, dt);
+        {
+            const AdView ad = shownAd();
+            safe = safeAreaFor(drawable(), ad.bannerAtTop, ad.bannerAtBottom, cutouts);
+        }
+        const Rect area = safeRef(drawable());
+        controls.layout({area.width, area.height});
 
         auto events = std::move(queue);
         queue.clear();
@@ -404,17 +496,40 @@ struct WindowBackend::Impl {
         ui.polygon({{c.x, c.y + 11}, {c.x - 7, c.y - 8}, {c.x, c.y - 4}, {c.x + 7, c.y - 8}}, {0.3f, 0.8f, 1, 1});
     }
 
-    void drawAds(const AdView& ad, Vec2 ref) {
-        if (ad.banner && !ad.card) {
-            const Rect b = bannerRect(ref, ad.bannerTop);
-            ui.rect(b, {0.97f, 0.97f, 0.95f, 0.97f});
-            ui.rect({b.x, ad.bannerTop ? b.y : b.y + b.height - 3, b.width, 3}, {0.2f, 0.5f, 0.9f, 1});
-            ui.rect({b.x + 8, b.y + b.height - 26, 34, 18}, {0.95f, 0.75f, 0.1f, 1});
-            ui.label("Ad", {b.x + 25, b.y + b.height - 17}, 13, {0.1f, 0.1f, 0.1f, 1}, TextAnchor::Center, true);
-            ui.label(ad.bannerText.empty() ? "Test banner" : ad.bannerText, {b.x + b.width / 2, b.y + b.height / 2}, 20,
-                     {0.15f, 0.15f, 0.2f, 1}, TextAnchor::Center);
+    void drawBanner(const AdView& ad, Vec2 size, bool top) {
+        const Rect b = bannerRect(size, top);
+        ui.rect(b, {0.97f, 0.97f, 0.95f, 0.97f});
+        ui.rect({b.x, top ? b.y : b.y + b.height - 3, b.width, 3}, {0.2f, 0.5f, 0.9f, 1});
+        ui.rect({b.x + 8, b.y + b.height - 26, 34, 18}, {0.95f, 0.75f, 0.1f, 1});
+        ui.label("Ad", {b.x + 25, b.y + b.height - 17}, 13, {0.1f, 0.1f, 0.1f, 1}, TextAnchor::Center, true);
+        ui.label(ad.bannerText.empty() ? "Test banner" : ad.bannerText, {b.x + b.width / 2, b.y + b.height / 2}, 20,
+                 {0.15f, 0.15f, 0.2f, 1}, TextAnchor::Center);
+    }
+
+    // The notices, newest at the bottom, in a small panel at the foot of the safe area.
+    void drawNotices(engine::Engine& e, Vec2 size) {
+        const auto& notices = e.app().notices();
+        if (notices.empty()) return;
+        const Rect area = safeRef(size);
+        const float width = std::min(760.0f, area.width - 40), line = 44;
+        float y = area.y + 190;
+        for (auto it = notices.rbegin(); it != notices.rend(); ++it) {
+            const Rect box{area.x + (area.width - width) / 2, y, width, line};
+            ui.rect(box, {0.04f, 0.05f, 0.08f, 0.86f});
+            ui.rect({box.x, box.y, 4, box.height}, {0.95f, 0.75f, 0.1f, 1});
+            ui.label(it->text, {box.x + box.width / 2, box.y + box.height / 2}, 18, {1, 1, 1, 1}, TextAnchor::Center);
+            y += line + 8;
+            if (y + line > area.y + area.height) break;
         }
-        if (!ad.card) return;
+    }
+
+    void drawAds(const AdView& ad, Vec2 size) {
+        const Vec2 ref = refSize(size);
+        if (!ad.card) {
+            if (ad.bannerAtTop) drawBanner(ad, size, true);
+            if (ad.bannerAtBottom) drawBanner(ad, size, false);
+            return;
+        }
         ui.rect({0, 0, ref.x, ref.y}, {0, 0, 0, 0.82f});
         const Rect c = adCardRect(ref);
         ui.rect(c, {0.96f, 0.96f, 0.97f, 1});
@@ -484,9 +599,9 @@ struct WindowBackend::Impl {
         scene.draw(list, textures, true);
 
         // The interface, with hover and press feedback.
-        const UiFrame frame = layoutInterface(e, size);
+        const UiFrame frame = layoutInterface(e, size, safe);
         ButtonFeedback fb;
-        const AdView ad = owner.ads_ ? owner.ads_() : AdView{};
+        const AdView ad = shownAd();
         if (!ad.card) {
             if (mouseInside) fb.hovered = buttonAt(frame, mouse);
             for (const auto& p : pointers)
@@ -504,9 +619,12 @@ struct WindowBackend::Impl {
             const RadarView r = owner.radar_();
             if (r.show) drawRadar(e, r, size, s);
         }
+        const Rect area = safeRef(size);
+        ui.setTransform(Affine2::scale(s, s) * Affine2::translate(area.x, area.y));
+        if (drivingView.driving) drawControls({area.width, area.height});
         ui.setTransform(Affine2::scale(s, s));
-        if (drivingView.driving) drawControls(ref);
-        drawAds(ad, ref);
+        drawNotices(e, size);
+        drawAds(ad, size);
         if (overlay) drawTimes(ref);
         ui.end();
 
@@ -679,6 +797,7 @@ bool WindowBackend::pumpEvents() {
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
+                if (e) e->app().setFocused(false);
                 if (!m.focusLostReported) {
                     m.focusLostReported = true;
                     m.focusLostPending = true;
@@ -689,6 +808,7 @@ bool WindowBackend::pumpEvents() {
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
+                if (e) e->app().setFocused(true);
                 if (m.focusLostReported && m.audio) m.audio->setPaused(false);
                 m.focusLostReported = false;
                 break;
@@ -799,6 +919,12 @@ int WindowBackend::runLoop(engine::Engine& e) {
     }
     e.quit();
     return 0;
+}
+
+void WindowBackend::setDisplayCutouts(const SafeArea& cutouts) { impl_->cutouts = cutouts; }
+SafeArea WindowBackend::safeArea() const { return impl_->safe; }
+UiFrame WindowBackend::interfaceLayout(const engine::Engine& e) const {
+    return layoutInterface(e, impl_->drawable(), impl_->safe);
 }
 
 void WindowBackend::setOverlayShown(bool shown) { impl_->overlay = shown; }
