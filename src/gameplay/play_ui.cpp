@@ -9,6 +9,7 @@
 #include "gameplay/black_screen.h"
 #include "gameplay/compass_arrow.h"
 #include "gameplay/game_play.h"
+#include "gameplay/level_info.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/resources.h"
@@ -113,7 +114,6 @@ constexpr const char* kNoCompletion = " ";
 constexpr const char* kPoliceContactReason = "You hit a police vehicle";
 constexpr const char* kTimeUpReason = "Time is up";
 
-bool oneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
 void setActive(const Ref<GameObject>& o, bool on) {
     if (GameObject* g = o.get()) g->setActive(on);
@@ -126,23 +126,6 @@ std::string twoDigits(int v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, v < 0 ? "-%02d" : "%02d", v < 0 ? -v : v);
     return buf;
-}
-
-// The gate that a correct code opens on each level, and its opening state.
-struct GateEntry {
-    Ref<GameObject> PlayUI::*gate;
-    const char* state;
-};
-const GateEntry* gateAfterKeypad(int level) {
-    static const GateEntry table[] = {
-        {&PlayUI::level1gate, "GateOpenAnimation"}, {&PlayUI::level2gate, "Prison2GateOpen"},
-        {&PlayUI::level3gate, "Level3GateOpen"},    {&PlayUI::level4gate, "Level4GateOpen"},
-        {&PlayUI::level2gate, "Prison2GateOpen"},   {&PlayUI::level6gate, "Level6GateOpen"},
-        {&PlayUI::level4gate, "Level4GateOpen"},    {&PlayUI::level4gate, "Level4GateOpen"},
-        {nullptr, nullptr},                         {&PlayUI::level6gate, "Level6GateOpen"},
-    };
-    if (level < 0 || level >= static_cast<int>(std::size(table)) || !table[level].gate) return nullptr;
-    return &table[level];
 }
 
 void playGate(const Ref<GameObject>& gate, const char* state, Ref<engine::Animator>& anim) {
@@ -231,12 +214,13 @@ void PlayUI::SceneStarted() {
     const int l = levelIndex();
     GameObject* lvl = level();
     showBlackScreen();
-    if (l == 2 || l == 3) {
+    const LevelInfo* info = levelInfo(lvl);
+    if (info && info->traffic) {
         if (GameObject* v = childOf(lvl, "Vehicles")) v->setActive(true);
     } else {
         engine::log().info("Do nothing");
     }
-    if (l == 1 || l == 8) playGate(level1gate, "GateOpenAnimation", anim);
+    if (info && info->openAtStart) playGate(info->openAtStart, info->openAtStartState.c_str(), anim);
     if (GameObject* cut = childOf(lvl, "CutScene")) cut->setActive(false);
 
     GameObject* car = vehicle();
@@ -268,12 +252,19 @@ void PlayUI::setExposure(float exposure) {
     engine::current().resources().skybox()->setFloat("_Exposure", exposure);
 }
 
+const LevelInfo* PlayUI::levelFacts(int l) const {
+    return l >= 0 && l < static_cast<int>(Levels.size()) ? levelInfo(Levels[static_cast<std::size_t>(l)].get())
+                                                           : nullptr;
+}
+
 void PlayUI::SetWeather(int w) {
     engine::Light* light = DirectionalLight.get();
-    if (oneOf(w, {0, 3, 6, 9})) {
+    const LevelInfo* info = levelFacts(w);
+    const Weather weather = info ? info->weather : Weather::Rain; // rain: nothing to set up front
+    if (weather == Weather::Day) {
         if (light) light->gameObject().setActive(true);
         setExposure(kDayExposure);
-    } else if (oneOf(w, {2, 5, 8})) {
+    } else if (weather == Weather::Night) {
         engine::log().info("night mode");
         if (light) light->gameObject().setActive(false);
         setExposure(kNightExposure);
@@ -283,7 +274,8 @@ void PlayUI::SetWeather(int w) {
 void PlayUI::rainingStart() { setRain(levelIndex()); }
 
 void PlayUI::setRain(int w) {
-    if (!oneOf(w, {1, 4, 7})) return;
+    const LevelInfo* info = levelFacts(w);
+    if (!info || info->weather != Weather::Rain) return;
     engine::Light* light = DirectionalLight.get();
     if (light) light->gameObject().setActive(true);
     setExposure(kRainExposure);
@@ -568,9 +560,9 @@ void PlayUI::gateOpen() {
     if (missionOver()) return;
     // The clamped index, like the set-up: a damaged saved level plays a real
     // level, and that level's gate must open.
-    const GateEntry* g = gateAfterKeypad(levelIndex());
-    if (!g) return;
-    playGate(this->*(g->gate), g->state, anim);
+    const LevelInfo* info = levelFacts(levelIndex());
+    if (!info || !info->gate) return;
+    playGate(info->gate, info->gateOpenState.c_str(), anim);
     sounds::gateOpen();
     invoke("BusAgainActive", 0.5);
 }

@@ -13,6 +13,8 @@
 #include "platform/engine/texture.h"
 #include "platform/engine/ui.h"
 
+class LevelInfo;
+
 // The mission controller of the "GamePlay" scene: sets the chosen level and
 // vehicle up around the level's cut-scene, runs the countdown, the pause
 // and the outcome screens, and the gate keypad.
@@ -101,6 +103,8 @@ public:
     // The level and vehicle indices as saved, clamped into the scene's lists
     // (a damaged store must not stop the mission).
     int levelIndex() const;
+    // The facts of level `l` (its weather, gate, traffic), null when it has none.
+    const LevelInfo* levelFacts(int l) const;
     int vehicleIndex() const;
     engine::GameObject* level() const;
     engine::GameObject* vehicle() const;

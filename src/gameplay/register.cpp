@@ -2,6 +2,7 @@
 
 #include "gameplay/compass_arrow.h"
 #include "gameplay/game_play.h"
+#include "gameplay/level_info.h"
 #include "gameplay/play_ui.h"
 #include "gameplay/progress_manager.h"
 #include "gameplay/rotate.h"
@@ -9,7 +10,7 @@
 
 namespace gameplay {
 void registerTypes() {
-    engine::registerClasses<PlayUI, GamePlay>();
+    engine::registerClasses<PlayUI, GamePlay, LevelInfo>();
     engine::registerClasses<ProgressManager, CompassArrow, rotate>();
 }
 }

@@ -62,6 +62,8 @@ GATE_SECONDS = 2.5
 #
 # start:   (x, z, heading) of "LevelStartPos"
 # route:   the corners of the route, from the start to the middle of the parking bay
+# weather: "day", "night" or "rain"
+# starts_in: the compound the level starts inside, whose gate opens as the vehicle starts (absent: none)
 # gate:    the compound whose gate the keypad opens (None: no gate check on this level)
 # bay:     "yard" (the bay inside the gate's compound) or (x, z, heading) for a bay elsewhere
 # police:  (kind, metres along the route from the start, metres to the right of the road's middle),
@@ -75,7 +77,7 @@ LEVELS = [
     {   # 0
         "start": (-200, 100, 0),
         "route": [(-200, 100), (-200, 200), (0, 200), (0, GATE_OFFSET + BAY_DEPTH)],
-        "gate": "CityJail", "bay": "yard",
+        "weather": "day", "gate": "CityJail", "bay": "yard",
         "police": [("car", 50, 10.5), ("car", 190, -10.5), ("car", 250, 6.5)],
         "traffic": [],
         "time": 72,
@@ -85,7 +87,7 @@ LEVELS = [
     {   # 1
         "start": (0, GATE_OFFSET + BAY_DEPTH, 180),
         "route": [(0, GATE_OFFSET + BAY_DEPTH), (0, 0), (GATE_OFFSET + BAY_DEPTH, 0)],
-        "gate": "EastPrison", "bay": "yard",
+        "weather": "rain", "starts_in": "CityJail", "gate": "EastPrison", "bay": "yard",
         "police": [("officer", 40, 7.0), ("car", 140, 10.5), ("car", 230, -6.5), ("car", 380, 10.5),
                    ("car", 450, -10.5)],
         "traffic": [],
@@ -96,7 +98,7 @@ LEVELS = [
     {   # 2
         "start": (200, -120, 0),
         "route": [(200, -120), (200, 0), (-GATE_OFFSET - BAY_DEPTH, 0)],
-        "gate": "WestPrison", "bay": "yard",
+        "weather": "night", "gate": "WestPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 190, -10.5), ("car", 260, 6.5), ("car", 420, 10.5)],
         "traffic": [("ew", 200, -170, 170, 2), ("ew", -200, -170, 170, 2), ("ns", -200, -170, -35, 1)],
         "time": 93,
@@ -106,7 +108,7 @@ LEVELS = [
     {   # 3
         "start": (-200, 120, 180),
         "route": [(-200, 120), (-200, -200), (0, -200), (0, -GATE_OFFSET - BAY_DEPTH)],
-        "gate": "SouthPrison", "bay": "yard",
+        "weather": "day", "gate": "SouthPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 150, -6.5), ("car", 270, 10.5), ("car", 420, -10.5)],
         "traffic": [("ew", 0, -170, 170, 2), ("ns", 200, -170, 170, 2)],
         "time": 93,
@@ -116,7 +118,7 @@ LEVELS = [
     {   # 4
         "start": (-120, -200, 90),
         "route": [(-120, -200), (200, -200), (200, 0), (GATE_OFFSET + BAY_DEPTH, 0)],
-        "gate": "EastPrison", "bay": "yard",
+        "weather": "rain", "gate": "EastPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 160, -6.5), ("car", 250, 10.5), ("car", 420, -10.5)],
         "traffic": [],
         "time": 93,
@@ -126,7 +128,7 @@ LEVELS = [
     {   # 5
         "start": (-200, 60, 0),
         "route": [(-200, 60), (-200, 200), (200, 200), (200, GATE_OFFSET + BAY_DEPTH)],
-        "gate": "HarbourPrison", "bay": "yard",
+        "weather": "night", "gate": "HarbourPrison", "bay": "yard",
         "police": [("car", 70, 10.5), ("car", 200, -10.5), ("car", 290, 6.5), ("car", 440, 10.5)],
         "traffic": [],
         "time": 95,
@@ -136,7 +138,7 @@ LEVELS = [
     {   # 6
         "start": (200, 120, 180),
         "route": [(200, 120), (200, -200), (0, -200), (0, -GATE_OFFSET - BAY_DEPTH)],
-        "gate": "SouthPrison", "bay": "yard",
+        "weather": "day", "gate": "SouthPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 180, -6.5), ("car", 280, -10.5), ("car", 420, 10.5)],
         "traffic": [],
         "time": 93,
@@ -146,7 +148,7 @@ LEVELS = [
     {   # 7
         "start": (0, 40, 180),
         "route": [(0, 40), (0, -GATE_OFFSET - BAY_DEPTH)],
-        "gate": "SouthPrison", "bay": "yard",
+        "weather": "rain", "gate": "SouthPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 150, -10.5), ("car", 200, 6.5)],
         "traffic": [],
         "time": 62,
@@ -156,7 +158,7 @@ LEVELS = [
     {   # 8
         "start": (0, GATE_OFFSET + BAY_DEPTH, 180),
         "route": [(0, GATE_OFFSET + BAY_DEPTH), (0, 0), (-110, 0)],
-        "gate": None, "bay": (-110, 0, 270),
+        "weather": "night", "starts_in": "CityJail", "gate": None, "bay": (-110, 0, 270),
         "police": [("officer", 40, -7.0), ("car", 140, 10.5), ("car", 230, -6.5), ("car", 350, 10.5), ("officer", 400, -10.0),
                    ("officer", 412, -10.0)],
         "traffic": [],
@@ -167,7 +169,7 @@ LEVELS = [
     {   # 9
         "start": (0, -120, 0),
         "route": [(0, -120), (0, 200), (200, 200), (200, GATE_OFFSET + BAY_DEPTH)],
-        "gate": "HarbourPrison", "bay": "yard",
+        "weather": "day", "gate": "HarbourPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 150, -6.5), ("car", 260, -10.5), ("car", 390, 10.5)],
         "traffic": [],
         "time": 93,
@@ -861,7 +863,21 @@ def build_level(index, level, rng, markers):
                          (index, at, level["route"][-1]))
     root.add(parking_bay(at, h))
     root.add(build_police(index, level))
+    root.comps.append(level_info(level))
     return root
+
+
+def level_info(level):
+    """The level's facts for the mission controller: weather, gates, traffic."""
+    def gate_of(compound):
+        cp = COMPOUNDS[compound]
+        return "/Gates/" + cp["gate"], cp["states"][0]
+    facts = {"weather": level["weather"], "traffic": bool(level["traffic"])}
+    if level["gate"]:
+        facts["gate"], facts["gateOpenState"] = gate_of(level["gate"])
+    if level.get("starts_in"):
+        facts["openAtStart"], facts["openAtStartState"] = gate_of(level["starts_in"])
+    return comp("LevelInfo", **facts)
 
 
 # ---- vehicles ------------------------------------------------------------------------

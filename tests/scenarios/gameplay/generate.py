@@ -19,7 +19,9 @@ import gameplay as scene  # noqa: E402
 
 VEHICLES = [v["name"] for v in scene.VEHICLES]
 LEVELS = scene.LEVELS
-DAY, NIGHT, RAIN = (0, 3, 6, 9), (2, 5, 8), (1, 4, 7)
+DAY, NIGHT, RAIN = ([i for i, lv in enumerate(LEVELS) if lv["weather"] == w] for w in ("day", "night", "rain"))
+TRAFFIC = [i for i, lv in enumerate(LEVELS) if lv["traffic"]]
+STARTS_IN_A_COMPOUND = [i for i, lv in enumerate(LEVELS) if lv.get("starts_in")]
 
 
 # The level's story plays first; its skip button shows 3 s in, and a player presses it.
@@ -104,9 +106,9 @@ def setup():
             lines += ["expect inactive /DirectionalLight", 'expect log "night mode"']
         else:
             lines += ["expect active /DirectionalLight", 'expect no-log "night mode"']
-        if level in (2, 3):
+        if level in TRAFFIC:
             lines.append("expect active %s/Vehicles" % root)
-        if level in (1, 8):
+        if level in STARTS_IN_A_COMPOUND:
             lines.append('expect state PlayUI.level1gate "GateOpenAnimation"')
         if level in RAIN:
             lines += [
