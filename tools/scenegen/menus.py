@@ -25,7 +25,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import extras  # noqa: E402
-from scene import ROOT, Obj, comp, path_of, rect, ui_button, ui_image, ui_text, write_scene  # noqa: E402
+from scene import (CHECK, ROOT, Obj, check_result, comp, path_of, rect, ui_button, ui_image, ui_text,  # noqa: E402
+                   write_scene)
 
 FIXTURES = os.path.join(ROOT, "tests", "scenarios", "menus", "fixtures")
 
@@ -103,13 +104,7 @@ def services(with_ads):
 
 def write_fixture(name, roots):
     """A test copy of a scene: tests/scenarios/menus/fixtures/<name>.json."""
-    doc = {"scene": name, "objects": [r.to_json() for r in roots]}
-    os.makedirs(FIXTURES, exist_ok=True)
-    path = os.path.join(FIXTURES, name + ".json")
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, ensure_ascii=False)
-        f.write("\n")
-    return path
+    return write_scene(name, roots, folder=FIXTURES)
 
 
 # ---- the title menu -----------------------------------------------------------------------
@@ -480,9 +475,11 @@ SCENES = {
 
 def main():
     for name, build in SCENES.items():
-        print(write_scene(name, build(with_ads=True)))
-        print(write_fixture(name + "NoAds", build(with_ads=False)))
+        written = [write_scene(name, build(with_ads=True)), write_fixture(name + "NoAds", build(with_ads=False))]
+        if not CHECK:
+            print("\n".join(written))
+    return check_result("tools/scenegen/menus.py")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

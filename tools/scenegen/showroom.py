@@ -15,7 +15,9 @@ placed the same way in the same parent.
     python3 tools/scenegen/showroom.py
 """
 
-from scene import Obj, comp, path_of, rect, ui_button, ui_image, ui_text, write_scene
+import sys
+
+from scene import CHECK, Obj, check_result, comp, path_of, rect, ui_button, ui_image, ui_text, write_scene
 
 SCENE = "Showroom"
 HIDDEN = [0, 0, 0]  # notices and panels are hidden by a zero scale
@@ -395,4 +397,7 @@ def build():
 
 if __name__ == "__main__":
     roots, templates = build()
-    print(write_scene(SCENE, roots, templates=templates))
+    path = write_scene(SCENE, roots, templates=templates)
+    if not CHECK:
+        print(path)
+    sys.exit(check_result("tools/scenegen/showroom.py"))
