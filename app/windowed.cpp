@@ -624,6 +624,17 @@ std::string windowUsage() {
 }
 
 int runWindowed(const runner::Options& options, const WindowExtras& extras) {
+#ifdef __EMSCRIPTEN__
+    // The page's frames go on after this call is left: the game lives on a
+    // stack of its own, with its options kept beside it.
+    static bool ownStack = false;
+    if (!ownStack) {
+        ownStack = true;
+        static const runner::Options kept = options;
+        static const WindowExtras keptExtras = extras;
+        return browser::runOnOwnStack([] { return runWindowed(kept, keptExtras); });
+    }
+#endif
     const bool scripted = !options.script.empty();
     if (!displayAvailable()) {
         std::cerr << "convoy: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are empty).\n"

@@ -48,18 +48,20 @@ function(convoy_web_targets)
   set(common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864)
   if(TARGET convoy)
     target_link_libraries(convoy PRIVATE convoy_browser)
-    set_target_properties(convoy PROPERTIES SUFFIX ".html")
+    set_target_properties(convoy PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     target_link_options(convoy PRIVATE
       ${common}
-      -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
+      -sENVIRONMENT=web -sMINIFY_HTML=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
       -sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString,stringToUTF8,lengthBytesUTF8] -lidbfs.js
+      --js-library ${CMAKE_SOURCE_DIR}/src/platform/browser/library.js
       --shell-file ${CMAKE_SOURCE_DIR}/src/platform/browser/shell.html
       --pre-js ${CMAKE_SOURCE_DIR}/src/platform/browser/page.js
       "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
       "SHELL:--preload-file ${CONVOY_WEB_FONTS_DIR}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
       "SHELL:--preload-file ${CONVOY_WEB_FONTS_DIR}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
     set_property(TARGET convoy APPEND PROPERTY LINK_DEPENDS
-      ${CMAKE_SOURCE_DIR}/src/platform/browser/shell.html ${CMAKE_SOURCE_DIR}/src/platform/browser/page.js)
+      ${CMAKE_SOURCE_DIR}/src/platform/browser/shell.html ${CMAKE_SOURCE_DIR}/src/platform/browser/page.js
+      ${CMAKE_SOURCE_DIR}/src/platform/browser/library.js)
     # The page is rebuilt when an asset changes.
     file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
     set_property(TARGET convoy APPEND PROPERTY LINK_DEPENDS ${assets})

@@ -12,6 +12,13 @@ namespace browser {
 // for the frames) while the page goes on without it.
 [[noreturn]] void runFrames(std::function<bool()> frame);
 
+// Runs `body` on a stack of its own, kept for good: the frames runFrames
+// hands to the page use whatever `body`'s calls left on it. (The page's
+// callbacks start from the bottom of the ordinary stack, and an exception
+// passing through a call hands that call's stack back; a stack of its own
+// keeps the game's locals whatever happens to the ordinary one.)
+int runOnOwnStack(const std::function<int()>& body);
+
 // Tells the page the game is over (the player quit, or the first scene
 // could not be loaded), with the exit code the desktop game would give.
 void gameEnded(int exitCode);
