@@ -35,6 +35,10 @@
 #include "platform/vehicle/control_mode.h"
 #include "platform/vehicle/follow_camera.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/browser/browser.h"
+#endif
+
 extern char** environ;
 
 namespace {
@@ -49,7 +53,13 @@ bool envSet(const char* name) {
 // The same test scripts/play makes, so that both agree on when there is a
 // window to play in; a video driver named on purpose (offscreen, kmsdrm)
 // needs no display server.
-bool displayAvailable() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER"); }
+bool displayAvailable() {
+#ifdef __EMSCRIPTEN__
+    return true; // the page's canvas
+#else
+    return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER");
+#endif
+}
 
 // ---- physics time --------------------------------------------------------------
 
@@ -232,6 +242,12 @@ public:
     bool open(engine::Log& log, const std::vector<std::string>& argv) {
         reap();
         if (argv.empty()) return false;
+#ifdef __EMSCRIPTEN__
+        // In the browser the address opens in a new tab.
+        if (browser::openInNewTab(argv.back())) return true;
+        log.warning("Cannot open " + argv.back() + ": the browser refused");
+        return false;
+#endif
         std::vector<std::string> args{"xdg-open"};
         args.insert(args.end(), argv.begin(), argv.end());
         std::vector<char*> cargs;
@@ -538,8 +554,15 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
 
     bool screenSaverOff = false;
     auto last = Clock::now();
-    while (window.backend().pumpEvents() && !e.app().quitRequested()) {
-        const auto start = Clock::now();
+    int exitCode = runner::kExitPassed;
+    // One frame of play; false once the game is over (exitCode says how).
+    auto frame = [&](Clock::time_point start) {
+        if (!window.backend().pumpEvents() || e.app().quitRequested()) {
+            shutDown();
+            if (store && store->hasUnsaved()) std::cerr << "convoy: " << store->unsavedSummary() << '\n';
+            exitCode = window.finish() ? runner::kExitPassed : runner::kExitFailed;
+            return false;
+        }
         const double dt = std::clamp(std::chrono::duration<double>(start - last).count(), 0.0, kLongestFrame);
         last = start;
         e.frame(dt);
@@ -560,22 +583,33 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
             if (!e.loadSceneNow(options.scene, error)) {
                 std::cerr << "convoy: scene " << options.scene << " could not be loaded either:\n" << error << '\n';
                 shutDown();
-                return runner::kExitBadInput;
+                exitCode = runner::kExitBadInput;
+                return false;
             }
         }
         if (e.sceneHandle() != sceneShown) {
             sceneShown = e.sceneHandle();
             e.log().info("Scene " + e.sceneName());
         }
-
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    // The browser calls for each frame; this call does not come back, and
+    // what the frames use stays where it is.
+    browser::runFrames([&] {
+        if (frame(Clock::now())) return true;
+        browser::gameEnded(exitCode);
+        return false;
+    });
+#endif
+    for (;;) {
+        const auto start = Clock::now();
+        if (!frame(start)) return exitCode;
         // Without vsync the swap returns at once: hold about 60 frames a second.
         const double spent = std::chrono::duration<double>(Clock::now() - start).count();
         if (spent < kFrameSeconds - 0.001)
             std::this_thread::sleep_for(std::chrono::duration<double>(kFrameSeconds - spent));
     }
-    shutDown();
-    if (store && store->hasUnsaved()) std::cerr << "convoy: " << store->unsavedSummary() << '\n';
-    return window.finish() ? runner::kExitPassed : runner::kExitFailed;
 }
 
 } // namespace
@@ -643,6 +677,17 @@ std::string windowUsage() {
 }
 
 int runWindowed(const runner::Options& options, const WindowExtras& extras) {
+#ifdef __EMSCRIPTEN__
+    // The page's frames go on after this call is left: the game lives on a
+    // stack of its own, with its options kept beside it.
+    static bool ownStack = false;
+    if (!ownStack) {
+        ownStack = true;
+        static const runner::Options kept = options;
+        static const WindowExtras keptExtras = extras;
+        return browser::runOnOwnStack([] { return runWindowed(kept, keptExtras); });
+    }
+#endif
     const bool scripted = !options.script.empty();
     if (!displayAvailable()) {
         std::cerr << "convoy: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are empty).\n"
