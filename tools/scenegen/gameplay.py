@@ -527,7 +527,9 @@ def build_trees(rng):
 
 
 def tree(name, at):
-    t = Obj(name, pos=(at[0], 0, at[1]), comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3)])
+    # The crown is solid too, so that the driving camera's arm stops short of it.
+    t = Obj(name, pos=(at[0], 0, at[1]), comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3),
+                                                 comp("SphereCollider", center=[0, 4.2, 0], radius=1.6)])
     t.add(Obj("Trunk", pos=(0, 1.5, 0), scale=(0.5, 1.5, 0.5), comps=[mesh("cylinder", (0.4, 0.28, 0.16))]))
     t.add(Obj("Crown", pos=(0, 4.2, 0), scale=(3.2, 3.2, 3.2), comps=[mesh("sphere", (0.2, 0.45, 0.2))]))
     return t
