@@ -14,6 +14,7 @@ inline constexpr int kExitNoWindow = 3;
 struct WindowExtras {
     std::filesystem::path frameStats; // --frame-stats FILE: every drawn frame's times, as CSV
     bool seedGiven = false;           // --seed was given: play with it instead of a fresh seed
+    bool lowQuality = false;          // --quality low: the lighter picture for slow machines
 };
 
 // Takes the window's own options out of `args` (the rest is the runner's).
