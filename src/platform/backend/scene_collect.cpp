@@ -226,8 +226,10 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     out.sky = skyFor(exposure);
     const float b = out.sky.brightness;
     const Vec3 mid = (out.sky.zenith + out.sky.horizon) * 0.5f;
-    // Under a dark sky the moon and the town's glow keep a floor of cool light.
-    const Vec3 moon{0.11f, 0.13f, 0.2f};
+    // Under a dark sky the moon and the town's glow keep a floor of cool
+    // light, and the eye opens up a little (a gain on what is lit, not on the sky).
+    const Vec3 moon{0.075f, 0.09f, 0.14f};
+    out.exposure = setup.topDown ? 1.0f : 1.0f + 0.2f * out.sky.night;
     out.ambientSky = engine::lerp(mid * 0.5f, moon, out.sky.night);
     out.ambientGround = engine::lerp(out.sky.ground * 0.4f, moon * 0.6f, out.sky.night);
     out.time = engine.time().time;

@@ -77,6 +77,7 @@ struct RenderList {
     std::vector<DrawRun> runs;
     std::vector<DrawInstance> blobs; // shadow discs under vehicles
     float rain = 0;   // 0..1: rain streaks and wet ground (the strongest active Rainfall)
+    float exposure = 1; // gain on lit surfaces (above 1 at night; the sky keeps its own colours)
     double time = 0;  // game seconds, for what moves by itself (the rain)
     RenderStats stats;
 

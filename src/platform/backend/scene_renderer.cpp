@@ -69,6 +69,7 @@ uniform vec4 uLightDir[8];   // xyz normalized, cosine of the half angle
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uWet;          // 0..1: rain on the ground
+uniform float uExposure;     // gain on what is lit
 uniform vec3 uClip;          // centre x, y and radius in pixels
 out vec4 fragColor;
 void main() {
@@ -126,7 +127,7 @@ void main() {
     }
     // A wet road mirrors a little of the sky at a glance.
     spec += uFogColor * (0.25 * wet * pow(1.0 - max(dot(n, v), 0.0), 4.0));
-    vec3 c = base.rgb * light + spec + vEmission.rgb;
+    vec3 c = (base.rgb * light + spec) * uExposure + vEmission.rgb;
     // A soft shoulder instead of a hard clip: bright surfaces keep their shading.
     vec3 over = max(c - vec3(0.8), vec3(0.0));
     c = min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over / 0.2));
@@ -220,6 +221,7 @@ bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::s
     p.fogColor = loc("uFogColor");
     p.fogDensity = loc("uFogDensity");
     p.wet = loc("uWet");
+    p.exposure = loc("uExposure");
     p.clip = loc("uClip");
     p.tex = loc("uTex");
     return true;
@@ -370,6 +372,7 @@ void SceneRenderer::use(int variant, const RenderList& list) {
     gl::Uniform3f(p.fogColor, list.fogColor.x, list.fogColor.y, list.fogColor.z);
     gl::Uniform1f(p.fogDensity, list.fogDensity);
     gl::Uniform1f(p.wet, list.rain);
+    gl::Uniform1f(p.exposure, list.exposure);
     gl::Uniform3f(p.clip, f.clip[0], f.clip[1], f.clip[2]);
     gl::Uniform1i(p.tex, 0);
 }

@@ -31,7 +31,8 @@ private:
         GLuint id = 0;
         GLint viewProj = -1, cameraPos = -1, ambientSky = -1, ambientGround = -1, dirCount = -1, dirToLight = -1,
               dirColor = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1, fogColor = -1,
-              fogDensity = -1, wet = -1, clip = -1, tex = -1;
+              fogDensity = -1, wet = -1, exposure = -1, clip = -1,
+              tex = -1;
         std::uint64_t frame = 0; // the draw() call whose uniforms it holds
     };
     // The lights and clip disc as the programs take them.
