@@ -33,7 +33,7 @@ SkyLook skyFor(float exposure) {
         Vec3 grey{lum, lum, lum * 1.08f};
         return engine::lerp(grey, c, saturation) * b;
     };
-    s.night = std::clamp((0.6f - b) / 0.4f, 0.0f, 1.0f);
+    s.night = std::clamp((0.4f - b) / 0.28f, 0.0f, 1.0f);
     s.zenith = shade(dayZenith);
     s.horizon = shade(dayHorizon);
     s.ground = shade(dayGround);
@@ -312,9 +312,13 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     const Vec3 eye = out.cameraPosition;
     auto reach = [&](const Collector::LightFound& l) { return distance(l.position, eye) - std::max(l.light->range, 0.0f); };
     std::stable_sort(locals.begin(), locals.end(), [&](auto& x, auto& y) { return reach(x) < reach(y); });
-    for (std::size_t i = 0; i < locals.size() && i < RenderList::kMaxLocal; ++i) {
+    std::size_t lamps = 0;
+    for (std::size_t i = 0; i < locals.size() && out.local.size() < RenderList::kMaxLocal; ++i) {
         const auto& l = locals[i];
         if (l.light->range <= 0) continue;
+        // Every light costs every pixel: the nearest few street lamps light
+        // their pools, the farther ones show only their glow.
+        if (l.light->atNight && ++lamps > RenderList::kMaxLamps) continue;
         LocalLight ll;
         const float k = strength(*l.light);
         ll.position = l.position;

@@ -83,6 +83,7 @@ struct RenderList {
 
     static constexpr std::size_t kMaxDirectional = 2;
     static constexpr std::size_t kMaxLocal = 8;
+    static constexpr std::size_t kMaxLamps = 4; // of them, lights that shine only at night
     // Round shapes whose bounding sphere is at most this many half-heights of
     // the view across on screen are drawn coarse (about 18 pixels at 720).
     static constexpr float kCoarseRadius = 0.05f;
@@ -91,8 +92,8 @@ struct RenderList {
 
 // How the sky looks for an exposure: a clear day at 0.45, rain near 0.2,
 // night near 0.04 (darker, greyer, bluer as it falls). Street lamps and lit
-// windows come on as it darkens: `night` is 0 above 0.27, about 0.4 in a
-// storm and 1 from 0.09 down.
+// windows come on as it darkens: `night` is 0 from 0.18 up (a storm by day
+// included) and 1 from 0.055 down.
 SkyLook skyFor(float exposure);
 
 struct ViewSetup {

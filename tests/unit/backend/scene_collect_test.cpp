@@ -242,7 +242,7 @@ TEST_F(SceneFixture, StreetLampsAndLitWindowsComeOnAsTheSkyDarkens) {
         float exposure;
         bool lampOn;
         float windowGlow; // share of its glow
-    } cases[] = {{0.45f, false, 0}, {0.2f, true, 0.4f}, {0.04f, true, 1}};
+    } cases[] = {{0.45f, false, 0}, {0.2f, false, 0}, {0.1f, true, 0.64f}, {0.04f, true, 1}};
     for (const auto& c : cases) {
         e.resources().skybox()->setFloat("_Exposure", c.exposure);
         collect();
