@@ -302,6 +302,7 @@ public:
         // headless run, so it checks the same things in both.
         w.vsync = !scripted;
         w.audio = !scripted;
+        if (extras_.lowQuality) w.quality = backend::RenderQuality::Low;
         scripted_ = scripted;
         if (!window_.open(w, error)) return false;
         window_.setDrivingProvider(drivingView);
@@ -649,6 +650,15 @@ bool takeWindowArguments(std::vector<std::string>& args, WindowExtras& out, std:
             out.frameStats = v;
             continue;
         }
+        if (a == "--quality" || a.starts_with("--quality=")) {
+            const std::string v = a.size() > 9 ? a.substr(10) : (i + 1 < args.size() ? args[++i] : std::string());
+            if (v != "low" && v != "default") {
+                error = "--quality takes low or default, not \"" + v + "\"";
+                return false;
+            }
+            out.lowQuality = v == "low";
+            continue;
+        }
         rest.push_back(a);
     }
     args = std::move(rest);
@@ -666,6 +676,8 @@ std::string windowUsage() {
            "                      interstitialStartDelay=0 (none in the first N s, default 60),\n"
            "                      interstitialInterval=0 (N s between two, default 90) or\n"
            "                      interstitialWhileUnfocused=true; may be given again\n"
+           "  --quality low|default  low draws a lighter picture for slow machines (the 3D\n"
+           "                      view at a lower resolution, the radar's map less often)\n"
            "  With --script and no --headless the script plays in the window, in frames of\n"
            "  --dt as fast as they draw, without sound; `screenshot FILE` saves the window's\n"
            "  picture as PNG. Closing the window stops the script.\n"

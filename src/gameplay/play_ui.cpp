@@ -29,6 +29,7 @@ CONVOY_REFLECT(PlayUI) {
     r.state("anim", &PlayUI::anim)
         .state("busActive", &PlayUI::busActive)
         .state("IsLightOn", &PlayUI::IsLightOn)
+        .state("LightButtonPulsing", &PlayUI::LightButtonPulsing)
         .state("timerFlag", &PlayUI::timerFlag)
         .state("levelRunning", &PlayUI::levelRunning)
         .field("rccCamera", &PlayUI::rccCamera)
@@ -81,6 +82,7 @@ CONVOY_REFLECT(PlayUI) {
         .method("setRain", &PlayUI::setRain)
         .routine("RainEffect", &PlayUI::RainEffect)
         .method("HeadlightsOnOff", &PlayUI::HeadlightsOnOff)
+        .routine("LightButtonPulse", &PlayUI::LightButtonPulse)
         .method("onClickDriveButton", &PlayUI::onClickDriveButton)
         .method("StartStopTime", &PlayUI::StartStopTime)
         .routine("TimeLeft", &PlayUI::TimeLeft)
@@ -268,6 +270,10 @@ void PlayUI::SetWeather(int w) {
         engine::log().info("night mode");
         if (light) light->gameObject().setActive(false);
         setExposure(kNightExposure);
+        if (!IsLightOn && !LightButtonPulsing) {
+            LightButtonPulsing = true;
+            startRoutine("LightButtonPulse");
+        }
     }
 }
 
@@ -300,6 +306,20 @@ engine::Routine PlayUI::FadeOutAction(Ref<engine::Image> img) {
     return black_screen::fadeOut(std::move(img), kFadeStep, kFadeWait);
 }
 
+// The headlight button swells and settles gently, about once a second.
+engine::Routine PlayUI::LightButtonPulse() {
+    const double start = engine::time().time;
+    engine::Button* b = LightButton.get();
+    const engine::Vec3 rest = b ? b->transform().localScale() : engine::Vec3{1, 1, 1};
+    while (LightButtonPulsing && LightButton.get() == b && b) {
+        const double t = engine::time().time - start;
+        const float k = 1.0f + 0.06f * static_cast<float>(0.5 - 0.5 * std::cos(t * 2 * engine::kPi / 1.1));
+        b->transform().setLocalScale({rest.x * k, rest.y * k, rest.z});
+        co_await engine::nextFrame();
+    }
+    if (b && LightButton.get() == b) b->transform().setLocalScale(rest);
+}
+
 void PlayUI::HeadlightsOnOff() {
     // The live vehicle's handler; in the frame its vehicle went live it has not
     // had its first frame yet, so ask the chosen vehicle directly.
@@ -307,6 +327,7 @@ void PlayUI::HeadlightsOnOff() {
     if (!gp)
         if (GameObject* car = vehicle()) gp = car->getComponent<GamePlay>();
     engine::Image* img = LightButton.get() ? LightButton->image() : nullptr;
+    LightButtonPulsing = false; // the routine puts the button back at its size
     if (IsLightOn) {
         if (gp) setActive(gp->HeadLights, false);
         IsLightOn = false;

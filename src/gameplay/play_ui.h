@@ -25,6 +25,7 @@ public:
     engine::Ref<engine::Animator> anim; // the gate opened last
     bool busActive = false;             // raised 0.5 s after a gate opened; the vehicle consumes it
     bool IsLightOn = false;
+    bool LightButtonPulsing = false;    // on a night level, until the headlight switch is first pressed
     bool timerFlag = true;
     int levelRunning = 0;
     int min = 0;
@@ -75,6 +76,7 @@ public:
     engine::Routine RainEffect();
     engine::Routine FadeOutAction(engine::Ref<engine::Image> img);
     void HeadlightsOnOff();
+    engine::Routine LightButtonPulse();
 
     // ---- countdown and outcome ----------------------------------------------------
     void onClickDriveButton();

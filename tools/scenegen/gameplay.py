@@ -532,7 +532,9 @@ TREE_MATERIAL = "gamePlayTerrainTreeMat"
 
 
 def tree(name, at):
-    t = Obj(name, pos=(at[0], 0, at[1]), comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3)])
+    # The crown is solid too, so that the driving camera's arm stops short of it.
+    t = Obj(name, pos=(at[0], 0, at[1]), comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3),
+                                                 comp("SphereCollider", center=[0, 4.2, 0], radius=1.6)])
     t.add(Obj("Trunk", pos=(0, 1.5, 0), scale=(0.5, 1.5, 0.5), comps=[mesh("cylinder", (0.4, 0.28, 0.16))]))
     # The crowns wear the trees' shared material, whose foliage (green or snow)
     # the loading screen picks for the level.
@@ -642,13 +644,92 @@ def gather_solids(parent, into, at=(0, 0, 0), yaw=0.0, prefix=""):
     parent.children = kept
 
 
+# ---- night lights: street lamps and lit windows -------------------------------------------
+
+LAMP_SPACING = 30       # metres between lamps along a road, on alternate sides
+LAMP_HEIGHT = 6.5
+LAMP_LIGHT = {"type": "point", "intensity": 1.4, "range": 24, "color": [1.0, 0.84, 0.6], "atNight": True}
+LAMP_GLOW = [1.0, 0.85, 0.55]
+WINDOW_GLASS = (0.16, 0.2, 0.26)
+WINDOW_GLOW = [0.55, 0.45, 0.28]
+
+
+def street_lamp(name, at, facing):
+    """A pole at the kerb with its arm and lamp over the road; `facing` is the unit vector to the road."""
+    x, z = at
+    fx, fz = facing
+    lamp = Obj(name, pos=(r4(x), 0, r4(z)))
+    lamp.add(Obj("Pole", pos=(0, LAMP_HEIGHT / 2, 0), scale=(0.18, LAMP_HEIGHT / 2, 0.18),
+                 comps=[mesh("cylinder", (0.3, 0.31, 0.33))]))
+    lamp.add(Obj("Arm", pos=(r4(fx * 0.9), LAMP_HEIGHT, r4(fz * 0.9)),
+                 scale=(r4(abs(fx) * 1.8 + 0.12), 0.12, r4(abs(fz) * 1.8 + 0.12)),
+                 comps=[mesh("cube", (0.3, 0.31, 0.33))]))
+    lamp.add(Obj("Lamp", pos=(r4(fx * 1.7), LAMP_HEIGHT - 0.15, r4(fz * 1.7)), scale=(0.6, 0.2, 0.6),
+                 comps=[mesh("sphere", (0.9, 0.88, 0.8), glow=LAMP_GLOW + [1], glowAtNight=True, castShadows=False),
+                        comp("Light", **LAMP_LIGHT)]))
+    return lamp
+
+
+def build_street_lamps():
+    """Lamps along every road, on alternate sides, clear of the junctions."""
+    group = Obj("StreetLamps")
+    edges, stubs = road_edges()
+    nodes = {(x, z) for x in GRID for z in GRID}
+    n = 0
+    for a, b in edges + stubs:
+        length = math.dist(a, b)
+        ux, uz = (b[0] - a[0]) / length, (b[1] - a[1]) / length
+        rx, rz = uz, -ux  # to the right of a -> b
+        start = HALF + 10 if a in nodes else 10
+        end = length - (HALF + 10 if b in nodes else 10)
+        s, side = start, 1
+        while s <= end:
+            off = HALF + 1.2
+            px, pz = a[0] + ux * s + rx * off * side, a[1] + uz * s + rz * off * side
+            n += 1
+            group.add(street_lamp("Lamp%03d" % n, (px, pz), (-rx * side, -rz * side)))
+            s += LAMP_SPACING
+            side = -side
+    return group
+
+
+def add_lit_windows(buildings):
+    """A band of windows per storey round every building: dark glass by day, lit at night."""
+    for b in list(buildings.children):
+        sx, sy, sz = b.scale
+        cx, cy, cz = b.pos
+        storeys = int((sy - 2) // 4)
+        for k in range(storeys):
+            y = 3 + 4 * k
+            for name, pos, size in (("N", (cx, y, cz + sz / 2 + 0.03), (sx * 0.86, 1.4, 0.06)),
+                                    ("S", (cx, y, cz - sz / 2 - 0.03), (sx * 0.86, 1.4, 0.06)),
+                                    ("E", (cx + sx / 2 + 0.03, y, cz), (0.06, 1.4, sz * 0.86)),
+                                    ("W", (cx - sx / 2 - 0.03, y, cz), (0.06, 1.4, sz * 0.86))):
+                buildings.add(Obj("%s_Windows%d%s" % (b.name, k + 1, name), pos=tuple(r4(v) for v in pos),
+                                  scale=tuple(r4(v) for v in size),
+                                  comps=[mesh("cube", WINDOW_GLASS, glow=WINDOW_GLOW + [1], glowAtNight=True,
+                                              castShadows=False)]))
+
+
+def tail_lights(v, spec):
+    """Red lamps at the back of a player vehicle, always glowing a little."""
+    sx, sy, sz = spec["size"]
+    cx, cy, cz = spec["center"]
+    back = cz - sz / 2 - 0.03
+    for name, lx in (("TailLightL", -sx / 2 + 0.3), ("TailLightR", sx / 2 - 0.3)):
+        v.add(Obj(name, pos=(lx, cy - sy / 2 + 0.7, back), scale=(0.35, 0.25, 0.06),
+                  comps=[mesh("cube", (0.6, 0.05, 0.05), glow=[0.75, 0.04, 0.02, 1], castShadows=False)]))
+
+
 def build_world(rng):
     world = Obj("World")
     ground = world.add(Obj("Ground", comps=[comp("GroundCollider", size=[1000, 1000], thickness=2)]))
     ground.add(Obj("Grass", scale=(100, 1, 100), comps=[mesh("plane", GRASS, castShadows=False)]))
     world.add(build_roads())
-    world.add(build_buildings(rng))
+    buildings = world.add(build_buildings(rng))
+    add_lit_windows(buildings)
     world.add(build_trees(rng))
+    world.add(build_street_lamps())
     prisons = world.add(Obj("Prisons"))
     for name, cp in COMPOUNDS.items():
         prisons.add(build_compound(name, cp))
@@ -919,6 +1000,7 @@ def player_vehicle(index, spec):
             comp("Light", type="spot", intensity=6, range=60, spotAngle=60, color=[1, 0.96, 0.85]),
             mesh("sphere", (1, 1, 0.85)),
         ]))
+    tail_lights(v, spec)
     v.add(rain_effect())
     # Points at the gate check, then at the parking bay (the mission controller aims it).
     v.add(extras.compass_arrow(None, height=cy + sy / 2 + 1.5))
@@ -927,7 +1009,7 @@ def player_vehicle(index, spec):
 
 def rain_effect():
     """Streaks of rain falling round the vehicle: one Animator loops them down."""
-    rain = Obj("Rain", active=False)
+    rain = Obj("Rain", active=False, comps=[comp("Rainfall", intensity=1)])
     drops = rain.add(Obj("Drops", comps=[]))
     rng = random.Random(7)
     for k in range(36):

@@ -75,6 +75,108 @@ struct WindowBackend::Impl {
     int fboW = 0, fboH = 0, samples = 0;
     bool drawn = false;
 
+    // The 3D pass at a lower internal resolution (software rasterizers only),
+    // scaled up into the picture before the interface is drawn on it.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
+    bool software = false;
+    float scale = 1;
+    std::vector<double> recentFrames;
+
+    // The radar's map, drawn into a texture every few frames; the markers
+    // and the player's arrow go on top live.
+    GLuint radarFbo = 0, radarTex = 0, radarDepth = 0;
+    int radarSide = 0;
+    std::uint64_t radarDrawnAt = 0;
+    bool radarValid = false;
+
+    float minScale() const { return options.quality == RenderQuality::Low ? 0.5f : 0.6f; }
+    float maxScale() const { return options.quality == RenderQuality::Low ? 0.7f : 1.0f; }
+    int radarEvery() const { return options.quality == RenderQuality::Low ? 8 : 4; }
+
+    void resetScale() {
+        scale = software ? (options.quality == RenderQuality::Low ? 0.6f : 0.75f) : 1.0f;
+        recentFrames.clear();
+    }
+
+    // Dynamic resolution: every 20 frames, the median frame time moves the
+    // scale a step down when over budget and back up when well under it.
+    void adaptScale() {
+        if (!software || times.frameMs <= 0) return;
+        recentFrames.push_back(times.frameMs);
+        if (recentFrames.size() < 20) return;
+        std::nth_element(recentFrames.begin(), recentFrames.begin() + 10, recentFrames.end());
+        const double median = recentFrames[10];
+        recentFrames.clear();
+        constexpr double kBudgetMs = 15.5;
+        if (median > kBudgetMs) scale = std::max(minScale(), scale - 0.1f);
+        else if (median < kBudgetMs * 0.7) scale = std::min(maxScale(), scale + 0.05f);
+    }
+
+    void releaseSceneTarget() {
+        if (sceneFbo) gl::DeleteFramebuffers(1, &sceneFbo);
+        GLuint rbs[] = {sceneColor, sceneDepth};
+        for (GLuint rb : rbs)
+            if (rb) gl::DeleteRenderbuffers(1, &rb);
+        sceneFbo = sceneColor = sceneDepth = 0;
+        sceneW = sceneH = 0;
+    }
+
+    bool ensureSceneTarget(int w, int h) {
+        if (sceneFbo && w == sceneW && h == sceneH) return true;
+        releaseSceneTarget();
+        gl::GenFramebuffers(1, &sceneFbo);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        for (GLuint* rb : {&sceneColor, &sceneDepth}) {
+            gl::GenRenderbuffers(1, rb);
+            gl::BindRenderbuffer(GL_RENDERBUFFER, *rb);
+            gl::RenderbufferStorage(GL_RENDERBUFFER, rb == &sceneColor ? GL_RGBA8 : GL_DEPTH24_STENCIL8, w, h);
+        }
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            releaseSceneTarget();
+            return false;
+        }
+        sceneW = w;
+        sceneH = h;
+        return true;
+    }
+
+    void releaseRadarTarget() {
+        if (radarFbo) gl::DeleteFramebuffers(1, &radarFbo);
+        if (radarTex) gl::DeleteTextures(1, &radarTex);
+        if (radarDepth) gl::DeleteRenderbuffers(1, &radarDepth);
+        radarFbo = radarTex = radarDepth = 0;
+        radarSide = 0;
+        radarValid = false;
+    }
+
+    bool ensureRadarTarget(int side) {
+        if (radarFbo && side == radarSide) return true;
+        releaseRadarTarget();
+        gl::GenTextures(1, &radarTex);
+        gl::BindTexture(GL_TEXTURE_2D, radarTex);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::GenRenderbuffers(1, &radarDepth);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, radarDepth);
+        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, side, side);
+        gl::GenFramebuffers(1, &radarFbo);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, radarFbo);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, radarTex, 0);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, radarDepth);
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            releaseRadarTarget();
+            return false;
+        }
+        radarSide = side;
+        return true;
+    }
+
     engine::Engine* engine = nullptr;
     std::vector<int> hooks;
     std::shared_ptr<MixerAudio> audio;
@@ -460,30 +562,50 @@ struct WindowBackend::Impl {
         const float radius = r.radius > 10 ? r.radius : 95;
         const Vec2 c = r.centre.x >= 0 && r.centre.y >= 0 ? r.centre : Vec2{ref.x - radius - 24, ref.y - radius - 24};
         // The ground seen from above, cut to the disc.
-        const int px = static_cast<int>(std::lround((c.x - radius) * s)), py = static_cast<int>(std::lround((c.y - radius) * s));
         const int side = static_cast<int>(std::lround(radius * 2 * s));
-        ui.end();
-        ViewSetup setup;
-        setup.aspect = 1;
-        setup.topDown = true;
-        setup.topDownCentre = r.playerPosition;
-        setup.topDownRange = r.range > 1 ? r.range : 100;
-        setup.topDownHeading = r.heading;
-        collectScene(e, setup, radarList);
-        gl::Enable(GL_SCISSOR_TEST);
-        gl::Scissor(px, py, side, side);
-        gl::Viewport(px, py, side, side);
-        gl::Clear(GL_DEPTH_BUFFER_BIT);
-        ui.begin(size);
-        ui.setTransform(Affine2::scale(s, s));
-        ui.circle(c, radius, {0.1f, 0.12f, 0.14f, 0.9f}, 48);
-        ui.end();
-        gl::Clear(GL_DEPTH_BUFFER_BIT);
-        scene.draw(radarList, textures, false, c.x * s, c.y * s, radius * s);
-        gl::Disable(GL_SCISSOR_TEST);
-        gl::Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-        ui.begin(size);
-        ui.setTransform(Affine2::scale(s, s));
+        const std::uint64_t frame = e.time().frameCount;
+        if (ensureRadarTarget(side)) {
+            if (!radarValid || frame - radarDrawnAt >= static_cast<std::uint64_t>(radarEvery()) || frame < radarDrawnAt) {
+                ui.end();
+                ViewSetup setup;
+                setup.aspect = 1;
+                setup.topDown = true;
+                setup.topDownCentre = r.playerPosition;
+                setup.topDownRange = r.range > 1 ? r.range : 100;
+                setup.topDownHeading = r.heading;
+                collectScene(e, setup, radarList);
+                GLint target = 0;
+                gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+                gl::BindFramebuffer(GL_FRAMEBUFFER, radarFbo);
+                gl::Viewport(0, 0, side, side);
+                gl::ClearColor(0.1f, 0.12f, 0.14f, 1);
+                gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                const float half = static_cast<float>(side) / 2;
+                scene.draw(radarList, textures, false, half, half, half);
+                gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+                gl::Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+                radarDrawnAt = frame;
+                radarValid = true;
+                ui.begin(size);
+            }
+            ui.setTransform(Affine2::scale(s, s));
+            // The map as a disc of triangles; the interface samples rows top
+            // down, the map's texture holds them bottom up.
+            constexpr int kSegments = 48;
+            const Color tint{1, 1, 1, 0.95f};
+            for (int k = 0; k < kSegments; ++k) {
+                const float a0 = 2 * engine::kPi * static_cast<float>(k) / kSegments;
+                const float a1 = 2 * engine::kPi * static_cast<float>(k + 1) / kSegments;
+                const Vec2 p[4] = {c, c, {c.x + std::cos(a0) * radius, c.y + std::sin(a0) * radius},
+                                   {c.x + std::cos(a1) * radius, c.y + std::sin(a1) * radius}};
+                float uv[4][2];
+                for (int q = 0; q < 4; ++q) {
+                    uv[q][0] = 0.5f + (p[q].x - c.x) / (2 * radius);
+                    uv[q][1] = 0.5f - (p[q].y - c.y) / (2 * radius);
+                }
+                ui.quad(p, uv, tint, radarTex);
+            }
+        }
         ui.ring(c, radius + 3, 6, {0.05f, 0.05f, 0.06f, 0.9f}, 48);
         ui.ring(c, radius * 0.5f, 1.5f, {1, 1, 1, 0.25f}, 40);
         for (const auto& b : r.blips) {
@@ -586,8 +708,12 @@ struct WindowBackend::Impl {
         if (!ensureTargets(w, h)) return;
         gl::drawCalls = 0;
 
-        gl::BindFramebuffer(GL_FRAMEBUFFER, samples ? msFbo : fbo);
-        gl::Viewport(0, 0, w, h);
+        const GLuint picture = samples ? msFbo : fbo;
+        const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
+        const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+        const bool scaled = !samples && (sw < w || sh < h) && ensureSceneTarget(sw, sh);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFbo : picture);
+        gl::Viewport(0, 0, scaled ? sw : w, scaled ? sh : h);
         gl::DepthMask(GL_TRUE);
         ViewSetup setup;
         setup.aspect = size.x / size.y;
@@ -597,6 +723,16 @@ struct WindowBackend::Impl {
         gl::ClearColor(clear.r, clear.g, clear.b, 1);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene.draw(list, textures, true);
+        if (scaled) {
+            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, picture);
+            gl::BlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            gl::BindFramebuffer(GL_FRAMEBUFFER, picture);
+            gl::Viewport(0, 0, w, h);
+        }
+        // A software rasterizer starts on the 3D pass while the interface
+        // and the radar are still being submitted.
+        if (software) gl::Flush();
 
         // The interface, with hover and press feedback.
         const UiFrame frame = layoutInterface(e, size, safe);
@@ -639,6 +775,7 @@ struct WindowBackend::Impl {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         drawn = true;
 
+        adaptScale();
         times.drawCalls = gl::drawCalls;
         times.renderers = list.stats.renderers;
         times.culled = list.stats.culled;
@@ -723,6 +860,8 @@ bool WindowBackend::open(const WindowOptions& options, std::string& error) {
                           rendererName.find("softpipe") != std::string::npos ||
                           rendererName.find("swrast") != std::string::npos;
     if (software && m.options.multisamples > 1) m.options.multisamples = 0;
+    m.software = software;
+    m.resetScale();
     engine::log().info(std::string("Window: ") + std::to_string(w) + "x" + std::to_string(h) + ", OpenGL on " +
                        rendererName + (m.vsync ? ", vsync" : "") + (software ? ", no multisampling" : ""));
     for (int i = 0; i < SDL_NumJoysticks() && !m.pad; ++i)
@@ -741,6 +880,8 @@ void WindowBackend::close() {
         m.ui.release();
         m.scene.release();
         m.releaseTargets();
+        m.releaseSceneTarget();
+        m.releaseRadarTarget();
         SDL_GL_DeleteContext(m.context);
         m.context = nullptr;
     }
@@ -933,6 +1074,12 @@ SafeArea WindowBackend::safeArea() const { return impl_->safe; }
 UiFrame WindowBackend::interfaceLayout(const engine::Engine& e) const {
     return layoutInterface(e, impl_->drawable(), impl_->safe);
 }
+void WindowBackend::setQuality(RenderQuality q) {
+    impl_->options.quality = q;
+    impl_->resetScale();
+}
+RenderQuality WindowBackend::quality() const { return impl_->options.quality; }
+float WindowBackend::sceneScale() const { return impl_->scale; }
 
 void WindowBackend::setOverlayShown(bool shown) { impl_->overlay = shown; }
 bool WindowBackend::overlayShown() const { return impl_->overlay; }

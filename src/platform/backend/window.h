@@ -32,6 +32,12 @@ class GameObject;
 
 namespace backend {
 
+// How much picture the window draws. On a software rasterizer the 3D pass
+// is drawn at a lower internal resolution chosen by measured frame time
+// (Default: 0.6 to 1 of the window, Low: 0.5 to 0.7, and the radar's map
+// redrawn less often); a graphics card always draws at full resolution.
+enum class RenderQuality { Low, Default };
+
 struct WindowOptions {
     int width = 1280;
     int height = 720;
@@ -40,6 +46,7 @@ struct WindowOptions {
     std::string title = "Convoy";
     int multisamples = 4; // 0 or 1: none
     bool audio = true;    // false: sounds are recorded as in headless runs
+    RenderQuality quality = RenderQuality::Default;
 };
 
 // The simulated ad networks' screen, as the game hands it over.
@@ -152,6 +159,10 @@ public:
     // window lays it out (for the game's own overlays, such as the radar).
     SafeArea safeArea() const;
     UiFrame interfaceLayout(const engine::Engine& engine) const;
+    void setQuality(RenderQuality q);
+    RenderQuality quality() const;
+    // The share of the window's width and height the 3D pass is drawn at.
+    float sceneScale() const;
 
     void setOverlayShown(bool shown);
     bool overlayShown() const;
