@@ -92,7 +92,7 @@ void main() {
     float eyeDist = length(toEye);
     vec3 v = toEye / max(eyeDist, 1e-4);
     vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 spec = vec3(0.0);
+    vec3 highlight = vec3(0.0);
     float gloss = vEmission.a;
     // Wet ground: what faces up darkens and takes a sheen of the lights.
     float wet = uWet * smoothstep(0.6, 0.9, n.y);
@@ -103,7 +103,7 @@ void main() {
         vec3 l = uDirToLight[i];
         float nl = max(dot(n, l), 0.0);
         light += uDirColor[i] * nl;
-        if (nl > 0.0) spec += uDirColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
+        if (nl > 0.0) highlight += uDirColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
     }
     for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
@@ -123,11 +123,11 @@ void main() {
         float nl = max(dot(n, l), 0.0);
         nl = nl * 1.1 / (nl + 0.1);
         light += uLightColor[i].rgb * fall * nl;
-        if (nl > 0.0) spec += uLightColor[i].rgb * fall * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
+        if (nl > 0.0) highlight += uLightColor[i].rgb * fall * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
     }
     // A wet road mirrors a little of the sky at a glance.
-    spec += uFogColor * (0.25 * wet * pow(1.0 - max(dot(n, v), 0.0), 4.0));
-    vec3 c = (base.rgb * light + spec) * uExposure + vEmission.rgb;
+    highlight += uFogColor * (0.25 * wet * pow(1.0 - max(dot(n, v), 0.0), 4.0));
+    vec3 c = (base.rgb * light + highlight) * uExposure + vEmission.rgb;
     // A soft shoulder instead of a hard clip: bright surfaces keep their shading.
     vec3 over = max(c - vec3(0.8), vec3(0.0));
     c = min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over / 0.2));
