@@ -310,11 +310,15 @@ web_build_game() {
     fi
     say "building the browser game in $build"
     ninja -C "$build" -j "$WEB_JOBS" convoy convoy_headless </dev/null || die "building the browser game failed"
-    # The Node runner takes the desktop game's command line.
-    cat >"$build/convoy-headless" <<'WRAP'
+    # The Node runner takes the desktop game's command line. Under Node the
+    # program is node itself, so it cannot find its data beside it: unless
+    # told otherwise it plays the source tree's assets, like a desktop build.
+    cat >"$build/convoy-headless" <<WRAP
 #!/bin/sh
 # The headless runner built for Node: convoy-headless --headless --script FILE ...
-exec node --stack-size=4000 "$(dirname "$0")/convoy-headless.js" "$@"
+: "\${CONVOY_ASSETS:=$CONVOY_ROOT/assets}"
+export CONVOY_ASSETS
+exec node --stack-size=4000 "\$(dirname "\$0")/convoy-headless.js" "\$@"
 WRAP
     chmod +x "$build/convoy-headless"
 }
