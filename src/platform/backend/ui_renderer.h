@@ -31,6 +31,14 @@ struct ButtonFeedback {
     const engine::Button* pressed = nullptr; // held down on it, pointer still inside
 };
 
+// Sprites whose texture's name starts with kFramePrefix are frames: drawn
+// nine-sliced, their corners (all but the middle two texels of each axis)
+// keep their shape at kFrameTexelUnits layout units per texel while the
+// middle stretches. Tinted like any image; only without a fill method.
+inline constexpr const char* kFramePrefix = "ui_frame";
+inline constexpr float kFrameTexelUnits = 0.5f;
+bool isFrameSprite(const engine::Sprite& s);
+
 class UiRenderer {
 public:
     bool init(std::string& error);
@@ -71,6 +79,8 @@ private:
     TTF_Font* font(int pixelSize, bool bold);
     void drawImage(const UiElement& e, engine::Color tint, TextureCache& textures);
     void drawText(const UiElement& e);
+    void drawFrame9(const engine::Rect& r, float u0, float v0, float u1, float v1, const engine::Texture& t,
+                    engine::Color c, GLuint tex);
     void push(const UiVertex* v, std::size_t n, GLuint texture);
     void flush();
 
