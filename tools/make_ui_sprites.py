@@ -51,6 +51,23 @@ def capsule(ax, ay, bx, by, r):
     return d
 
 
+def polygon(points):
+    """A closed polygon (any winding)."""
+    n = len(points)
+
+    def d(x, y):
+        best, inside = 1e9, False
+        for i in range(n):
+            (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
+            vx, vy, px, py = bx - ax, by - ay, x - ax, y - ay
+            t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
+            best = min(best, math.hypot(px - vx * t, py - vy * t))
+            if (ay > y) != (by > y) and x < ax + (y - ay) * vx / vy:
+                inside = not inside
+        return -best if inside else best
+    return d
+
+
 def intersect(*shapes):
     return lambda x, y: max(s(x, y) for s in shapes)
 
@@ -206,11 +223,11 @@ def gauge_face():
     """The speedometer's dial: a dark disc, the unlit track of the arc and tick marks every 10 %."""
     c, r = 128, 126
     layers = [(circle(c, c, r), (0.05, 0.07, 0.12, 0.86)), (circle(c, c, r - 3), (0.09, 0.12, 0.2, 0.9)),
-              (arc(c, c, 112, 18, GAUGE_GAP), (0.22, 0.26, 0.34, 1))]
+              (arc(c, c, 118, 16, GAUGE_GAP), (0.22, 0.26, 0.34, 1))]
     for k in range(11):
         a = math.radians(GAUGE_GAP / 2 + (360 - GAUGE_GAP) * k / 10)
         dx, dy = -math.sin(a), math.cos(a)  # clockwise from the bottom, y down
-        r0, r1 = (78, 90) if k % 5 else (72, 90)
+        r0, r1 = (86, 97) if k % 5 else (79, 97)
         layers.append((capsule(c + dx * r0, c + dy * r0, c + dx * r1, c + dy * r1, 2.2 if k % 5 else 3),
                        (0.85, 0.88, 0.95, 1)))
     return (256, 256), layers
@@ -218,7 +235,7 @@ def gauge_face():
 
 def gauge_arc():
     """The lit arc, white: tinted and filled from the bottom, clockwise, by the speed."""
-    return (256, 256), [(arc(128, 128, 112, 18, GAUGE_GAP), grey(1.0))]
+    return (256, 256), [(arc(128, 128, 118, 16, GAUGE_GAP), grey(1.0))]
 
 
 def disc():
@@ -227,6 +244,16 @@ def disc():
 
 def full_ring():
     return (128, 128), [(ring(64, 64, 60, 12), grey(1.0))]
+
+
+def star():
+    """A five-pointed star, white (tinted gold or grey)."""
+    pts = []
+    for k in range(10):
+        r = 60 if k % 2 == 0 else 25
+        a = math.radians(-90 + 36 * k)
+        pts.append((64 + r * math.cos(a), 68 + r * math.sin(a)))
+    return (128, 128), [(polygon(pts), grey(1.0))]
 
 
 SPRITES = {
@@ -242,6 +269,7 @@ SPRITES = {
     "ui_gauge_arc": gauge_arc,
     "ui_disc": disc,
     "ui_ring": full_ring,
+    "ui_star": star,
 }
 
 

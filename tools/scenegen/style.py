@@ -153,7 +153,7 @@ def text(name, words, role="body", **kw):
     return ui_text(name, words, font=FONT[role], **kw)
 
 
-def speedometer(vehicle_paths, path, anchor=(0.5, 0), pos=(0, 110), size=190):
+def speedometer(vehicle_paths, path, anchor=(0.5, 0), pos=(0, 112), size=200):
     """The mission's speedometer: the dial, the lit arc (filled by the Speedometer
     component with the reading), the digits and "km/h" under them. `path` is
     the speedometer's own absolute path."""
@@ -163,6 +163,6 @@ def speedometer(vehicle_paths, path, anchor=(0.5, 0), pos=(0, 110), size=190):
     s.add(ui_image("Dial", color=WHITE, size=(size, size), sprite="ui_gauge_face"))
     s.add(ui_image("Arc", color=BAR_GREEN, size=(size, size), sprite="ui_gauge_arc", fillMethod="radial360",
                    fillAmount=0.125))
-    s.add(ui_text("Readout", "0", pos=(0, 8), size=(size - 40, 70), font=FONT["headline"], color=WHITE))
-    s.add(ui_text("Unit", "km/h", pos=(0, -40), size=(size - 60, 30), font=FONT["caption"], color=MUTED))
+    s.add(ui_text("Readout", "0", pos=(0, 6), size=(size - 60, 60), font=FONT["title"], color=WHITE))
+    s.add(ui_text("Unit", "km/h", pos=(0, -32), size=(size - 80, 28), font=FONT["caption"], color=MUTED))
     return s

@@ -193,6 +193,28 @@ void UiRenderer::circle(Vec2 centre, float radius, Color c, int segments) {
     polygon(fan, c);
 }
 
+void UiRenderer::roundedRect(const engine::Rect& r, float radius, Color c, int cornerSegments) {
+    const float w = std::fabs(r.width), h = std::fabs(r.height);
+    const float rad = std::clamp(radius, 0.0f, std::min(w, h) / 2);
+    if (rad <= 0 || cornerSegments < 1) {
+        rect(r, c);
+        return;
+    }
+    const float x0 = std::min(r.x, r.x + r.width), y0 = std::min(r.y, r.y + r.height);
+    // Corner centres counter-clockwise from the lower right, each sweeping a quarter turn.
+    const Vec2 centres[4] = {{x0 + w - rad, y0 + rad}, {x0 + w - rad, y0 + h - rad}, {x0 + rad, y0 + h - rad},
+                             {x0 + rad, y0 + rad}};
+    std::vector<Vec2> fan{{x0 + w / 2, y0 + h / 2}};
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i <= cornerSegments; ++i) {
+            const float a = engine::kPi / 2 * (static_cast<float>(k) - 1 +
+                                               static_cast<float>(i) / static_cast<float>(cornerSegments));
+            fan.push_back({centres[k].x + rad * std::cos(a), centres[k].y + rad * std::sin(a)});
+        }
+    fan.push_back(fan[1]);
+    polygon(fan, c);
+}
+
 void UiRenderer::ring(Vec2 centre, float radius, float width, Color c, int segments) {
     for (int i = 0; i < segments; ++i) {
         const float a0 = 2 * engine::kPi * static_cast<float>(i) / static_cast<float>(segments);

@@ -58,6 +58,8 @@ public:
     void quad(const engine::Vec2 corners[4], const float uv[4][2], engine::Color c, GLuint texture);
     void polygon(const std::vector<engine::Vec2>& fan, engine::Color c); // convex, centre first
     void circle(engine::Vec2 centre, float radius, engine::Color c, int segments = 40);
+    // A rectangle with corners rounded by `radius` (at most half its shorter side).
+    void roundedRect(const engine::Rect& r, float radius, engine::Color c, int cornerSegments = 8);
     void ring(engine::Vec2 centre, float radius, float width, engine::Color c, int segments = 48);
     void line(engine::Vec2 a, engine::Vec2 b, float width, engine::Color c);
     // A line of text whose left, centre or right edge of the baseline box
