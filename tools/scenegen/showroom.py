@@ -189,9 +189,9 @@ def main_screen():
     root.add(button("Play", "PLAY", "OnPlayButtonClicked", anchor=(0, 0), pos=(230, 250), size=(300, 90),
                     color=GREEN, font=F["title"]))
     root.add(button("RateUs", "Rate us", "OnRateUsButtonClicked", anchor=(0, 0), pos=(150, 140), size=(140, 56),
-                    font=F["body"]))
+                    font=F["caption"]))
     root.add(button("MoreFun", "More games", "OnMoreFunButtonClicked", anchor=(0, 0), pos=(310, 140),
-                    size=(160, 56), font=F["body"]))
+                    size=(160, 56), font=F["caption"]))
     root.add(button("Reward", "Free coins", "OnRewardButtonClicked", anchor=(1, 0), pos=(-150, 140),
                     size=(200, 60), color=style.ACCENT, font=F["body"]))
     root.add(button("PrivacyPolicy", "Privacy policy", "OnPrivacyPolicyButtonClicked", anchor=(0, 0),
