@@ -6,11 +6,12 @@
 #include "gameplay/play_ui.h"
 #include "gameplay/progress_manager.h"
 #include "gameplay/rotate.h"
+#include "gameplay/speedometer.h"
 #include "platform/engine/reflection.h"
 
 namespace gameplay {
 void registerTypes() {
     engine::registerClasses<PlayUI, GamePlay, LevelInfo>();
-    engine::registerClasses<ProgressManager, CompassArrow, rotate>();
+    engine::registerClasses<ProgressManager, CompassArrow, rotate, Speedometer>();
 }
 }

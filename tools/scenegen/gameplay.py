@@ -28,6 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cutscenes  # noqa: E402
 import extras  # noqa: E402
+import style  # noqa: E402
 from scene import (Obj, SCENES, comp, compact_dumps, rect, scene_doc, ui_button, ui_image, ui_text,  # noqa: E402
                    write_scene)
 
@@ -1032,16 +1033,16 @@ def stretch(name, color, active=True, scale=None, **image_fields):
         comp("Image", color=list(color), **image_fields)])
 
 
-def panel(name, title, size=(640, 420), active=False, scale=None, color=(0.08, 0.1, 0.16, 0.92)):
-    p = Obj(name, active=active, scale=scale, comps=[rect(size=size), comp("Image", color=list(color))])
-    p.add(ui_text("Title", title, pos=(0, size[1] / 2 - 50), size=(size[0] - 40, 70), font=40))
+def panel(name, title, size=(640, 420), active=False, scale=None, color=style.PANEL):
+    p = style.panel(name, color=color, size=size, active=active, scale=scale)
+    p.add(ui_text("Title", title, pos=(0, size[1] / 2 - 50), size=(size[0] - 40, 70), font=style.FONT["title"]))
     return p
 
 
-def button(name, label, method, arg=None, pos=(0, 0), size=(220, 70), color=(0.15, 0.35, 0.75, 1), parent_path="",
-           anchor=(0.5, 0.5), font=28):
-    return ui_button(name, label, "/PlayUI", method, arg=arg, pos=pos, size=size, color=color, anchor=anchor,
-                     font=font, self_path=parent_path + "/" + name)
+def button(name, label, method, arg=None, pos=(0, 0), size=(220, 70), color=style.PRIMARY, parent_path="",
+           anchor=(0.5, 0.5), font=style.FONT["label"]):
+    return style.button(name, label, "/PlayUI", method, arg=arg, pos=pos, size=size, color=color, anchor=anchor,
+                        font=font, self_path=parent_path + "/" + name)
 
 
 def build_canvas(markers):
@@ -1065,74 +1066,78 @@ def build_canvas(markers):
     play = canvas.add(Obj("PlayPanel", active=False, comps=[
         comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])]))
     P = C + "/PlayPanel"
-    pause = button("PauseButton", "II", "onClickPauseButton", anchor=(1, 1), pos=(-70, -60), size=(90, 90),
-                   parent_path=P, font=36)
+    pause = style.icon_button("PauseButton", "ui_icon_pause", "/PlayUI", "onClickPauseButton", anchor=(1, 1),
+                              pos=(-70, -60), size=(90, 90), self_path=P + "/PauseButton")
     pause.active = False
     play.add(pause)
-    timer = play.add(Obj("Timer", active=False, comps=[rect(anchor=(0.5, 1), pos=(0, -50), size=(220, 70)),
-                                                       comp("Image", color=[0, 0, 0, 0.55])]))
-    timer.add(ui_text("TimeText", "00:00", size=(220, 70), font=40))
-    light = ui_button("LightButton", "", "/PlayUI", "HeadlightsOnOff", anchor=(1, 1), pos=(-180, -60), size=(90, 90),
-                      color=(1, 1, 1, 1), self_path=P + "/LightButton")
-    for c in light.comps:
-        if c["type"] == "Image":
-            c["sprite"] = "LightOff"
-    light.children = [ui_text("Label", "Lights", pos=(0, -60), size=(120, 30), font=18)]
+    timer = play.add(style.card("Timer", anchor=(0.5, 1), pos=(0, -50), size=(220, 70), active=False))
+    timer.add(ui_text("TimeText", "00:00", size=(220, 70), font=style.FONT["title"]))
+    light = style.icon_button("LightButton", "ui_icon_lights_off", "/PlayUI", "HeadlightsOnOff", anchor=(1, 1),
+                              pos=(-180, -60), size=(90, 90), self_path=P + "/LightButton", caption="Lights")
     play.add(light)
-    gauge = play.add(Obj("ParkingGauge", comps=[rect(anchor=(1, 0), pos=(-110, 330), size=(120, 120)),
-                                                comp("Image", color=[0, 0, 0, 0.45])]))
-    gauge.add(Obj("Fill", comps=[rect(size=(110, 110)),
-                                 comp("Image", color=[0.2, 0.9, 0.3, 1], fillMethod="radial360", fillAmount=0)]))
-    gauge.add(ui_text("Label", "P", size=(110, 110), font=48))
+    gauge = play.add(ui_image("ParkingGauge", color=style.CARD, anchor=(1, 0), pos=(-110, 330), size=(120, 120),
+                              sprite="ui_disc"))
+    gauge.add(ui_image("Fill", color=style.BAR_GREEN, size=(112, 112), sprite="ui_ring", fillMethod="radial360",
+                       fillAmount=0))
+    gauge.add(ui_text("Label", "P", size=(110, 110), font=style.FONT["headline"]))
+    play.add(style.speedometer(["/Vehicles/" + v["name"] for v in VEHICLES], P + "/Speedometer"))
 
     # Objective.
     obj = canvas.add(panel("ObjectivePanel", "Objective", size=(760, 440)))
-    obj.add(ui_text("Description", "", pos=(0, 20), size=(680, 220), font=28, align="middleCenter"))
+    obj.add(ui_text("Description", "", pos=(0, 20), size=(680, 220), font=style.FONT["label"], align="middleCenter"))
     obj.add(button("DriveButton", "Drive", "onClickDriveButton", pos=(0, -160), size=(260, 80),
-                   color=(0.1, 0.6, 0.25, 1), parent_path=C + "/ObjectivePanel"))
+                   color=style.GO, parent_path=C + "/ObjectivePanel", font=style.FONT["title"]))
 
     # Pause.
     pp = canvas.add(panel("PausePanel", "Paused"))
-    for k, (name, label, method) in enumerate((("ResumeButton", "Resume", "onClickResumeButton"),
-                                               ("RestartButton", "Restart", "onClickRestartButton"),
-                                               ("HomeButton", "Home", "onClickHomeButton"))):
-        pp.add(button(name, label, method, pos=(0, 60 - 95 * k), parent_path=C + "/PausePanel"))
+    for k, (name, label, method, color) in enumerate((
+            ("ResumeButton", "Resume", "onClickResumeButton", style.GO),
+            ("RestartButton", "Restart", "onClickRestartButton", style.PRIMARY),
+            ("HomeButton", "Home", "onClickHomeButton", style.NEUTRAL))):
+        pp.add(button(name, label, method, pos=(0, 60 - 95 * k), color=color, parent_path=C + "/PausePanel"))
 
     # Level complete.
-    lc = canvas.add(panel("LevelCompletedPanel", "Mission Complete", color=(0.05, 0.22, 0.1, 0.92)))
-    lc.add(ui_text("Reward", "+1 cash", pos=(0, 70), size=(500, 50), font=30, color=(1, 0.9, 0.3, 1)))
-    for k, (name, label, method) in enumerate((("NextButton", "Next", "onClickNextButton"),
-                                               ("RestartButton", "Restart", "onClickRestartButton"),
-                                               ("HomeButton", "Home", "onClickHomeButton"))):
-        lc.add(button(name, label, method, pos=(-200 + 200 * k, -110), size=(180, 70),
+    lc = canvas.add(panel("LevelCompletedPanel", "Mission Complete", color=style.PANEL_WIN))
+    lc.add(ui_text("Reward", "+1 cash", pos=(0, 70), size=(500, 50), font=style.FONT["label"], color=style.GOLD))
+    for k, (name, label, method, color) in enumerate((
+            ("NextButton", "Next", "onClickNextButton", style.GO),
+            ("RestartButton", "Restart", "onClickRestartButton", style.PRIMARY),
+            ("HomeButton", "Home", "onClickHomeButton", style.NEUTRAL))):
+        lc.add(button(name, label, method, pos=(-200 + 200 * k, -110), size=(180, 70), color=color,
                       parent_path=C + "/LevelCompletedPanel"))
 
     # Game over.
-    go = canvas.add(panel("GameOverPanel", "Mission Failed", color=(0.3, 0.05, 0.05, 0.92)))
-    go.add(ui_text("Reason", "", pos=(0, 100), size=(560, 44), font=30, color=(1, 0.9, 0.3, 1)))  # why it failed
-    go.add(ui_text("Hint", "Drive carefully and mind the clock.", pos=(0, 50), size=(560, 50), font=26))
-    for k, (name, label, method) in enumerate((("RestartButton", "Restart", "onClickRestartButton"),
-                                               ("HomeButton", "Home", "onClickHomeButton"))):
-        go.add(button(name, label, method, pos=(-130 + 260 * k, -100), parent_path=C + "/GameOverPanel"))
+    go = canvas.add(panel("GameOverPanel", "Mission Failed", color=style.PANEL_LOSS))
+    go.add(ui_text("Reason", "", pos=(0, 100), size=(560, 44), font=style.FONT["label"], color=style.GOLD))  # why it failed
+    go.add(ui_text("Hint", "Drive carefully and mind the clock.", pos=(0, 50), size=(560, 50),
+                   font=style.FONT["body"]))
+    for k, (name, label, method, color) in enumerate((
+            ("RestartButton", "Restart", "onClickRestartButton", style.PRIMARY),
+            ("HomeButton", "Home", "onClickHomeButton", style.NEUTRAL))):
+        go.add(button(name, label, method, pos=(-130 + 260 * k, -100), color=color,
+                      parent_path=C + "/GameOverPanel"))
 
     # Keypad: hidden at scale 0 until a gate check opens it.
     kp = canvas.add(panel("DialoguePanel", "Gate Check", size=(520, 620), active=True, scale=(0, 0, 0)))
     K = C + "/DialoguePanel"
-    kp.add(ui_text("Prompt", "Type this code:", pos=(0, 210), size=(460, 40), font=24))
-    kp.add(ui_text("Code", "", pos=(0, 165), size=(300, 56), font=44, color=(1, 0.9, 0.3, 1)))
-    entry = kp.add(Obj("EntryBox", comps=[rect(pos=(0, 105), size=(300, 56)), comp("Image", color=[0, 0, 0, 0.6])]))
+    kp.add(ui_text("Prompt", "Type this code:", pos=(0, 215), size=(460, 36), font=style.FONT["body"],
+                   color=style.MUTED))
+    kp.add(ui_text("Code", "", pos=(0, 170), size=(300, 56), font=style.FONT["title"], color=style.GOLD))
+    # The entry field: solid and light, the typed digits dark on it.
+    entry = kp.add(style.field("EntryBox", pos=(0, 105), size=(300, 62)))
     entry.children = []
-    kp.add(ui_text("Entry", "", pos=(0, 105), size=(300, 56), font=40))
+    kp.add(ui_text("Entry", "", pos=(0, 105), size=(300, 62), font=style.FONT["title"], color=style.INK))
     keys = [("1", 1), ("2", 2), ("3", 3), ("4", 4), ("5", 5), ("6", 6), ("7", 7), ("8", 8), ("9", 9)]
     for k, (label, digit) in enumerate(keys):
         col, row = k % 3, k // 3
         kp.add(button("Digit%d" % digit, label, "onClickButton", arg=digit, pos=(-120 + 120 * col, 20 - 90 * row),
-                      size=(100, 76), parent_path=K, font=34))
+                      size=(100, 76), parent_path=K, font=style.FONT["title"]))
     kp.add(button("ClearButton", "Clear", "onClickClearButton", pos=(-120, -250), size=(100, 76),
-                  color=(0.6, 0.3, 0.1, 1), parent_path=K, font=24))
-    kp.add(button("Digit0", "0", "onClickButton", arg=0, pos=(0, -250), size=(100, 76), parent_path=K, font=34))
-    kp.add(button("OkButton", "OK", "onClickOkButton", pos=(120, -250), size=(100, 76), color=(0.1, 0.6, 0.25, 1),
-                  parent_path=K, font=30))
+                  color=style.ACCENT, parent_path=K, font=style.FONT["body"]))
+    kp.add(button("Digit0", "0", "onClickButton", arg=0, pos=(0, -250), size=(100, 76), parent_path=K,
+                  font=style.FONT["title"]))
+    kp.add(button("OkButton", "OK", "onClickOkButton", pos=(120, -250), size=(100, 76), color=style.GO,
+                  parent_path=K, font=style.FONT["label"]))
 
     # The black screen goes on top of everything.
     canvas.add(stretch("BlackScreen", (0, 0, 0, 1)))
@@ -1171,8 +1176,8 @@ def build_play_ui():
         DirectionalLight="/DirectionalLight",
         RainAudioSource="/RainAudio",
         LightButton=C + "/PlayPanel/LightButton",
-        LightOn="LightOn",
-        LightOff="LightOff",
+        LightOn="ui_icon_lights_on",
+        LightOff="ui_icon_lights_off",
         gameOverReason=C + "/GameOverPanel/Reason",
         **gates,
     )])
@@ -1206,13 +1211,7 @@ def build_scene():
              GateOpenSound="gate")]))
     roots.append(Obj("AdsSDKManager", comps=[comp("AdsSDKManager", TestAdmobAds=False, ChildDirectedTreatment=True)]))
     roots.append(build_play_ui())
-    resources = {
-        "textures": {
-            "LightOn": {"width": 32, "height": 32, "color": [1.0, 0.85, 0.2, 1]},
-            "LightOff": {"width": 32, "height": 32, "color": [0.45, 0.45, 0.48, 1]},
-        },
-    }
-    return roots, resources
+    return roots, None
 
 
 def main():

@@ -507,7 +507,7 @@ struct WindowBackend::Impl {
         auto pad = [&](const OnScreenControls::Pad& p, Color tint) {
             Color c = p.held() ? held : idle;
             c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a};
-            ui.rect(p.rect, c);
+            ui.roundedRect(p.rect, 22, c);
         };
         auto arrow = [&](const Rect& r, bool leftward) {
             const float cx = r.x + r.width / 2, cy = r.y + r.height / 2, s = r.width * 0.25f;
