@@ -57,6 +57,19 @@ class Display:
                                                 ctypes.c_ulong]
         self.t.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.t.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        # Xlib's own handler ends the process on any protocol error; a focus
+        # request for a window that is not mapped yet fails with BadMatch,
+        # which focus() waits out instead.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self.x.XSetErrorHandler.argtypes = [handler_type]
+        self.x_errors = 0
+
+        def on_error(_display, _event):
+            self.x_errors += 1
+            return 0
+
+        self._on_error = handler_type(on_error)  # kept alive as long as the display
+        self.x.XSetErrorHandler(self._on_error)
         self.d = self.x.XOpenDisplay(None)
         if not self.d:
             raise RuntimeError("cannot open the X display %r" % os.environ.get("DISPLAY"))
@@ -100,10 +113,19 @@ class Display:
                 return found
         return None
 
-    def focus(self, on):
+    def focus(self, on, timeout=10.0):
         # RevertToPointerRoot = 1; without a window manager, focus on the root takes it from the game.
-        self.x.XSetInputFocus(self.d, self.window if on else self.root, 1, 0)
-        self.x.XSync(self.d, 0)
+        # A window that is not mapped yet cannot take the focus: try again until it can.
+        end = time.time() + timeout
+        while True:
+            before = self.x_errors
+            self.x.XSetInputFocus(self.d, self.window if on else self.root, 1, 0)
+            self.x.XSync(self.d, 0)
+            if self.x_errors == before:
+                return
+            if time.time() > end:
+                raise RuntimeError("the window never took the keyboard focus")
+            time.sleep(0.1)
 
     def click(self, pos):
         x, y = self.origin[0] + pos[0], self.origin[1] + pos[1]
