@@ -10,6 +10,7 @@
 #include "platform/backend/gl.h"
 #include "platform/backend/gl_util.h"
 #include "platform/backend/mixer_audio.h"
+#include "platform/backend/overlays.h"
 #include "platform/backend/png_write.h"
 #include "platform/backend/scene_collect.h"
 #include "platform/backend/scene_renderer.h"
@@ -502,61 +503,6 @@ struct WindowBackend::Impl {
     }
 
     // ---- drawing ---------------------------------------------------------------
-    void drawControls(Vec2 ref) {
-        const Color idle{1, 1, 1, 0.22f}, held{1, 1, 1, 0.5f}, mark{1, 1, 1, 0.85f};
-        auto pad = [&](const OnScreenControls::Pad& p, Color tint) {
-            Color c = p.held() ? held : idle;
-            c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a};
-            ui.roundedRect(p.rect, 22, c);
-        };
-        auto arrow = [&](const Rect& r, bool leftward) {
-            const float cx = r.x + r.width / 2, cy = r.y + r.height / 2, s = r.width * 0.25f;
-            if (leftward) ui.polygon({{cx - s, cy}, {cx + s * 0.8f, cy - s}, {cx + s * 0.8f, cy + s}}, mark);
-            else ui.polygon({{cx + s, cy}, {cx - s * 0.8f, cy + s}, {cx - s * 0.8f, cy - s}}, mark);
-        };
-        (void)ref;
-        switch (controls.mode()) {
-        case ControlMode::TouchButtons:
-            pad(controls.left, {1, 1, 1, 1});
-            pad(controls.right, {1, 1, 1, 1});
-            arrow(controls.left.rect, true);
-            arrow(controls.right.rect, false);
-            break;
-        case ControlMode::SteeringWheel: {
-            const Vec2 c = controls.wheelCentre;
-            const float r = controls.wheelRadius;
-            ui.circle(c, r, {0, 0, 0, 0.18f});
-            ui.ring(c, r, r * 0.16f, {0.1f, 0.1f, 0.12f, 0.8f});
-            ui.ring(c, r * 0.86f, 3, {1, 1, 1, 0.35f});
-            const float a = -controls.wheelAngle * engine::kDeg2Rad; // turned right = clockwise on screen
-            for (float spoke : {0.0f, engine::kPi, engine::kPi * 1.5f}) {
-                const float s = spoke + a;
-                ui.line(c, {c.x + std::cos(s) * r * 0.86f, c.y + std::sin(s) * r * 0.86f}, r * 0.12f,
-                        {0.1f, 0.1f, 0.12f, 0.8f});
-            }
-            ui.circle(c, r * 0.22f, {0.15f, 0.15f, 0.18f, 0.9f});
-            // The mark at the top shows how far the wheel is turned.
-            const float top = engine::kPi / 2 + a;
-            ui.circle({c.x + std::cos(top) * r * 0.92f, c.y + std::sin(top) * r * 0.92f}, r * 0.07f,
-                      {0.95f, 0.35f, 0.2f, 0.95f});
-            break;
-        }
-        case ControlMode::Joystick: {
-            const Vec2 c = controls.stickCentre;
-            ui.circle(c, controls.stickRadius, {0, 0, 0, 0.25f});
-            ui.ring(c, controls.stickRadius, 4, {1, 1, 1, 0.4f});
-            ui.circle({c.x + controls.knob.x, c.y + controls.knob.y}, controls.stickRadius * 0.42f, {1, 1, 1, 0.55f});
-            break;
-        }
-        }
-        pad(controls.gas, {0.6f, 1, 0.6f, 1});
-        pad(controls.brake, {1, 0.55f, 0.55f, 1});
-        const Rect& g = controls.gas.rect;
-        const Rect& b = controls.brake.rect;
-        ui.label("GAS", {g.x + g.width / 2, g.y + g.height / 2}, 26, mark, TextAnchor::Center, true);
-        ui.label("BRAKE", {b.x + b.width / 2, b.y + b.height / 2}, 24, mark, TextAnchor::Center, true);
-    }
-
     void drawRadar(engine::Engine& e, const RadarView& r, Vec2 size, float s) {
         const Vec2 ref = refSize(size);
         const float radius = r.radius > 10 ? r.radius : 95;
@@ -564,6 +510,7 @@ struct WindowBackend::Impl {
         // The ground seen from above, cut to the disc.
         const int side = static_cast<int>(std::lround(radius * 2 * s));
         const std::uint64_t frame = e.time().frameCount;
+        GLuint map = 0;
         if (ensureRadarTarget(side)) {
             if (!radarValid || frame - radarDrawnAt >= static_cast<std::uint64_t>(radarEvery()) || frame < radarDrawnAt) {
                 ui.end();
@@ -589,115 +536,20 @@ struct WindowBackend::Impl {
                 ui.begin(size);
             }
             ui.setTransform(Affine2::scale(s, s));
-            // The map as a disc of triangles; the interface samples rows top
-            // down, the map's texture holds them bottom up.
-            constexpr int kSegments = 48;
-            const Color tint{1, 1, 1, 0.95f};
-            for (int k = 0; k < kSegments; ++k) {
-                const float a0 = 2 * engine::kPi * static_cast<float>(k) / kSegments;
-                const float a1 = 2 * engine::kPi * static_cast<float>(k + 1) / kSegments;
-                const Vec2 p[4] = {c, c, {c.x + std::cos(a0) * radius, c.y + std::sin(a0) * radius},
-                                   {c.x + std::cos(a1) * radius, c.y + std::sin(a1) * radius}};
-                float uv[4][2];
-                for (int q = 0; q < 4; ++q) {
-                    uv[q][0] = 0.5f + (p[q].x - c.x) / (2 * radius);
-                    uv[q][1] = 0.5f - (p[q].y - c.y) / (2 * radius);
-                }
-                ui.quad(p, uv, tint, radarTex);
-            }
+            map = radarTex;
         }
-        ui.ring(c, radius + 3, 6, {0.05f, 0.05f, 0.06f, 0.9f}, 48);
-        ui.ring(c, radius * 0.5f, 1.5f, {1, 1, 1, 0.25f}, 40);
-        for (const auto& b : r.blips) {
-            const float bx = std::clamp(b.mapPosition.x, -1.0f, 1.0f), by = std::clamp(b.mapPosition.y, -1.0f, 1.0f);
-            const Vec2 p{c.x + bx * (radius - 6), c.y + by * (radius - 6)};
-            ui.circle(p, b.inRange ? 7.0f : 5.0f, {0, 0, 0, 0.6f});
-            ui.circle(p, b.inRange ? 5.5f : 3.5f, b.inRange ? b.color : Color{b.color.r, b.color.g, b.color.b, 0.6f});
-        }
-        // The player, pointing ahead.
-        ui.polygon({{c.x, c.y + 11}, {c.x - 7, c.y - 8}, {c.x, c.y - 4}, {c.x + 7, c.y - 8}}, {0.3f, 0.8f, 1, 1});
-    }
-
-    void drawBanner(const AdView& ad, Vec2 size, bool top) {
-        const Rect b = bannerRect(size, top);
-        ui.rect(b, {0.97f, 0.97f, 0.95f, 0.97f});
-        ui.rect({b.x, top ? b.y : b.y + b.height - 3, b.width, 3}, {0.2f, 0.5f, 0.9f, 1});
-        ui.rect({b.x + 8, b.y + b.height - 26, 34, 18}, {0.95f, 0.75f, 0.1f, 1});
-        ui.label("Ad", {b.x + 25, b.y + b.height - 17}, 13, {0.1f, 0.1f, 0.1f, 1}, TextAnchor::Center, true);
-        ui.label(ad.bannerText.empty() ? "Test banner" : ad.bannerText, {b.x + b.width / 2, b.y + b.height / 2}, 20,
-                 {0.15f, 0.15f, 0.2f, 1}, TextAnchor::Center);
-    }
-
-    // The notices, newest at the bottom, in a small panel at the foot of the safe area.
-    void drawNotices(engine::Engine& e, Vec2 size) {
-        const auto& notices = e.app().notices();
-        if (notices.empty()) return;
-        const Rect area = safeRef(size);
-        const float width = std::min(760.0f, area.width - 40), line = 44;
-        float y = area.y + 190;
-        for (auto it = notices.rbegin(); it != notices.rend(); ++it) {
-            const Rect box{area.x + (area.width - width) / 2, y, width, line};
-            ui.rect(box, {0.04f, 0.05f, 0.08f, 0.86f});
-            ui.rect({box.x, box.y, 4, box.height}, {0.95f, 0.75f, 0.1f, 1});
-            ui.label(it->text, {box.x + box.width / 2, box.y + box.height / 2}, 18, {1, 1, 1, 1}, TextAnchor::Center);
-            y += line + 8;
-            if (y + line > area.y + area.height) break;
-        }
+        drawRadarDisc(ui, r, c, radius, map);
     }
 
     void drawAds(const AdView& ad, Vec2 size) {
         const Vec2 ref = refSize(size);
         if (!ad.card) {
-            if (ad.bannerAtTop) drawBanner(ad, size, true);
-            if (ad.bannerAtBottom) drawBanner(ad, size, false);
+            if (ad.bannerAtTop) drawBanner(ui, ad, bannerRect(size, true), true);
+            if (ad.bannerAtBottom) drawBanner(ui, ad, bannerRect(size, false), false);
             return;
         }
-        ui.rect({0, 0, ref.x, ref.y}, {0, 0, 0, 0.82f});
-        const Rect c = adCardRect(ref);
-        ui.rect(c, {0.96f, 0.96f, 0.97f, 1});
-        ui.rect({c.x, c.y + c.height - 90, c.width, 90}, {0.16f, 0.36f, 0.72f, 1});
-        ui.label(ad.cardTitle.empty() ? "Advertisement" : ad.cardTitle, {c.x + 30, c.y + c.height - 45}, 32,
-                 {1, 1, 1, 1}, TextAnchor::Left, true);
-        ui.label("Test ad", {c.x + c.width / 2, c.y + c.height / 2 + 40}, 44, {0.2f, 0.2f, 0.25f, 1},
-                 TextAnchor::Center, true);
-        if (!ad.cardDetail.empty())
-            ui.label(ad.cardDetail, {c.x + c.width / 2, c.y + c.height / 2 - 20}, 18, {0.35f, 0.35f, 0.4f, 1},
-                     TextAnchor::Center);
-        if (ad.viewSeconds > 0) {
-            const float f = static_cast<float>(std::clamp(ad.secondsShown / ad.viewSeconds, 0.0, 1.0));
-            ui.rect({c.x + 60, c.y + 60, c.width - 120, 14}, {0.82f, 0.82f, 0.85f, 1});
-            ui.rect({c.x + 60, c.y + 60, (c.width - 120) * f, 14}, {0.16f, 0.6f, 0.3f, 1});
-            const double left = std::max(0.0, ad.viewSeconds - ad.secondsShown);
-            char buf[64];
-            std::snprintf(buf, sizeof buf, left > 0 ? "%.0f s" : "done", std::ceil(left));
-            ui.label(buf, {c.x + c.width / 2, c.y + 100}, 18, {0.3f, 0.3f, 0.35f, 1}, TextAnchor::Center);
-        }
-        const Rect x = adCloseRect(ref);
-        const bool hot = mouseInside && rectContains(x, toRef(mouse, drawable()));
-        ui.circle({x.x + x.width / 2, x.y + x.height / 2}, x.width / 2, hot ? Color{1, 1, 1, 0.35f} : Color{0, 0, 0, 0.25f});
-        const Vec2 m{x.x + x.width / 2, x.y + x.height / 2};
-        ui.line({m.x - 13, m.y - 13}, {m.x + 13, m.y + 13}, 5, {1, 1, 1, 1});
-        ui.line({m.x - 13, m.y + 13}, {m.x + 13, m.y - 13}, 5, {1, 1, 1, 1});
-    }
-
-    void drawTimes(Vec2 ref) {
-        const Rect box{12, ref.y - 124, 420, 112};
-        ui.rect(box, {0, 0, 0, 0.6f});
-        char line[160];
-        const double fps = times.frameMs > 0 ? 1000.0 / times.frameMs : 0;
-        const Color c{0.85f, 1, 0.85f, 1};
-        std::snprintf(line, sizeof line, "frame %.2f ms (%.0f fps)", times.frameMs, fps);
-        ui.label(line, {box.x + 10, box.y + box.height - 16}, 17, c, TextAnchor::Left);
-        if (times.physicsMs >= 0)
-            std::snprintf(line, sizeof line, "logic %.2f ms   physics %.2f ms", times.logicMs, times.physicsMs);
-        else
-            std::snprintf(line, sizeof line, "logic + physics %.2f ms", times.logicMs);
-        ui.label(line, {box.x + 10, box.y + box.height - 42}, 17, c, TextAnchor::Left);
-        std::snprintf(line, sizeof line, "draw %.2f ms   draw calls %d", times.drawMs, times.drawCalls);
-        ui.label(line, {box.x + 10, box.y + box.height - 68}, 17, c, TextAnchor::Left);
-        std::snprintf(line, sizeof line, "renderers %d (culled %d)   lights %d", times.renderers, times.culled,
-                      times.lights);
-        ui.label(line, {box.x + 10, box.y + box.height - 94}, 17, c, TextAnchor::Left);
+        const Rect close = adCloseRect(ref);
+        drawAdCard(ui, ad, ref, adCardRect(ref), close, mouseInside && rectContains(close, toRef(mouse, drawable())));
     }
 
     void present(engine::Engine& e) {
@@ -757,11 +609,11 @@ struct WindowBackend::Impl {
         }
         const Rect area = safeRef(size);
         ui.setTransform(Affine2::scale(s, s) * Affine2::translate(area.x, area.y));
-        if (drivingView.driving) drawControls({area.width, area.height});
+        if (drivingView.driving) drawDriveControls(ui, controls);
         ui.setTransform(Affine2::scale(s, s));
-        drawNotices(e, size);
+        drawNotices(ui, e.app().notices(), safeRef(size));
         drawAds(ad, size);
-        if (overlay) drawTimes(ref);
+        if (overlay) drawFrameTimes(ui, times, ref);
         ui.end();
 
         if (samples) {
