@@ -918,8 +918,12 @@ def build_level(index, level, rng, markers):
     root = Obj("Level%d" % (index + 1), active=False)
     sx, sz, sh = level["start"]
     # The level's story, staged at its start position and facing the way the vehicle will.
-    root.add(cutscenes.build_cutscene(index, cutscenes.CutsceneContext(
+    story = root.add(cutscenes.build_cutscene(index, cutscenes.CutsceneContext(
         path="/Levels/Level%d/CutScene" % (index + 1), origin=(sx, sz), heading=sh)))
+    if level["weather"] == "rain":
+        # The story of a rain level plays in the rain; the mission's own rain
+        # starts once the vehicle is on the road.
+        story.add(Obj("StoryRain", comps=[comp("Rainfall", intensity=0.8)]))
     root.add(Obj("LevelStartPos", pos=(sx, 0.05, sz), rot=(0, sh, 0)))
     # Checkpoint markers at the route's corners and over the bay.
     cps = root.add(Obj("CheckPoint", active=False))
