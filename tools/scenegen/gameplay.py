@@ -199,13 +199,7 @@ VEHICLES = [
 
 # ---- colours ------------------------------------------------------------------------
 
-ASPHALT = (0.22, 0.22, 0.24)
 MARKING = (0.95, 0.95, 0.9)
-KERB = (0.7, 0.7, 0.68)
-GRASS = (0.33, 0.52, 0.27)
-CONCRETE = (0.58, 0.57, 0.54)
-WALL = (0.55, 0.5, 0.45)
-GATE_STEEL = (0.3, 0.33, 0.36)
 BAY_PAINT = (0.98, 0.82, 0.1)
 POLICE_BLUE = (0.08, 0.16, 0.5)
 POLICE_WHITE = (0.95, 0.95, 0.97)
@@ -672,7 +666,6 @@ LAMP_SPACING = 30       # metres between lamps along a road, on alternate sides
 LAMP_HEIGHT = 6.5
 LAMP_LIGHT = {"type": "point", "intensity": 1.4, "range": 24, "color": [1.0, 0.84, 0.6], "atNight": True}
 LAMP_GLOW = [1.0, 0.85, 0.55]
-WINDOW_GLASS = (0.16, 0.2, 0.26)
 WINDOW_GLOW = [0.55, 0.45, 0.28]
 
 
