@@ -30,7 +30,7 @@ import cutscenes  # noqa: E402
 import extras  # noqa: E402
 import style  # noqa: E402
 from scene import (Obj, SCENES, comp, compact_dumps, rect, scene_doc, ui_button, ui_image, ui_text,  # noqa: E402
-                   write_scene)
+                   write_text)
 
 # ---- the town -------------------------------------------------------------------
 
@@ -200,17 +200,13 @@ VEHICLES = [
 
 # ---- colours ------------------------------------------------------------------------
 
-ASPHALT = (0.22, 0.22, 0.24)
 MARKING = (0.95, 0.95, 0.9)
-KERB = (0.7, 0.7, 0.68)
-GRASS = (0.33, 0.52, 0.27)
-CONCRETE = (0.58, 0.57, 0.54)
-WALL = (0.55, 0.5, 0.45)
-GATE_STEEL = (0.3, 0.33, 0.36)
 BAY_PAINT = (0.98, 0.82, 0.1)
 POLICE_BLUE = (0.08, 0.16, 0.5)
 POLICE_WHITE = (0.95, 0.95, 0.97)
 MARKER_GREEN = (0.2, 0.95, 0.35, 0.7)
+SURFACE_TINT = (1, 1, 1)  # textured surfaces show their texture's own colours
+PAVEMENT = 3.0            # metres of pavement behind each kerb
 BUILDING_COLOURS = [(0.72, 0.66, 0.58), (0.6, 0.62, 0.66), (0.8, 0.76, 0.68), (0.55, 0.42, 0.36),
                     (0.68, 0.7, 0.72), (0.46, 0.5, 0.56)]
 
@@ -239,10 +235,11 @@ def mesh(shape, color, **extra):
     return comp("MeshRenderer", shape=shape, color=list(color), **extra)
 
 
-def box_obj(name, pos, size, color, collider=True, rot=None, tag=None, trigger=False, shape="cube"):
-    """A cube scaled to `size`, standing on pos (pos is its base centre)."""
+def box_obj(name, pos, size, color, collider=True, rot=None, tag=None, trigger=False, shape="cube", **look):
+    """A cube scaled to `size`, standing on pos (pos is its base centre);
+    `look` adds renderer fields (a material, glow)."""
     x, y, z = pos
-    comps = [mesh(shape, color)]
+    comps = [mesh(shape, color, **look)]
     if collider:
         c = comp("BoxCollider")
         if trigger:
@@ -415,26 +412,17 @@ def build_roads():
         ext_b = HALF if b in nodes else 0
         full = length + ext_a + ext_b
         shift = (ext_b - ext_a) / 2
+        # The road's texture runs along the box's local z (its lane lines and
+        # dashes repeat every 16 m), so a road along x is turned a quarter.
         if horizontal:
             sign = 1 if b[0] > a[0] else -1
-            pos, scale = (cx + sign * shift, 0, cz), (full, 0.02, ROAD_WIDTH)
+            pos, rot = (cx + sign * shift, 0, cz), (0, 90, 0)
         else:
             sign = 1 if b[1] > a[1] else -1
-            pos, scale = (cx, 0, cz + sign * shift), (ROAD_WIDTH, 0.02, full)
+            pos, rot = (cx, 0, cz + sign * shift), None
         seg = Obj("Road%02d" % n)
-        seg.add(box_obj("Asphalt", pos, scale, ASPHALT, collider=False))
-        # Centre line dashes between the junctions.
-        d0 = HALF + 4 if a in nodes else 4
-        d1 = length - (HALF + 4 if b in nodes else 4)
-        s = d0
-        k = 0
-        while s + 3 <= d1:
-            t = (s + 1.5) / length
-            px, pz = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
-            size = (3, 0.01, 0.25) if horizontal else (0.25, 0.01, 3)
-            k += 1
-            seg.add(box_obj("Dash%02d" % k, (px, 0.02, pz), size, MARKING, collider=False))
-            s += 10
+        seg.add(box_obj("Asphalt", pos, (ROAD_WIDTH, 0.02, full), SURFACE_TINT, collider=False, rot=rot,
+                        material="roadMat", castShadows=False))
         # Kerbs along both edges, from junction edge to junction edge.
         k0 = HALF if a in nodes else 0
         k1 = length - (HALF if b in nodes else 0)
@@ -446,11 +434,18 @@ def build_roads():
                 kp, ks = (mx, 0, mz + off), (klen, 0.18, 0.4)
             else:
                 kp, ks = (mx + off, 0, mz), (0.4, 0.18, klen)
-            seg.add(box_obj(side, kp, ks, KERB, collider=True))
+            seg.add(box_obj(side, kp, ks, SURFACE_TINT, collider=True, material="kerbMat", castShadows=False))
+        # Pavements behind the kerbs: paint on the ground, nothing to drive into.
+        for side, off in (("PavementL", -HALF - 0.4 - PAVEMENT / 2), ("PavementR", HALF + 0.4 + PAVEMENT / 2)):
+            if horizontal:
+                pp, ps = (mx, 0, mz + off), (klen, 0.03, PAVEMENT)
+            else:
+                pp, ps = (mx + off, 0, mz), (PAVEMENT, 0.03, klen)
+            seg.add(box_obj(side, pp, ps, SURFACE_TINT, collider=False, material="pavementMat", castShadows=False))
         roads.add(seg)
     for (x, z) in sorted(nodes):
-        roads.add(box_obj("Junction_%d_%d" % (x, z), (x, 0.001, z), (ROAD_WIDTH, 0.02, ROAD_WIDTH), ASPHALT,
-                          collider=False))
+        roads.add(box_obj("Junction_%d_%d" % (x, z), (x, 0.001, z), (ROAD_WIDTH, 0.02, ROAD_WIDTH), SURFACE_TINT,
+                          collider=False, material="junctionMat", castShadows=False))
     return roads
 
 
@@ -548,34 +543,55 @@ def build_compound(name, cp):
     """A walled yard with a swinging double gate on the road side."""
     gx, gz = cp["at"]
     root = Obj(name, pos=(gx, 0, gz), rot=(0, cp["heading"], 0))
-    root.add(box_obj("Yard", (0, 0, YARD_DEPTH / 2), (YARD_HALF_WIDTH * 2, 0.02, YARD_DEPTH), CONCRETE,
-                     collider=False))
-    root.add(box_obj("Drive", (0, 0.005, YARD_DEPTH / 2 - 10), (ROAD_WIDTH, 0.02, YARD_DEPTH - 20), ASPHALT,
-                     collider=False))
+    root.add(box_obj("Yard", (0, 0, YARD_DEPTH / 2), (YARD_HALF_WIDTH * 2, 0.02, YARD_DEPTH), SURFACE_TINT,
+                     collider=False, material="yardConcreteMat", castShadows=False))
+    root.add(box_obj("Drive", (0, 0.005, YARD_DEPTH / 2 - 10), (ROAD_WIDTH, 0.02, YARD_DEPTH - 20), SURFACE_TINT,
+                     collider=False, material="asphaltMat", castShadows=False))
     walls = root.add(Obj("Walls"))
     wh, wt = 5, 1
     side_len = YARD_HALF_WIDTH - HALF - 0.5
-    walls.add(box_obj("FrontLeft", (-(HALF + 0.5 + side_len / 2), 0, 0), (side_len, wh, wt), WALL))
-    walls.add(box_obj("FrontRight", (HALF + 0.5 + side_len / 2, 0, 0), (side_len, wh, wt), WALL))
-    walls.add(box_obj("Back", (0, 0, YARD_DEPTH), (YARD_HALF_WIDTH * 2 + wt, wh, wt), WALL))
-    walls.add(box_obj("Left", (-YARD_HALF_WIDTH, 0, YARD_DEPTH / 2), (wt, wh, YARD_DEPTH), WALL))
-    walls.add(box_obj("Right", (YARD_HALF_WIDTH, 0, YARD_DEPTH / 2), (wt, wh, YARD_DEPTH), WALL))
+    wall = {"material": "prisonWallMat"}
+    walls.add(box_obj("FrontLeft", (-(HALF + 0.5 + side_len / 2), 0, 0), (side_len, wh, wt), SURFACE_TINT, **wall))
+    walls.add(box_obj("FrontRight", (HALF + 0.5 + side_len / 2, 0, 0), (side_len, wh, wt), SURFACE_TINT, **wall))
+    walls.add(box_obj("Back", (0, 0, YARD_DEPTH), (YARD_HALF_WIDTH * 2 + wt, wh, wt), SURFACE_TINT, **wall))
+    walls.add(box_obj("Left", (-YARD_HALF_WIDTH, 0, YARD_DEPTH / 2), (wt, wh, YARD_DEPTH), SURFACE_TINT, **wall))
+    walls.add(box_obj("Right", (YARD_HALF_WIDTH, 0, YARD_DEPTH / 2), (wt, wh, YARD_DEPTH), SURFACE_TINT, **wall))
+    root.add(razor_wire(wh, side_len, YARD_HALF_WIDTH))
     for k, (lx, lz) in enumerate([(-YARD_HALF_WIDTH, 0), (YARD_HALF_WIDTH, 0), (-YARD_HALF_WIDTH, YARD_DEPTH),
                                   (YARD_HALF_WIDTH, YARD_DEPTH)]):
-        tower = walls.add(box_obj("Tower%d" % (k + 1), (lx, 0, lz), (4, 12, 4), (0.5, 0.46, 0.42)))
+        tower = walls.add(box_obj("Tower%d" % (k + 1), (lx, 0, lz), (4, 12, 4), (0.78, 0.76, 0.72), **wall))
         tower.add(Obj("Cabin", pos=(0, 0.55, 0), scale=(1.3, 0.12, 1.3), comps=[mesh("cube", (0.3, 0.3, 0.34))]))
     for post, lx in (("PostL", -HALF - 0.5), ("PostR", HALF + 0.5)):
-        walls.add(box_obj(post, (lx, 0, 0), (1.2, 6, 1.2), (0.42, 0.4, 0.38)))
+        walls.add(box_obj(post, (lx, 0, 0), (1.2, 6, 1.2), (0.7, 0.68, 0.64), **wall))
     # Cell blocks either side of the drive, clear of the bay.
     blocks = root.add(Obj("CellBlocks"))
     for k, lx in enumerate((-44, 44)):
-        blocks.add(box_obj("Block%d" % (k + 1), (lx, 0, 60), (34, 11, 70), (0.62, 0.6, 0.56)))
-    blocks.add(box_obj("Office", (0, 0, YARD_DEPTH - 14), (30, 7, 12), (0.7, 0.66, 0.6)))
+        block = blocks.add(box_obj("Block%d" % (k + 1), (lx, 0, 60), (34, 11, 70), (0.8, 0.8, 0.78)))
+        dress_facade(block, "facadeConcreteMat")
+    office = blocks.add(box_obj("Office", (0, 0, YARD_DEPTH - 14), (30, 7, 12), (0.95, 0.92, 0.9)))
+    dress_facade(office, "facadeBrickMat")
     sign = root.add(Obj("Sign", pos=(HALF + 6, 0, -3)))
     sign.add(box_obj("Board", (0, 3, 0), (6, 2, 0.2), (0.15, 0.2, 0.4), collider=False))
     sign.add(box_obj("Pole", (0, 0, 0), (0.2, 3, 0.2), (0.3, 0.3, 0.3)))
     sign.add(extras.spinner_decoration())
     return root
+
+
+def razor_wire(wall_height, front_len, half_width):
+    """Coils of razor wire along the top of the compound's walls (seen
+    through: no collider, no shadow)."""
+    wire = Obj("RazorWire")
+    look = {"material": "razorWireMat", "castShadows": False}
+    tint = (1, 1, 1, 0.98)  # see-through: drawn after the solid world
+    y = wall_height
+    for name, pos, size in (
+            ("FrontLeft", (-(HALF + 0.5 + front_len / 2), y, 0), (front_len, 1, 0.05)),
+            ("FrontRight", (HALF + 0.5 + front_len / 2, y, 0), (front_len, 1, 0.05)),
+            ("Back", (0, y, YARD_DEPTH), (half_width * 2, 1, 0.05)),
+            ("Left", (-half_width, y, YARD_DEPTH / 2), (0.05, 1, YARD_DEPTH)),
+            ("Right", (half_width, y, YARD_DEPTH / 2), (0.05, 1, YARD_DEPTH))):
+        wire.add(box_obj(name, pos, size, tint, collider=False, **look))
+    return wire
 
 
 def build_gate(cp):
@@ -598,7 +614,7 @@ def build_gate(cp):
             comp("BoxCollider", center=[sign * leaf_w / 2, 2, 0], size=[leaf_w, 4, 0.3]),
         ]))
         leaf.add(Obj("Panel", pos=(sign * leaf_w / 2, 2, 0), scale=(leaf_w, 4, 0.3),
-                     comps=[mesh("cube", GATE_STEEL)]))
+                     comps=[mesh("cube", SURFACE_TINT, material="gateLeafMat")]))
         for k in range(1, 4):
             leaf.add(Obj("Bar%d" % k, pos=(sign * leaf_w * k / 4, 2, -0.2), scale=(0.15, 3.8, 0.15),
                          comps=[mesh("cube", (0.8, 0.7, 0.1))]))
@@ -651,7 +667,6 @@ LAMP_SPACING = 30       # metres between lamps along a road, on alternate sides
 LAMP_HEIGHT = 6.5
 LAMP_LIGHT = {"type": "point", "intensity": 1.4, "range": 24, "color": [1.0, 0.84, 0.6], "atNight": True}
 LAMP_GLOW = [1.0, 0.85, 0.55]
-WINDOW_GLASS = (0.16, 0.2, 0.26)
 WINDOW_GLOW = [0.55, 0.45, 0.28]
 
 
@@ -694,22 +709,30 @@ def build_street_lamps():
     return group
 
 
-def add_lit_windows(buildings):
-    """A band of windows per storey round every building: dark glass by day, lit at night."""
+FACADES = ["facadeConcreteMat", "facadeBrickMat"]
+ROOF_CAP = 0.4  # metres: the flat roof's slab, a little wider than the walls
+
+
+def dress_facade(o, material, roof=True):
+    """A building's walls wear a facade texture with a grid of windows; the
+    texture's alpha marks the windows lit at night, which glow under a dark
+    sky. A flat roof slab on top keeps the windows off the roof."""
+    renderer = next(c for c in o.comps if c["type"] == "MeshRenderer")
+    renderer.update(material=material, glow=WINDOW_GLOW + [1], glowAtNight=True)
+    if roof and not any(ch.name == "Roof" for ch in o.children):
+        sx, sy, sz = o.scale
+        o.add(Obj("Roof", pos=(0, r4(0.5 + ROOF_CAP / 2 / sy), 0),
+                  scale=(r4(1 + 0.3 / sx), r4(ROOF_CAP / sy), r4(1 + 0.3 / sz)),
+                  comps=[mesh("cube", (0.85, 0.85, 0.85), material="roofMat", castShadows=False)]))
+
+
+def add_lit_windows(buildings, rng):
+    """Every town building gets a concrete or brick facade; their lit windows glow at night."""
     for b in list(buildings.children):
-        sx, sy, sz = b.scale
-        cx, cy, cz = b.pos
-        storeys = int((sy - 2) // 4)
-        for k in range(storeys):
-            y = 3 + 4 * k
-            for name, pos, size in (("N", (cx, y, cz + sz / 2 + 0.03), (sx * 0.86, 1.4, 0.06)),
-                                    ("S", (cx, y, cz - sz / 2 - 0.03), (sx * 0.86, 1.4, 0.06)),
-                                    ("E", (cx + sx / 2 + 0.03, y, cz), (0.06, 1.4, sz * 0.86)),
-                                    ("W", (cx - sx / 2 - 0.03, y, cz), (0.06, 1.4, sz * 0.86))):
-                buildings.add(Obj("%s_Windows%d%s" % (b.name, k + 1, name), pos=tuple(r4(v) for v in pos),
-                                  scale=tuple(r4(v) for v in size),
-                                  comps=[mesh("cube", WINDOW_GLASS, glow=WINDOW_GLOW + [1], glowAtNight=True,
-                                              castShadows=False)]))
+        renderer = next(c for c in b.comps if c["type"] == "MeshRenderer")
+        # The building's colour tints its facade a little, so that no two streets look alike.
+        renderer["color"] = [r4(0.55 + 0.45 * v) for v in renderer["color"]]
+        dress_facade(b, rng.choice(FACADES))
 
 
 def tail_lights(v, spec):
@@ -725,17 +748,19 @@ def tail_lights(v, spec):
 def build_world(rng):
     world = Obj("World")
     ground = world.add(Obj("Ground", comps=[comp("GroundCollider", size=[1000, 1000], thickness=2)]))
-    ground.add(Obj("Grass", scale=(100, 1, 100), comps=[mesh("plane", GRASS, castShadows=False)]))
+    ground.add(Obj("Grass", scale=(100, 1, 100),
+                   comps=[mesh("plane", SURFACE_TINT, material="grassMat", castShadows=False)]))
     world.add(build_roads())
     buildings = world.add(build_buildings(rng))
-    add_lit_windows(buildings)
+    add_lit_windows(buildings, random.Random(20261224))
     world.add(build_trees(rng))
     world.add(build_street_lamps())
     prisons = world.add(Obj("Prisons"))
     for name, cp in COMPOUNDS.items():
         prisons.add(build_compound(name, cp))
     court = world.add(Obj("Courthouse"))
-    court.add(box_obj("Hall", (-110, 0, -45), (50, 16, 36), (0.82, 0.8, 0.74)))
+    hall = court.add(box_obj("Hall", (-110, 0, -45), (50, 16, 36), (0.95, 0.93, 0.88)))
+    dress_facade(hall, "facadeConcreteMat")
     for k in range(6):
         court.add(box_obj("Column%d" % (k + 1), (-130 + k * 8, 0, -25.5), (1.4, 12, 1.4), (0.92, 0.9, 0.86)))
     solid = Obj("SolidScenery")
@@ -775,8 +800,8 @@ def police_officer(name, at, heading):
 def police_barrier(name, at, heading):
     b = Obj(name, pos=(at[0], 0, at[1]), rot=(0, heading, 0), tag="Police",
             comps=[comp("BoxCollider", center=[0, 0.5, 0], size=[2.5, 1.0, 0.5])])
-    b.add(Obj("Rail", pos=(0, 0.8, 0), scale=(2.5, 0.3, 0.15), comps=[mesh("cube", (0.95, 0.95, 0.95))]))
-    b.add(Obj("Band", pos=(0, 0.8, -0.01), scale=(0.6, 0.3, 0.16), comps=[mesh("cube", (0.9, 0.1, 0.1))]))
+    b.add(Obj("Rail", pos=(0, 0.8, 0), scale=(2.5, 0.3, 0.15),
+              comps=[mesh("cube", SURFACE_TINT, material="barrierStripesMat")]))
     for k, lx in enumerate((-1.1, 1.1)):
         b.add(Obj("Leg%d" % (k + 1), pos=(lx, 0.4, 0), scale=(0.12, 0.8, 0.4), comps=[mesh("cube", (0.3, 0.3, 0.3))]))
     return b
@@ -902,7 +927,26 @@ def gate_check(level):
                 comps=[comp("BoxCollider", isTrigger=True, center=[0, 2, 0], size=[ROAD_WIDTH, 4, 4])])
     check.add(Obj("StopLine", pos=(0, 0.03, 2.2), scale=(ROAD_WIDTH - 1, 0.01, 0.6), comps=[mesh("cube", MARKING)]))
     check.add(Obj("Booth", pos=(HALF + 3.5, 1.3, 0), scale=(2.4, 2.6, 2.4), comps=[mesh("cube", (0.85, 0.85, 0.8))]))
+    check.add(boom_barrier())
     return check
+
+
+BOOM_LENGTH = 7.0
+
+
+def boom_barrier():
+    """The checkpoint's barrier: a red and white arm on its post at the kerb,
+    standing raised (the gate does the stopping); seen only, no collider."""
+    post_x = HALF + 0.9
+    boom = Obj("Boom", pos=(post_x, 0, -1.2))
+    boom.add(Obj("Post", pos=(0, 0.6, 0), scale=(0.5, 1.2, 0.5), comps=[mesh("cube", (0.92, 0.9, 0.86))]))
+    boom.add(Obj("Cap", pos=(0, 1.25, 0), scale=(0.55, 0.1, 0.55), comps=[mesh("cube", (0.85, 0.1, 0.08))]))
+    # Hinged at the post's top, the arm points up and a little out over the road.
+    hinge = boom.add(Obj("Hinge", pos=(0, 1.1, 0), rot=(0, 0, -80)))
+    hinge.add(Obj("Arm", pos=(-BOOM_LENGTH / 2, 0, 0), scale=(BOOM_LENGTH, 0.14, 0.14),
+                  comps=[mesh("cube", SURFACE_TINT, material="barrierStripesMat", castShadows=False)]))
+    hinge.add(Obj("Counterweight", pos=(0.45, 0, 0), scale=(0.6, 0.3, 0.3), comps=[mesh("cube", (0.2, 0.2, 0.22))]))
+    return boom
 
 
 def bay_position(level):
@@ -1218,18 +1262,29 @@ def build_scene():
     return roots, None
 
 
+# The mission's sky: clouds over the gradient (the weather sets its exposure).
+SKY = {"textures": {"_MainTex": "skyClouds"}}
+
+
+def scene_text(roots, resources):
+    doc = scene_doc("GamePlay", roots, resources=resources)
+    doc = {"scene": doc.pop("scene"), "sky": SKY, **doc}
+    return compact_dumps(doc)
+
+
 def main():
     roots, resources = build_scene()
+    path = os.path.join(SCENES, "GamePlay.json")
+    text = scene_text(roots, resources)
     if "--check" in sys.argv:
-        path = os.path.join(SCENES, "GamePlay.json")
         with open(path, encoding="utf-8") as f:
             committed = f.read()
-        if compact_dumps(scene_doc("GamePlay", roots, resources=resources)) != committed:
+        if text != committed:
             print("assets/scenes/GamePlay.json is out of date: run python3 tools/scenegen/gameplay.py")
             return 1
         print("assets/scenes/GamePlay.json is up to date")
         return 0
-    path = write_scene("GamePlay", roots, resources=resources, compact=True)
+    write_text(path, text)
     print("wrote", os.path.relpath(path))
     return 0
 

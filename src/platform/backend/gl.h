@@ -70,6 +70,10 @@
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                         \
     X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)                                             \
     X(PFNGLFLUSHPROC, Flush)                                                                         \
+    X(PFNGLGENSAMPLERSPROC, GenSamplers)                                                             \
+    X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                                                       \
+    X(PFNGLBINDSAMPLERPROC, BindSampler)                                                             \
+    X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)                                                 \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                     \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                                     \
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                           \

@@ -37,6 +37,9 @@ SkyLook skyFor(float exposure) {
     s.zenith = shade(dayZenith);
     s.horizon = shade(dayHorizon);
     s.ground = shade(dayGround);
+    const float lit = std::clamp(b, 0.0f, 1.0f);
+    s.cloudLight = engine::lerp(s.horizon * 1.1f, Vec3{0.97f, 0.97f, 0.97f}, lit * lit);
+    s.cloudCover = std::clamp(1.0f - b, 0.0f, 1.0f);
     return s;
 }
 
@@ -81,6 +84,24 @@ struct BlobAccumulator {
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     bool any = false;
 };
+
+// Metres of a face one repeat of the material's texture covers: "_TileWidth"
+// across (along local x or z), "_TileHeight" up (along y; the width when
+// not given). Without a width the texture spans each face once.
+void textureTiling(const engine::Material& m, engine::MeshShape shape, const Mat4& world, float uv[4]) {
+    const float w = m.getFloat("_TileWidth", 0.0f);
+    if (w > 0) {
+        const float h = m.getFloat("_TileHeight", w);
+        Vec3 lo, hi;
+        localBounds(shape, lo, hi);
+        const Vec3 axis[3] = {world.transformVector({1, 0, 0}), world.transformVector({0, 1, 0}),
+                              world.transformVector({0, 0, 1})};
+        const float extent[3] = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
+        const float tile[3] = {w, h > 0 ? h : w, w};
+        for (int i = 0; i < 3; ++i) uv[i] = std::max(axis[i].length() * extent[i] / tile[i], 1e-3f);
+    }
+    uv[3] = m.getFloat("_GlowMask", 0.0f) > 0.5f ? 1.0f : 0.0f;
+}
 
 struct Pending {
     std::uint64_t key;
@@ -185,6 +206,7 @@ struct Collector {
         std::shared_ptr<engine::Texture> tex;
         float gloss = 0.1f;
         Color emission{0, 0, 0, 0};
+        float uv[4] = {0, 0, 0, 0};
         if (const auto& m = mr.material) {
             if (m->colors.count("_Color")) {
                 const Color mc = m->getColor("_Color");
@@ -196,6 +218,7 @@ struct Collector {
                 tex = nullptr; // a texture without its pixels draws plain
             gloss = std::clamp(m->getFloat("_Glossiness", gloss), 0.0f, 1.0f);
             if (m->colors.count("_EmissionColor")) emission = m->getColor("_EmissionColor");
+            if (tex) textureTiling(*m, mr.shape, world, uv);
         }
         if (c.a <= 0.001f) return;
         const bool transparent = c.a < 0.999f;
@@ -208,6 +231,7 @@ struct Collector {
         std::copy(std::begin(world.m), std::end(world.m), d.model);
         d.color[0] = c.r, d.color[1] = c.g, d.color[2] = c.b, d.color[3] = std::min(c.a, 1.0f);
         d.emission[0] = emission.r, d.emission[1] = emission.g, d.emission[2] = emission.b, d.emission[3] = gloss;
+        std::copy(std::begin(uv), std::end(uv), d.uv);
         const bool coarse = hasCoarseDetail(mr.shape) && screenRadius(centre, radius) <= RenderList::kCoarseRadius;
         const std::uint64_t key = (static_cast<std::uint64_t>(transparent) << 40) |
                                   (static_cast<std::uint64_t>(coarse) << 39) |
@@ -224,6 +248,12 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     out.clear();
     const float exposure = engine.resources().skybox()->getFloat("_Exposure", 1.0f);
     out.sky = skyFor(exposure);
+    if (!setup.topDown) {
+        auto clouds = engine.resources().skybox()->getTexture("_MainTex");
+        if (clouds && clouds->width > 0 && clouds->height > 0 &&
+            clouds->rgba.size() >= static_cast<std::size_t>(clouds->width) * static_cast<std::size_t>(clouds->height) * 4)
+            out.sky.clouds = std::move(clouds);
+    }
     const float b = out.sky.brightness;
     const Vec3 mid = (out.sky.zenith + out.sky.horizon) * 0.5f;
     // Under a dark sky the moon and the town's glow keep a floor of cool

@@ -22,6 +22,12 @@ struct DrawInstance {
     float model[16];
     float color[4];
     float emission[4]; // rgb added unlit; a = glossiness 0..1
+    // How often the texture repeats across a face, by the local axis the
+    // face's u or v runs along (x, y, z): a box face's or plane's size over
+    // the material's tile size, so a road or a facade keeps its texture's
+    // scale at any length. 0: the texture spans each face once. w = 1: the
+    // texture's alpha masks the glow (only its lit windows shine).
+    float uv[4];
 };
 
 struct DrawRun {
@@ -51,6 +57,11 @@ struct SkyLook {
     float brightness = 1; // 1 = a clear day
     float night = 0;      // 0 by day .. 1 at night: how far street lamps and lit windows are on
     engine::Vec3 zenith, horizon, ground;
+    // Clouds: the sky material's "_MainTex" (rgb: how bright, alpha: how
+    // thick), lit in `cloudLight`, thickened by `cloudCover` (0..1) in bad weather.
+    std::shared_ptr<engine::Texture> clouds;
+    engine::Vec3 cloudLight;
+    float cloudCover = 0;
 };
 
 struct RenderStats {

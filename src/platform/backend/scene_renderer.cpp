@@ -27,12 +27,16 @@ layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
+layout(location = 9) in vec4 iUV;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
 out vec4 vEmission;
+#ifdef TEXTURED
+flat out float vGlowMask;
+#endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
@@ -42,7 +46,17 @@ void main() {
     vec3 a = iM0.xyz, b = iM1.xyz, c = iM2.xyz;
     vNormal = a * (aNormal.x / max(dot(a, a), 1e-12)) + b * (aNormal.y / max(dot(b, b), 1e-12)) +
               c * (aNormal.z / max(dot(c, c), 1e-12));
-    vUV = vec2(aUV.x, 1.0 - aUV.y);
+    vec2 uv = aUV;
+#ifdef TEXTURED
+    // Tiling: the face's u and v run along two of the local axes, told
+    // apart by its normal (x faces: z and y; y faces: x and z; z faces: x and y).
+    if (iUV.x > 0.0) {
+        vec3 an = abs(aNormal);
+        uv *= an.x > 0.5 ? iUV.zy : (an.y > 0.5 ? iUV.xz : iUV.xy);
+    }
+    vGlowMask = iUV.w;
+#endif
+    vUV = vec2(uv.x, 1.0 - uv.y);
     vColor = iColor;
     vEmission = iEmission;
     gl_Position = uViewProj * w;
@@ -55,6 +69,9 @@ in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vEmission;
+#ifdef TEXTURED
+flat in float vGlowMask;
+#endif
 uniform sampler2D uTex;
 uniform vec3 uCameraPos;
 uniform vec3 uAmbientSky;
@@ -81,8 +98,14 @@ void main() {
     float r = length(vUV - vec2(0.5)) * 2.0;
     fragColor = vec4(0.0, 0.0, 0.0, vColor.a * (1.0 - smoothstep(0.45, 1.0, r)));
 #else
+    vec3 emission = vEmission.rgb;
 #ifdef TEXTURED
     vec4 base = texture(uTex, vUV) * vColor;
+    // A glow mask: the texture's alpha says where the glow shows (lit windows).
+    if (vGlowMask > 0.5) {
+        emission *= base.a;
+        base.a = vColor.a;
+    }
 #else
     vec4 base = vColor;
 #endif
@@ -127,7 +150,7 @@ void main() {
     }
     // A wet road mirrors a little of the sky at a glance.
     highlight += uFogColor * (0.25 * wet * pow(1.0 - max(dot(n, v), 0.0), 4.0));
-    vec3 c = (base.rgb * light + highlight) * uExposure + vEmission.rgb;
+    vec3 c = (base.rgb * light + highlight) * uExposure + emission;
     // A soft shoulder instead of a hard clip: bright surfaces keep their shading.
     vec3 over = max(c - vec3(0.8), vec3(0.0));
     c = min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over / 0.2));
@@ -156,12 +179,24 @@ uniform vec3 uCameraPos;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
+uniform sampler2D uClouds;
+uniform vec4 uCloudLight; // rgb; a = 1 when there is a cloud texture
+uniform vec2 uCloudMove;  // cover 0..1, drift
 out vec4 fragColor;
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPos);
     vec3 c;
-    if (dir.y >= 0.0) c = mix(uHorizon, uZenith, pow(dir.y, 0.6));
+    if (dir.y >= 0.0) {
+        c = mix(uHorizon, uZenith, pow(dir.y, 0.6));
+        if (uCloudLight.a > 0.5) {
+            // A layer of cloud overhead, thinning out towards the horizon.
+            vec2 p = dir.xz / (dir.y + 0.15) * 0.3 + vec2(uCloudMove.y, 0.0);
+            vec4 k = texture(uClouds, p);
+            float a = mix(k.a, 0.6 + 0.4 * k.a, uCloudMove.x) * smoothstep(0.0, 0.3, dir.y);
+            c = mix(c, k.rgb * uCloudLight.rgb, a);
+        }
+    }
     else c = mix(uHorizon, uGround, clamp(-dir.y * 6.0, 0.0, 1.0));
     fragColor = vec4(c, 1.0);
 }
@@ -241,7 +276,8 @@ bool SceneRenderer::init(std::string& error) {
 
     auto loc = [&](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
     sky_ = {loc(skyProgram_, "uInvViewProj"), loc(skyProgram_, "uCameraPos"), loc(skyProgram_, "uZenith"),
-            loc(skyProgram_, "uHorizon"), loc(skyProgram_, "uGround")};
+            loc(skyProgram_, "uHorizon"), loc(skyProgram_, "uGround"), loc(skyProgram_, "uClouds"),
+            loc(skyProgram_, "uCloudLight"), loc(skyProgram_, "uCloudMove")};
 
     gl::GenBuffers(1, &instanceBuffer_);
     auto upload = [&](Mesh& mesh, const MeshData& data) {
@@ -263,7 +299,7 @@ bool SceneRenderer::init(std::string& error) {
         gl::EnableVertexAttribArray(2);
         gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, u)));
         gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        for (GLuint a = 3; a <= 8; ++a) {
+        for (GLuint a = 3; a <= 9; ++a) {
             gl::EnableVertexAttribArray(a);
             gl::VertexAttribDivisor(a, 1);
         }
@@ -278,6 +314,13 @@ bool SceneRenderer::init(std::string& error) {
         }
     upload(disc_, buildDisc(32));
     gl::GenVertexArrays(1, &skyVao_);
+    // The 3D pass samples with repeat, so tiled roads and facades wrap;
+    // the textures themselves stay clamped for sprites.
+    gl::GenSamplers(1, &repeatSampler_);
+    gl::SamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl::SamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gl::SamplerParameteri(repeatSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::SamplerParameteri(repeatSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     return true;
 }
 
@@ -293,6 +336,8 @@ void SceneRenderer::release() {
     drop(disc_);
     if (instanceBuffer_) gl::DeleteBuffers(1, &instanceBuffer_);
     if (skyVao_) gl::DeleteVertexArrays(1, &skyVao_);
+    if (repeatSampler_) gl::DeleteSamplers(1, &repeatSampler_);
+    repeatSampler_ = 0;
     for (MeshProgram& p : programs_) {
         if (p.id) gl::DeleteProgram(p.id);
         p = {};
@@ -319,6 +364,7 @@ void SceneRenderer::bindInstances(const Mesh& m, std::size_t first) {
     gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(DrawInstance, color)));
     gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(base + offsetof(DrawInstance, emission)));
+    gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(DrawInstance, uv)));
 }
 
 void SceneRenderer::drawInstances(const Mesh& mesh, std::size_t first, std::size_t count) {
@@ -404,6 +450,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);
     gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindSampler(0, repeatSampler_);
 
     // One upload of every instance, blobs after the meshes.
     const std::size_t total = list.instances.size() + list.blobs.size();
@@ -454,6 +501,11 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
             gl::Uniform3f(sky_.zenith, list.sky.zenith.x, list.sky.zenith.y, list.sky.zenith.z);
             gl::Uniform3f(sky_.horizon, list.sky.horizon.x, list.sky.horizon.y, list.sky.horizon.z);
             gl::Uniform3f(sky_.ground, list.sky.ground.x, list.sky.ground.y, list.sky.ground.z);
+            const engine::Vec3 cl = list.sky.cloudLight;
+            gl::Uniform4f(sky_.cloudLight, cl.x, cl.y, cl.z, list.sky.clouds ? 1.0f : 0.0f);
+            gl::Uniform2f(sky_.cloudMove, list.sky.cloudCover, static_cast<float>(std::fmod(list.time * 0.004, 1.0)));
+            gl::Uniform1i(sky_.clouds, 0);
+            if (list.sky.clouds) gl::BindTexture(GL_TEXTURE_2D, textures.get(list.sky.clouds));
             gl::BindVertexArray(skyVao_);
             gl::DrawArrays(GL_TRIANGLES, 0, 3);
             ++gl::drawCalls;
@@ -478,6 +530,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
     gl::BindVertexArray(0);
+    gl::BindSampler(0, 0);
 }
 
 } // namespace backend

@@ -58,12 +58,13 @@ private:
     Mesh meshes_[kShapeCount][2]; // fine, coarse (round shapes only)
     Mesh disc_;
     GLuint instanceBuffer_ = 0;
+    GLuint repeatSampler_ = 0;
     MeshProgram programs_[kProgramCount];
     GLuint skyProgram_ = 0, skyVao_ = 0;
     std::uint64_t frame_ = 0;
     FrameUniforms frameUniforms_;
     struct {
-        GLint invViewProj, cameraPos, zenith, horizon, ground;
+        GLint invViewProj, cameraPos, zenith, horizon, ground, clouds, cloudLight, cloudMove;
     } sky_{};
     GLuint rainProgram_ = 0;
     struct {

@@ -276,3 +276,65 @@ TEST_F(SceneFixture, ASeeThroughShapeRoundTheEyeIsLeftOutAndRainIsTaken) {
 }
 
 } // namespace
+
+TEST_F(SceneFixture, TexturesRepeatByTheirSizeInMetresAlongEachFace) {
+    auto tex = std::make_shared<engine::Texture>();
+    tex->width = tex->height = 1;
+    tex->rgba = {255, 255, 255, 255};
+    auto tiled = [&](float width, float height, bool glowMask) {
+        auto m = std::make_shared<engine::Material>();
+        m->setTexture("_MainTex", tex);
+        if (width) m->setFloat("_TileWidth", width);
+        if (height) m->setFloat("_TileHeight", height);
+        if (glowMask) m->setFloat("_GlowMask", 1);
+        return m;
+    };
+    GameObject* parent = e.createObject("Block");
+    parent->transform().setLocalScale({2, 1, 1}); // a parent's scale stretches the faces too
+    const struct {
+        const char* what;
+        MeshShape shape;
+        Vec3 scale;
+        std::shared_ptr<engine::Material> material;
+        bool underParent;
+        float u[4]; // repeats along local x, y, z; glow mask
+    } cases[] = {
+        {"a road 16 m wide and 64 m long", MeshShape::Cube, {16, 0.02f, 64}, tiled(16, 0, false), false,
+         {1, 0.02f / 16, 4, 0}},
+        {"a facade 12 m wide, 24 m high, storeys of 16 m a tile", MeshShape::Cube, {12, 24, 6}, tiled(12, 16, true),
+         false, {1, 1.5f, 0.5f, 1}},
+        {"grass on a plane (10 m a side unscaled)", MeshShape::Plane, {100, 1, 100}, tiled(8, 0, false), false,
+         {125, 0.001f, 125, 0}}, // a flat axis repeats next to never
+        {"under a scaled parent", MeshShape::Cube, {4, 1, 4}, tiled(2, 0, false), true, {4, 0.5f, 2, 0}},
+        {"no tile size: once per face", MeshShape::Cube, {30, 1, 30}, tiled(0, 0, false), false, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::MeshRenderer* mr = mesh({0, 0, 20}, c.shape, c.underParent ? parent : nullptr);
+        mr->transform().setLocalScale(c.scale);
+        mr->material = c.material;
+        collect();
+        ASSERT_EQ(list.instances.size(), 1u);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(list.instances[0].uv[i], c.u[i], 1e-4f) << i;
+        mr->gameObject().setActive(false);
+    }
+}
+
+TEST_F(SceneFixture, TheSkyMaterialsTextureDriftsAsCloudsInTheViewButNotOnTheMap) {
+    collect();
+    EXPECT_FALSE(list.sky.clouds) << "no texture, no clouds";
+    auto clouds = std::make_shared<engine::Texture>();
+    clouds->width = clouds->height = 2;
+    clouds->rgba.assign(16, 200);
+    e.resources().skybox()->setTexture("_MainTex", clouds);
+    collect();
+    EXPECT_EQ(list.sky.clouds, clouds);
+    backend::ViewSetup map;
+    map.topDown = true;
+    backend::collectScene(e, map, list);
+    EXPECT_FALSE(list.sky.clouds);
+    // A storm covers the sky: thicker and darker clouds than a clear day.
+    const auto day = backend::skyFor(0.45f), storm = backend::skyFor(0.2f);
+    EXPECT_LT(day.cloudCover, storm.cloudCover);
+    EXPECT_GT(day.cloudLight.x, storm.cloudLight.x);
+}
