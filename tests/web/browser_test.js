@@ -149,7 +149,9 @@ async function main() {
     const cdp = await page.target().createCDPSession();
     game = new Game(page, cdp);
     const started = Date.now();
-    await page.goto(url, { waitUntil: "load", timeout: 120000 });
+    // The title's interstitial comes up at once, as in the window smoke test
+    // (a real network holds it back for the first minute).
+    await page.goto(url + "?ad-setting=interstitialStartDelay=0", { waitUntil: "load", timeout: 120000 });
 
     await step("the title's first frame, the canvas filling the page", async () => {
       await page.waitForFunction(() => window.Module && Module.convoyFirstFrameMs !== undefined,

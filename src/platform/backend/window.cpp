@@ -19,6 +19,23 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// A page's WebGL names itself after the browser ("WebKit WebGL"); the debug
+// extension, where the browser offers it, names the rasterizer underneath,
+// which may be a software one (SwiftShader).
+EM_JS(int, convoyUnmaskedRenderer, (char* out, int capacity), {
+    try {
+        var ext = GLctx.getExtension("WEBGL_debug_renderer_info");
+        if (!ext) return 0;
+        stringToUTF8(String(GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL)), out, capacity);
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+#endif
+
 namespace backend {
 
 using engine::Color;
@@ -705,11 +722,16 @@ bool WindowBackend::open(const WindowOptions& options, std::string& error) {
     m.vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
-    const std::string rendererName = renderer ? renderer : "?";
+    std::string rendererName = renderer ? renderer : "?";
+#ifdef __EMSCRIPTEN__
+    char unmasked[256] = {};
+    if (convoyUnmaskedRenderer(unmasked, sizeof unmasked) && unmasked[0]) rendererName = unmasked;
+#endif
     // A software rasterizer pays for every sample on the processor: edges
     // stay hard there, and the frame comes about a fifth sooner.
     const bool software = rendererName.find("llvmpipe") != std::string::npos ||
                           rendererName.find("softpipe") != std::string::npos ||
+                          rendererName.find("SwiftShader") != std::string::npos ||
                           rendererName.find("swrast") != std::string::npos;
     if (software && m.options.multisamples > 1) m.options.multisamples = 0;
     m.software = software;

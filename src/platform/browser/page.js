@@ -1,6 +1,19 @@
 // The page's side of the game (joined to convoy.js ahead of the game):
 // where the assets and saves are, saves kept in the browser's IndexedDB,
 // sound started by the first touch, the end of a game.
+// Settings of the simulated ad networks from the page's address
+// (convoy.html?ad-setting=interstitialStartDelay=0), as --ad-setting gives
+// them on the desktop; the game checks each one as it does there.
+(function () {
+  var args = Module["arguments"] || [];
+  try {
+    new URLSearchParams(window.location.search).getAll("ad-setting").forEach(function (v) {
+      args.push("--ad-setting", v);
+    });
+  } catch (e) {}
+  Module["arguments"] = args;
+})();
+
 Module["preRun"] = Module["preRun"] || [];
 Module["preRun"].push(function () {
   ENV["CONVOY_ASSETS"] = "/assets";
