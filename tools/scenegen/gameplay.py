@@ -28,6 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cutscenes  # noqa: E402
 import extras  # noqa: E402
+import vehicles  # noqa: E402
 from scene import (Obj, SCENES, comp, compact_dumps, rect, scene_doc, ui_button, ui_image, ui_text,  # noqa: E402
                    write_scene)
 
@@ -665,17 +666,9 @@ def build_world(rng):
 # ---- police, traffic, markers --------------------------------------------------------------
 
 def police_car(name, at, heading, tag="Police"):
-    car = Obj(name, pos=(at[0], 0, at[1]), rot=(0, heading, 0), tag=tag,
-              comps=[comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.6, 4.6])])
-    car.add(Obj("Body", pos=(0, 0.65, 0), scale=(2.0, 0.9, 4.6), comps=[mesh("cube", POLICE_WHITE)]))
-    car.add(Obj("Stripe", pos=(0, 0.7, 0), scale=(2.02, 0.25, 4.0), comps=[mesh("cube", POLICE_BLUE)]))
-    car.add(Obj("Cabin", pos=(0, 1.35, -0.3), scale=(1.8, 0.6, 2.4), comps=[mesh("cube", (0.15, 0.18, 0.22))]))
-    car.add(Obj("LightBarRed", pos=(-0.35, 1.72, -0.3), scale=(0.6, 0.15, 0.3), comps=[mesh("cube", (0.9, 0.1, 0.1))]))
-    car.add(Obj("LightBarBlue", pos=(0.35, 1.72, -0.3), scale=(0.6, 0.15, 0.3),
-                comps=[mesh("cube", (0.1, 0.2, 0.95))]))
-    for k, (wx, wz) in enumerate([(-0.9, 1.4), (0.9, 1.4), (-0.9, -1.4), (0.9, -1.4)]):
-        car.add(Obj("Wheel%d" % (k + 1), pos=(wx, 0.35, wz), rot=(0, 0, 90), scale=(0.7, 0.12, 0.7),
-                    comps=[mesh("cylinder", (0.08, 0.08, 0.08))]))
+    car = vehicles.police_car(name)
+    car.pos, car.rot, car.tag = (at[0], 0, at[1]), (0, heading, 0), tag
+    car.comps.append(comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.6, 4.6]))
     return car
 
 
@@ -740,17 +733,14 @@ def build_police(index, level):
 
 
 def traffic_car(name, colour, positions, speed):
-    car = Obj(name, pos=(positions[0][0], 0, positions[0][2]), comps=[
+    car = vehicles.traffic_car(name, colour)
+    car.pos = (positions[0][0], 0, positions[0][2])
+    car.comps += [
         comp("Rigidbody", isKinematic=True, useGravity=False, mass=1200),
         comp("BoxCollider", center=[0, 0.75, 0], size=[1.9, 1.5, 4.3]),
         comp("WaypointFollower", positions=[[r4(p[0]), 0, r4(p[2])] for p in positions], speed=speed,
              loop=True, startOnAwake=True, faceDirection=True),
-    ])
-    car.add(Obj("Body", pos=(0, 0.6, 0), scale=(1.9, 0.8, 4.3), comps=[mesh("cube", colour)]))
-    car.add(Obj("Cabin", pos=(0, 1.25, -0.2), scale=(1.7, 0.6, 2.2), comps=[mesh("cube", (0.15, 0.17, 0.2))]))
-    for k, (wx, wz) in enumerate([(-0.85, 1.3), (0.85, 1.3), (-0.85, -1.3), (0.85, -1.3)]):
-        car.add(Obj("Wheel%d" % (k + 1), pos=(wx, 0.33, wz), rot=(0, 0, 90), scale=(0.66, 0.12, 0.66),
-                    comps=[mesh("cylinder", (0.08, 0.08, 0.08))]))
+    ]
     return car
 
 
@@ -868,6 +858,7 @@ def build_level(index, level, rng, markers):
 
 def player_vehicle(index, spec):
     path = "/Vehicles/" + spec["name"]
+    kind = spec["preset"]
     sx, sy, sz = spec["size"]
     cx, cy, cz = spec["center"]
     v = Obj(spec["name"], tag="PoliceBus", active=False, pos=(-320 - 12 * index, 0.05, -320), comps=[
@@ -877,32 +868,17 @@ def player_vehicle(index, spec):
         comp("AudioSource", enabled=False, clip="engine", loop=True, playOnAwake=True, volume=0.6),
         comp("GamePlay", ParkingImage="/Canvas/PlayPanel/ParkingGauge/Fill", rain=path + "/Rain",
              HeadLights=path + "/HeadLights"),
+        comp("BrakeLights", lights=path + "/Body/BrakeLights"),
     ])
-    body = v.add(Obj("Body"))
-    lower = sy * 0.55
-    body.add(Obj("Lower", pos=(cx, cy - sy / 2 + lower / 2 + 0.05, cz), scale=(sx, lower, sz),
-                 comps=[mesh("cube", spec["color"])]))
-    upper = sy - lower
-    body.add(Obj("Windows", pos=(cx, cy - sy / 2 + lower + upper / 2, cz), scale=(sx * 0.98, upper, sz * 0.96),
-                 comps=[mesh("cube", (0.16, 0.2, 0.26))]))
-    body.add(Obj("Stripe", pos=(cx, cy - sy / 2 + lower * 0.6, cz), scale=(sx + 0.02, 0.3, sz * 0.9),
-                 comps=[mesh("cube", POLICE_WHITE)]))
-    front = cz + sz / 2
-    body.add(Obj("LightBarRed", pos=(-0.4, cy + sy / 2 + 0.1, front - 1.2), scale=(0.7, 0.18, 0.35),
-                 comps=[mesh("cube", (0.9, 0.1, 0.1))]))
-    body.add(Obj("LightBarBlue", pos=(0.4, cy + sy / 2 + 0.1, front - 1.2), scale=(0.7, 0.18, 0.35),
-                 comps=[mesh("cube", (0.1, 0.2, 0.95))]))
-    half_track, half_base, r = spec["track"] / 2, spec["wheelbase"] / 2, spec["wheel"]
-    for name, wx, wz in (("WheelFL", -half_track, half_base), ("WheelFR", half_track, half_base),
-                         ("WheelRL", -half_track, -half_base), ("WheelRR", half_track, -half_base)):
-        v.add(Obj(name, pos=(wx, r, wz), rot=(0, 0, 90), scale=(2 * r, 0.16, 2 * r),
-                  comps=[mesh("cylinder", (0.07, 0.07, 0.07))]))
+    # The same body and wheels as in the garages (tools/scenegen/vehicles.py).
+    v.add(vehicles.body(kind))
+    v.add(*vehicles.wheels(kind))
     lights = v.add(Obj("HeadLights", active=False))
-    for name, lx in (("Left", -sx / 2 + 0.4), ("Right", sx / 2 - 0.4)):
-        lights.add(Obj(name, pos=(lx, 1.0, front + 0.1), rot=(8, 0, 0), comps=[
-            comp("Light", type="spot", intensity=6, range=60, spotAngle=60, color=[1, 0.96, 0.85]),
-            mesh("sphere", (1, 1, 0.85)),
-        ]))
+    lx, ly, lz, lens = vehicles.head_lamps(kind)
+    for name, x in (("Left", -lx), ("Right", lx)):
+        lights.add(Obj(name, pos=(x, ly, lz + 0.05), rot=(8, 0, 0), comps=[
+            comp("Light", type="spot", intensity=6, range=60, spotAngle=60, color=[1, 0.96, 0.85])]))
+    lights.add(*vehicles.head_lamp_glow(lx, ly, lz, lens))
     v.add(rain_effect())
     # Points at the gate check, then at the parking bay (the mission controller aims it).
     v.add(extras.compass_arrow(None, height=cy + sy / 2 + 1.5))
