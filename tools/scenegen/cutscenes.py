@@ -217,8 +217,8 @@ def gun_pose(stance):
         return pose(torso=(3, 0, 0), armL=(-30, 0, 24), armR=(-38, 0, -4), legL=(0, 0, -4), legR=(0, 0, 4),
                     head=(4, 0, 0))
     if stance == "calm":
-        # Weight on one leg, hands at the belt, head turned a little to the one he talks to.
-        return pose(torso=(1, -4, 0), head=(-2, 8, 0), armL=(-8, 0, -14), armR=(-8, 0, 14), legL=(0, 0, -3),
+        # At ease: weight on one leg, hands by the belt, head turned a little to the one he talks to.
+        return pose(torso=(1, -4, 0), head=(-2, 8, 0), armL=(-6, 0, -9), armR=(-6, 0, 9), legL=(0, 0, -3),
                     legR=(0, 0, 5))
     raise ValueError("stance %r: one of %s" % (stance, ", ".join(STANCES)))
 
@@ -298,11 +298,11 @@ def head_parts(head, name, outfit, skin):
         head.add(part("Hair", "sphere", pick(HAIR, name), pos=(0, 0.05, -0.022), scale=(0.25, 0.2, 0.25)))
 
 
-def person(name, outfit, held=None, stance=None):
+def person(name, outfit, held=None, stance=None, animated=True):
     """A character facing +z with its feet at its origin: hips, two legs, torso, two arms and a head,
     each a pivot the Animator turns. `held` puts "gun" or "stick" in the right hand; officers wear
     a holster on the right hip. `stance` is what "idleGun" does (STANCES): by default "aim" with a
-    gun in the hand and "calm" without."""
+    gun in the hand and "calm" without. Without `animated` it has no Animator and stands still."""
     o = OUTFITS[outfit]
     skin = pick(SKIN, name + outfit)
     root = Obj(name)
@@ -330,7 +330,8 @@ def person(name, outfit, held=None, stance=None):
             arm.add(gun())
         elif side == "R" and held == "stick":
             arm.add(stick())
-    root.comps.append(comp("Animator", states=character_states(stance or ("aim" if held == "gun" else "calm"))))
+    if animated:
+        root.comps.append(comp("Animator", states=character_states(stance or ("aim" if held == "gun" else "calm"))))
     return root
 
 

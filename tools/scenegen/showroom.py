@@ -94,13 +94,21 @@ def live_scene():
     env.add(box("Road", [0, 0.02, 0], [8, 0.02, 80], (0.22, 0.22, 0.24, 1)))
     env.add(box("Depot", [-14, 4, 10], [10, 8, 16], (0.55, 0.52, 0.48, 1)))
     env.add(box("DepotRoof", [-14, 8.2, 10], [10.6, 0.4, 16.6], (0.3, 0.3, 0.34, 1)))
+    # The depot's garage door and office door on the side facing the road.
+    env.add(box("DepotGate", [-8.97, 2.2, 6], [0.08, 4.4, 5], (0.42, 0.44, 0.48, 1)))
+    env.add(box("DepotGateFrame", [-8.95, 4.55, 6], [0.12, 0.3, 5.6], (0.22, 0.23, 0.26, 1)))
+    env.add(box("DepotDoor", [-8.97, 1.3, 13.5], [0.08, 2.6, 1.3], (0.12, 0.15, 0.2, 1)))
+    env.add(box("DepotCanopy", [-8.3, 2.85, 13.5], [1.4, 0.15, 2.2], (0.22, 0.23, 0.26, 1)))
     env.add(box("Fence", [12, 1.2, 6], [0.2, 2.4, 30], (0.5, 0.5, 0.52, 1)))
     env.add(box("Tower", [14, 6, 22], [3, 12, 3], (0.6, 0.58, 0.55, 1)))
     env.add(box("Stand", [30, 0.15, 0], [13, 0.3, 13], (0.7, 0.7, 0.75, 1), shape="cylinder"))
     for i, (x, z) in enumerate(((-7, -12), (-9, 26), (7, 30), (9, -20), (-6, 34))):
         tree = env.add(Obj("Tree%d" % (i + 1), pos=[x, 0, z]))
         tree.add(box("Trunk", [0, 1, 0], [0.4, 2, 0.4], (0.4, 0.27, 0.15, 1), shape="cylinder"))
-        tree.add(box("Leaves", [0, 3.2, 0], [2.6, 3, 2.6], (0.2, 0.5, 0.22, 1), shape="cone"))
+        # A fir in three layers, like the mission's.
+        tree.add(box("Leaves", [0, 2.9, 0], [3.0, 2.6, 3.0], (0.2, 0.5, 0.22, 1), shape="cone"))
+        tree.add(box("LeavesMiddle", [0, 4.1, 0], [2.2, 2.2, 2.2], (0.22, 0.54, 0.24, 1), shape="cone"))
+        tree.add(box("LeavesTop", [0, 5.2, 0], [1.4, 1.8, 1.4], (0.24, 0.58, 0.26, 1), shape="cone"))
 
     # Both views frame the mission's full-size vehicles (the bus is 11 m long): the main view from
     # ahead and to the right, the garage's from farther back.
