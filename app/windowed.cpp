@@ -35,6 +35,10 @@
 #include "platform/vehicle/control_mode.h"
 #include "platform/vehicle/follow_camera.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/browser/browser.h"
+#endif
+
 extern char** environ;
 
 namespace {
@@ -49,7 +53,13 @@ bool envSet(const char* name) {
 // The same test scripts/play makes, so that both agree on when there is a
 // window to play in; a video driver named on purpose (offscreen, kmsdrm)
 // needs no display server.
-bool displayAvailable() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER"); }
+bool displayAvailable() {
+#ifdef __EMSCRIPTEN__
+    return true; // the page's canvas
+#else
+    return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER");
+#endif
+}
 
 // ---- physics time --------------------------------------------------------------
 
@@ -175,7 +185,7 @@ backend::RadarView radarView(const backend::WindowBackend& window) {
     const engine::Engine* e = engine::Engine::current();
     if (!v.show || !minimap || !e) return v;
     const engine::Vec2 pixels = window.drawableSize();
-    const backend::UiFrame frame = backend::layoutInterface(*e, pixels);
+    const backend::UiFrame frame = window.interfaceLayout(*e);
     bool pictured = false;
     engine::Vec2 lo{0, 0}, hi{0, 0};
     for (const auto& el : frame.elements) {
@@ -207,6 +217,15 @@ void closeAdCard() {
     if (ads::SimulatedAds* networks = ads::runtime()) networks->closeInterstitial();
 }
 
+// A mission's outcome panels: the ad card asked for at the outcome waits
+// until the player has seen the panel for a moment.
+constexpr double kOutcomeCardHold = 1.5;
+std::vector<const engine::GameObject*> outcomePanels() {
+    const PlayUI* ui = PlayUI::instance();
+    if (!ui) return {};
+    return {ui->LevelCompletedPanel.get(), ui->gameOverPanel.get()};
+}
+
 // Losing the window while driving pauses the mission as its pause button
 // does; the player resumes it.
 void pauseMission() {
@@ -216,12 +235,19 @@ void pauseMission() {
 // ---- web addresses -------------------------------------------------------------
 
 // Hands an address to xdg-open as an argument (never through a shell) and
-// reaps the openers that have finished.
+// reaps the openers that have finished; one that failed (no browser) has the
+// player told where the page is.
 class UrlOpener {
 public:
-    void open(engine::Log& log, const std::vector<std::string>& argv) {
+    bool open(engine::Log& log, const std::vector<std::string>& argv) {
         reap();
-        if (argv.empty()) return;
+        if (argv.empty()) return false;
+#ifdef __EMSCRIPTEN__
+        // In the browser the address opens in a new tab.
+        if (browser::openInNewTab(argv.back())) return true;
+        log.warning("Cannot open " + argv.back() + ": the browser refused");
+        return false;
+#endif
         std::vector<std::string> args{"xdg-open"};
         args.insert(args.end(), argv.begin(), argv.end());
         std::vector<char*> cargs;
@@ -237,16 +263,28 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {
             log.warning("Cannot open " + argv.back() + ": xdg-open could not be started");
-            return;
+            return false;
         }
-        children_.push_back(pid);
+        children_.push_back({pid, argv.back()});
+        return true;
     }
     void reap() {
-        std::erase_if(children_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+        std::erase_if(children_, [](const Child& c) {
+            int status = 0;
+            const pid_t done = waitpid(c.pid, &status, WNOHANG);
+            if (done == 0) return false;
+            if (done == c.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0 && engine::Engine::current())
+                engine::Engine::current()->app().urlNotOpened(c.url);
+            return true;
+        });
     }
 
 private:
-    std::vector<pid_t> children_;
+    struct Child {
+        pid_t pid;
+        std::string url;
+    };
+    std::vector<Child> children_;
 };
 
 // ---- the window and the engines it shows -------------------------------------------
@@ -264,11 +302,13 @@ public:
         // headless run, so it checks the same things in both.
         w.vsync = !scripted;
         w.audio = !scripted;
+        if (extras_.lowQuality) w.quality = backend::RenderQuality::Low;
         scripted_ = scripted;
         if (!window_.open(w, error)) return false;
         window_.setDrivingProvider(drivingView);
         window_.setRadarProvider([this] { return radarView(window_); });
         window_.setAdProvider(adView, closeAdCard);
+        window_.setCardHold(outcomePanels, kOutcomeCardHold);
         window_.setPhysicsTimeProvider([this] { return physics_ ? physics_->seconds : 0.0; });
         // A script decides for itself when the mission pauses.
         if (!scripted) window_.setFocusLostHandler(pauseMission);
@@ -464,14 +504,16 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
     e.random().seed(extras.seedGiven ? options.seed : std::random_device{}());
     e.setPrefs(store.get());
     UrlOpener opener;
-    e.app().setOpener([&](const std::vector<std::string>& argv) { opener.open(e.log(), argv); });
+    e.app().setOpener([&](const std::vector<std::string>& argv) { return opener.open(e.log(), argv); });
     e.app().setDeviceIdFile(storeFile.string() + ".device-id");
     engine::installSceneLoader(e, runner::assetsRoot(options));
     systems = game::installSystems(e);
     {
-        // A full-screen ad stays up until the player closes it.
-        ads::SimulationSettings adSettings;
+        // A full-screen ad stays up until the player closes it; the
+        // networks cap interstitials as the publisher's settings say.
+        ads::SimulationSettings adSettings = ads::withPublisherCaps();
         adSettings.viewer = ads::ViewerAction::Manual;
+        for (const auto& a : extras.adSettings) ads::applyAdSettingArgument(adSettings, a); // checked when read
         ads::install(e, adSettings);
     }
     window.join(e);
@@ -513,8 +555,15 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
 
     bool screenSaverOff = false;
     auto last = Clock::now();
-    while (window.backend().pumpEvents() && !e.app().quitRequested()) {
-        const auto start = Clock::now();
+    int exitCode = runner::kExitPassed;
+    // One frame of play; false once the game is over (exitCode says how).
+    auto frame = [&](Clock::time_point start) {
+        if (!window.backend().pumpEvents() || e.app().quitRequested()) {
+            shutDown();
+            if (store && store->hasUnsaved()) std::cerr << "convoy: " << store->unsavedSummary() << '\n';
+            exitCode = window.finish() ? runner::kExitPassed : runner::kExitFailed;
+            return false;
+        }
         const double dt = std::clamp(std::chrono::duration<double>(start - last).count(), 0.0, kLongestFrame);
         last = start;
         e.frame(dt);
@@ -535,22 +584,33 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
             if (!e.loadSceneNow(options.scene, error)) {
                 std::cerr << "convoy: scene " << options.scene << " could not be loaded either:\n" << error << '\n';
                 shutDown();
-                return runner::kExitBadInput;
+                exitCode = runner::kExitBadInput;
+                return false;
             }
         }
         if (e.sceneHandle() != sceneShown) {
             sceneShown = e.sceneHandle();
             e.log().info("Scene " + e.sceneName());
         }
-
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    // The browser calls for each frame; this call does not come back, and
+    // what the frames use stays where it is.
+    browser::runFrames([&] {
+        if (frame(Clock::now())) return true;
+        browser::gameEnded(exitCode);
+        return false;
+    });
+#endif
+    for (;;) {
+        const auto start = Clock::now();
+        if (!frame(start)) return exitCode;
         // Without vsync the swap returns at once: hold about 60 frames a second.
         const double spent = std::chrono::duration<double>(Clock::now() - start).count();
         if (spent < kFrameSeconds - 0.001)
             std::this_thread::sleep_for(std::chrono::duration<double>(kFrameSeconds - spent));
     }
-    shutDown();
-    if (store && store->hasUnsaved()) std::cerr << "convoy: " << store->unsavedSummary() << '\n';
-    return window.finish() ? runner::kExitPassed : runner::kExitFailed;
 }
 
 } // namespace
@@ -560,6 +620,19 @@ bool takeWindowArguments(std::vector<std::string>& args, WindowExtras& out, std:
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--seed" || a.starts_with("--seed=")) out.seedGiven = true;
+        if (a == "--ad-setting" || a.starts_with("--ad-setting=")) {
+            std::string v;
+            if (a.size() > 12) v = a.substr(13);
+            else if (i + 1 < args.size()) v = args[++i];
+            ads::SimulationSettings check;
+            std::string why;
+            if (!ads::applyAdSettingArgument(check, v, &why)) {
+                error = "--ad-setting: " + why;
+                return false;
+            }
+            out.adSettings.push_back(v);
+            continue;
+        }
         if (a == "--frame-stats" || a.starts_with("--frame-stats=")) {
             std::string v;
             if (a.size() > 13) {
@@ -577,6 +650,15 @@ bool takeWindowArguments(std::vector<std::string>& args, WindowExtras& out, std:
             out.frameStats = v;
             continue;
         }
+        if (a == "--quality" || a.starts_with("--quality=")) {
+            const std::string v = a.size() > 9 ? a.substr(10) : (i + 1 < args.size() ? args[++i] : std::string());
+            if (v != "low" && v != "default") {
+                error = "--quality takes low or default, not \"" + v + "\"";
+                return false;
+            }
+            out.lowQuality = v == "low";
+            continue;
+        }
         rest.push_back(a);
     }
     args = std::move(rest);
@@ -589,6 +671,13 @@ std::string windowUsage() {
            "  --frame-stats FILE  write the times of every drawn frame to FILE (CSV) and print\n"
            "                      their median and 99th percentile when the game ends; a\n"
            "                      script's frames count from its first screenshot on\n"
+           "  --ad-setting K=V    a setting of the simulated ad networks in play at the window\n"
+           "                      (scripts play without frequency caps), for example\n"
+           "                      interstitialStartDelay=0 (none in the first N s, default 60),\n"
+           "                      interstitialInterval=0 (N s between two, default 90) or\n"
+           "                      interstitialWhileUnfocused=true; may be given again\n"
+           "  --quality low|default  low draws a lighter picture for slow machines (the 3D\n"
+           "                      view at a lower resolution, the radar's map less often)\n"
            "  With --script and no --headless the script plays in the window, in frames of\n"
            "  --dt as fast as they draw, without sound; `screenshot FILE` saves the window's\n"
            "  picture as PNG. Closing the window stops the script.\n"
@@ -600,6 +689,17 @@ std::string windowUsage() {
 }
 
 int runWindowed(const runner::Options& options, const WindowExtras& extras) {
+#ifdef __EMSCRIPTEN__
+    // The page's frames go on after this call is left: the game lives on a
+    // stack of its own, with its options kept beside it.
+    static bool ownStack = false;
+    if (!ownStack) {
+        ownStack = true;
+        static const runner::Options kept = options;
+        static const WindowExtras keptExtras = extras;
+        return browser::runOnOwnStack([] { return runWindowed(kept, keptExtras); });
+    }
+#endif
     const bool scripted = !options.script.empty();
     if (!displayAvailable()) {
         std::cerr << "convoy: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are empty).\n"

@@ -16,6 +16,8 @@ inline constexpr int kExitStoreInUse = 2;
 struct WindowExtras {
     std::filesystem::path frameStats; // --frame-stats FILE: every drawn frame's times, as CSV
     bool seedGiven = false;           // --seed was given: play with it instead of a fresh seed
+    std::vector<std::string> adSettings; // --ad-setting KEY=VALUE: the simulated ad networks' settings
+    bool lowQuality = false;          // --quality low: the lighter picture for slow machines
 };
 
 // Takes the window's own options out of `args` (the rest is the runner's).

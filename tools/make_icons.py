@@ -7,6 +7,7 @@ supersampled) into packaging/icons/. Needs python3-pil.
     tools/make_icons.py [OUTPUT_DIR]
 """
 
+import io
 import os
 import sys
 
@@ -91,14 +92,40 @@ def png(size):
 
 
 def main():
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "packaging", "icons")
-    os.makedirs(out_dir, exist_ok=True)
-    with open(os.path.join(out_dir, f"{NAME}.svg"), "w", encoding="utf-8") as f:
-        f.write(svg())
+    # --check compares with the committed icons instead of writing them.
+    check = "--check" in sys.argv
+    args = [a for a in sys.argv[1:] if a != "--check"]
+    out_dir = args[0] if args else os.path.join(ROOT, "packaging", "icons")
+    files = {f"{NAME}.svg": svg().encode("utf-8")}
     for size in SIZES:
-        png(size).save(os.path.join(out_dir, f"{NAME}-{size}.png"), optimize=True)
+        buf = io.BytesIO()
+        png(size).save(buf, format="PNG", optimize=True)
+        files[f"{NAME}-{size}.png"] = buf.getvalue()
+    stale = []
+    if not check:
+        os.makedirs(out_dir, exist_ok=True)
+    for name, data in files.items():
+        path = os.path.join(out_dir, name)
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    if f.read() == data:
+                        continue
+            except FileNotFoundError:
+                pass
+            stale.append(path)
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+    if check:
+        for p in stale:
+            print(f"{os.path.relpath(p, ROOT)} is out of date: run /usr/bin/python3 tools/make_icons.py")
+        if not stale:
+            print(f"{len(files)} icons are up to date")
+        return 1 if stale else 0
     print(f"icons written to {out_dir}")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -9,6 +9,7 @@
 #include "gameplay/black_screen.h"
 #include "gameplay/compass_arrow.h"
 #include "gameplay/game_play.h"
+#include "gameplay/level_info.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/resources.h"
@@ -28,6 +29,7 @@ CONVOY_REFLECT(PlayUI) {
     r.state("anim", &PlayUI::anim)
         .state("busActive", &PlayUI::busActive)
         .state("IsLightOn", &PlayUI::IsLightOn)
+        .state("LightButtonPulsing", &PlayUI::LightButtonPulsing)
         .state("timerFlag", &PlayUI::timerFlag)
         .state("levelRunning", &PlayUI::levelRunning)
         .field("rccCamera", &PlayUI::rccCamera)
@@ -80,6 +82,7 @@ CONVOY_REFLECT(PlayUI) {
         .method("setRain", &PlayUI::setRain)
         .routine("RainEffect", &PlayUI::RainEffect)
         .method("HeadlightsOnOff", &PlayUI::HeadlightsOnOff)
+        .routine("LightButtonPulse", &PlayUI::LightButtonPulse)
         .method("onClickDriveButton", &PlayUI::onClickDriveButton)
         .method("StartStopTime", &PlayUI::StartStopTime)
         .routine("TimeLeft", &PlayUI::TimeLeft)
@@ -113,7 +116,6 @@ constexpr const char* kNoCompletion = " ";
 constexpr const char* kPoliceContactReason = "You hit a police vehicle";
 constexpr const char* kTimeUpReason = "Time is up";
 
-bool oneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
 void setActive(const Ref<GameObject>& o, bool on) {
     if (GameObject* g = o.get()) g->setActive(on);
@@ -126,23 +128,6 @@ std::string twoDigits(int v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, v < 0 ? "-%02d" : "%02d", v < 0 ? -v : v);
     return buf;
-}
-
-// The gate that a correct code opens on each level, and its opening state.
-struct GateEntry {
-    Ref<GameObject> PlayUI::*gate;
-    const char* state;
-};
-const GateEntry* gateAfterKeypad(int level) {
-    static const GateEntry table[] = {
-        {&PlayUI::level1gate, "GateOpenAnimation"}, {&PlayUI::level2gate, "Prison2GateOpen"},
-        {&PlayUI::level3gate, "Level3GateOpen"},    {&PlayUI::level4gate, "Level4GateOpen"},
-        {&PlayUI::level2gate, "Prison2GateOpen"},   {&PlayUI::level6gate, "Level6GateOpen"},
-        {&PlayUI::level4gate, "Level4GateOpen"},    {&PlayUI::level4gate, "Level4GateOpen"},
-        {nullptr, nullptr},                         {&PlayUI::level6gate, "Level6GateOpen"},
-    };
-    if (level < 0 || level >= static_cast<int>(std::size(table)) || !table[level].gate) return nullptr;
-    return &table[level];
 }
 
 void playGate(const Ref<GameObject>& gate, const char* state, Ref<engine::Animator>& anim) {
@@ -231,12 +216,13 @@ void PlayUI::SceneStarted() {
     const int l = levelIndex();
     GameObject* lvl = level();
     showBlackScreen();
-    if (l == 2 || l == 3) {
+    const LevelInfo* info = levelInfo(lvl);
+    if (info && info->traffic) {
         if (GameObject* v = childOf(lvl, "Vehicles")) v->setActive(true);
     } else {
         engine::log().info("Do nothing");
     }
-    if (l == 1 || l == 8) playGate(level1gate, "GateOpenAnimation", anim);
+    if (info && info->openAtStart) playGate(info->openAtStart, info->openAtStartState.c_str(), anim);
     if (GameObject* cut = childOf(lvl, "CutScene")) cut->setActive(false);
 
     GameObject* car = vehicle();
@@ -268,22 +254,34 @@ void PlayUI::setExposure(float exposure) {
     engine::current().resources().skybox()->setFloat("_Exposure", exposure);
 }
 
+const LevelInfo* PlayUI::levelFacts(int l) const {
+    return l >= 0 && l < static_cast<int>(Levels.size()) ? levelInfo(Levels[static_cast<std::size_t>(l)].get())
+                                                           : nullptr;
+}
+
 void PlayUI::SetWeather(int w) {
     engine::Light* light = DirectionalLight.get();
-    if (oneOf(w, {0, 3, 6, 9})) {
+    const LevelInfo* info = levelFacts(w);
+    const Weather weather = info ? info->weather : Weather::Rain; // rain: nothing to set up front
+    if (weather == Weather::Day) {
         if (light) light->gameObject().setActive(true);
         setExposure(kDayExposure);
-    } else if (oneOf(w, {2, 5, 8})) {
+    } else if (weather == Weather::Night) {
         engine::log().info("night mode");
         if (light) light->gameObject().setActive(false);
         setExposure(kNightExposure);
+        if (!IsLightOn && !LightButtonPulsing) {
+            LightButtonPulsing = true;
+            startRoutine("LightButtonPulse");
+        }
     }
 }
 
 void PlayUI::rainingStart() { setRain(levelIndex()); }
 
 void PlayUI::setRain(int w) {
-    if (!oneOf(w, {1, 4, 7})) return;
+    const LevelInfo* info = levelFacts(w);
+    if (!info || info->weather != Weather::Rain) return;
     engine::Light* light = DirectionalLight.get();
     if (light) light->gameObject().setActive(true);
     setExposure(kRainExposure);
@@ -308,6 +306,20 @@ engine::Routine PlayUI::FadeOutAction(Ref<engine::Image> img) {
     return black_screen::fadeOut(std::move(img), kFadeStep, kFadeWait);
 }
 
+// The headlight button swells and settles gently, about once a second.
+engine::Routine PlayUI::LightButtonPulse() {
+    const double start = engine::time().time;
+    engine::Button* b = LightButton.get();
+    const engine::Vec3 rest = b ? b->transform().localScale() : engine::Vec3{1, 1, 1};
+    while (LightButtonPulsing && LightButton.get() == b && b) {
+        const double t = engine::time().time - start;
+        const float k = 1.0f + 0.06f * static_cast<float>(0.5 - 0.5 * std::cos(t * 2 * engine::kPi / 1.1));
+        b->transform().setLocalScale({rest.x * k, rest.y * k, rest.z});
+        co_await engine::nextFrame();
+    }
+    if (b && LightButton.get() == b) b->transform().setLocalScale(rest);
+}
+
 void PlayUI::HeadlightsOnOff() {
     // The live vehicle's handler; in the frame its vehicle went live it has not
     // had its first frame yet, so ask the chosen vehicle directly.
@@ -315,6 +327,7 @@ void PlayUI::HeadlightsOnOff() {
     if (!gp)
         if (GameObject* car = vehicle()) gp = car->getComponent<GamePlay>();
     engine::Image* img = LightButton.get() ? LightButton->image() : nullptr;
+    LightButtonPulsing = false; // the routine puts the button back at its size
     if (IsLightOn) {
         if (gp) setActive(gp->HeadLights, false);
         IsLightOn = false;
@@ -568,9 +581,9 @@ void PlayUI::gateOpen() {
     if (missionOver()) return;
     // The clamped index, like the set-up: a damaged saved level plays a real
     // level, and that level's gate must open.
-    const GateEntry* g = gateAfterKeypad(levelIndex());
-    if (!g) return;
-    playGate(this->*(g->gate), g->state, anim);
+    const LevelInfo* info = levelFacts(levelIndex());
+    if (!info || !info->gate) return;
+    playGate(info->gate, info->gateOpenState.c_str(), anim);
     sounds::gateOpen();
     invoke("BusAgainActive", 0.5);
 }

@@ -13,6 +13,8 @@
 #include "platform/engine/texture.h"
 #include "platform/engine/ui.h"
 
+class LevelInfo;
+
 // The mission controller of the "GamePlay" scene: sets the chosen level and
 // vehicle up around the level's cut-scene, runs the countdown, the pause
 // and the outcome screens, and the gate keypad.
@@ -23,6 +25,7 @@ public:
     engine::Ref<engine::Animator> anim; // the gate opened last
     bool busActive = false;             // raised 0.5 s after a gate opened; the vehicle consumes it
     bool IsLightOn = false;
+    bool LightButtonPulsing = false;    // on a night level, until the headlight switch is first pressed
     bool timerFlag = true;
     int levelRunning = 0;
     int min = 0;
@@ -73,6 +76,7 @@ public:
     engine::Routine RainEffect();
     engine::Routine FadeOutAction(engine::Ref<engine::Image> img);
     void HeadlightsOnOff();
+    engine::Routine LightButtonPulse();
 
     // ---- countdown and outcome ----------------------------------------------------
     void onClickDriveButton();
@@ -101,6 +105,8 @@ public:
     // The level and vehicle indices as saved, clamped into the scene's lists
     // (a damaged store must not stop the mission).
     int levelIndex() const;
+    // The facts of level `l` (its weather, gate, traffic), null when it has none.
+    const LevelInfo* levelFacts(int l) const;
     int vehicleIndex() const;
     engine::GameObject* level() const;
     engine::GameObject* vehicle() const;

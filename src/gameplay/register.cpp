@@ -2,14 +2,16 @@
 
 #include "gameplay/compass_arrow.h"
 #include "gameplay/game_play.h"
+#include "gameplay/level_info.h"
 #include "gameplay/play_ui.h"
 #include "gameplay/progress_manager.h"
 #include "gameplay/rotate.h"
+#include "gameplay/speedometer.h"
 #include "platform/engine/reflection.h"
 
 namespace gameplay {
 void registerTypes() {
-    engine::registerClasses<PlayUI, GamePlay>();
-    engine::registerClasses<ProgressManager, CompassArrow, rotate>();
+    engine::registerClasses<PlayUI, GamePlay, LevelInfo>();
+    engine::registerClasses<ProgressManager, CompassArrow, rotate, Speedometer>();
 }
 }

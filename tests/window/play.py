@@ -57,6 +57,19 @@ class Display:
                                                 ctypes.c_ulong]
         self.t.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.t.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        # Xlib's own handler ends the process on any protocol error; a focus
+        # request for a window that is not mapped yet fails with BadMatch,
+        # which focus() waits out instead.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self.x.XSetErrorHandler.argtypes = [handler_type]
+        self.x_errors = 0
+
+        def on_error(_display, _event):
+            self.x_errors += 1
+            return 0
+
+        self._on_error = handler_type(on_error)  # kept alive as long as the display
+        self.x.XSetErrorHandler(self._on_error)
         self.d = self.x.XOpenDisplay(None)
         if not self.d:
             raise RuntimeError("cannot open the X display %r" % os.environ.get("DISPLAY"))
@@ -100,10 +113,19 @@ class Display:
                 return found
         return None
 
-    def focus(self, on):
+    def focus(self, on, timeout=10.0):
         # RevertToPointerRoot = 1; without a window manager, focus on the root takes it from the game.
-        self.x.XSetInputFocus(self.d, self.window if on else self.root, 1, 0)
-        self.x.XSync(self.d, 0)
+        # A window that is not mapped yet cannot take the focus: try again until it can.
+        end = time.time() + timeout
+        while True:
+            before = self.x_errors
+            self.x.XSetInputFocus(self.d, self.window if on else self.root, 1, 0)
+            self.x.XSync(self.d, 0)
+            if self.x_errors == before:
+                return
+            if time.time() > end:
+                raise RuntimeError("the window never took the keyboard focus")
+            time.sleep(0.1)
 
     def click(self, pos):
         x, y = self.origin[0] + pos[0], self.origin[1] + pos[1]
@@ -179,7 +201,10 @@ def press(x, game, pos):
 
 
 def menus(exe, work, x):
-    game = Game(exe, work, "menus", ["--prefs", os.path.join(work, "menus.sqlite3")])
+    # The publisher's caps hold back interstitials in the first minute of a
+    # run; lifted here, so that the title's card comes up to be closed.
+    game = Game(exe, work, "menus", ["--prefs", os.path.join(work, "menus.sqlite3"),
+                                     "--ad-setting", "interstitialStartDelay=0"])
     try:
         x.find("Convoy", 30)
         game.wait(r"Ads: banner shown", 20)

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks that screenshots show a picture: each PNG decodes, and is neither one
 flat colour nor nearly so. With --darker A B, also checks that picture A is
-clearly darker than picture B (night against day). Standard library only."""
+clearly darker than picture B (night against day). With --lower-at-least A N,
+checks that the lower half of picture A has a mean brightness of at least N
+out of 255 (a night road lit well enough to drive by). Standard library only."""
 
 import struct
 import sys
@@ -56,20 +58,33 @@ def read_png(path):
 
 def stats(path):
     width, height, bpp, rows = read_png(path)
-    colours, total, lum = {}, 0, 0.0
+    colours, total, lum, lower, lower_n = {}, 0, 0.0, 0.0, 0
     for y in range(0, height, 4):
         row = rows[y]
         for x in range(0, width, 4):
             r, g, b = row[x * bpp], row[x * bpp + 1], row[x * bpp + 2]
             colours[(r, g, b)] = colours.get((r, g, b), 0) + 1
-            lum += 0.3 * r + 0.59 * g + 0.11 * b
+            v = 0.3 * r + 0.59 * g + 0.11 * b
+            lum += v
             total += 1
+            if y >= height // 2:
+                lower += v
+                lower_n += 1
     commonest = max(colours.values()) / total
-    return {"size": (width, height), "colours": len(colours), "commonest": commonest, "luminance": lum / total / 255}
+    return {"size": (width, height), "colours": len(colours), "commonest": commonest, "luminance": lum / total / 255,
+            "lower": lower / max(lower_n, 1)}
 
 
 def main(argv):
-    pairs = []
+    pairs, floors = [], []
+    while "--lower-at-least" in argv:
+        i = argv.index("--lower-at-least")
+        try:
+            floors.append((argv[i + 1], float(argv[i + 2])))
+        except (IndexError, ValueError):
+            print("usage: png_check.py FILE... [--lower-at-least FILE LEVEL]...")
+            return 2
+        argv = argv[:i] + argv[i + 3:]
     while "--darker" in argv:
         i = argv.index("--darker")
         if len(argv) < i + 3:
@@ -79,7 +94,7 @@ def main(argv):
         argv = argv[:i] + argv[i + 3:]
     failed = False
     seen = {}
-    for path in argv + [p for pair in pairs for p in pair]:
+    for path in argv + [p for pair in pairs for p in pair] + [f for f, _ in floors]:
         if path in seen:
             continue
         try:
@@ -100,6 +115,13 @@ def main(argv):
         a, b = seen[dark]["luminance"], seen[bright]["luminance"]
         ok = a < 0.8 * b
         print("%s %s (%.2f) is darker than %s (%.2f)" % ("ok" if ok else "FAIL", dark, a, bright, b))
+        failed |= not ok
+    for path, level in floors:
+        if path not in seen:
+            continue
+        got = seen[path]["lower"]
+        ok = got >= level
+        print("%s %s: the lower half's brightness %.1f/255 is at least %.0f" % ("ok" if ok else "FAIL", path, got, level))
         failed |= not ok
     return 1 if failed else 0
 

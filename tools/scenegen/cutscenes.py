@@ -34,6 +34,7 @@ import hashlib
 import math
 from dataclasses import dataclass
 
+import style
 import vehicles
 from scene import Obj, comp, rect, ui_text
 
@@ -372,8 +373,8 @@ def sports_car(name, color, wrecked=False):
     car.add(part("BumperRear", "cube", vehicles.DARK, pos=(0, 0.45, rear - 0.02), scale=(1.94, 0.2, 0.1)))
     car.add(*vehicles.lamp_pair("HeadLamp", 0.64, 0.7, front, (0.36, 0.1, 0.04), vehicles.LENS,
                                 vehicles.GLASS_MAT))
-    car.add(*vehicles.lamp_pair("TailLamp", 0.66, 0.72, rear, (0.4, 0.1, 0.04), vehicles.TAIL_RED,
-                                vehicles.TAIL_LAMP, facing=-1))
+    car.add(*vehicles.lamp_pair("TailLamp", 0.66, 0.72, rear, (0.4, 0.1, 0.04), vehicles.TAIL_RED, facing=-1,
+                                glow=vehicles.TAIL_LAMP))
     hood = part("Hood", "cube", color, pos=(0, 0.86, 1.45), scale=(1.8, 0.06, 1.4), rot=(-24, 8, 0) if wrecked else None)
     car.add(hood)
     for w in vehicles.car_wheels(layout=(0.92, 1.4, 0.34, 0.26)):
@@ -556,22 +557,19 @@ class Stage:
             comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
             comp("Image", color=[0, 0, 0, black_alpha])]))
         if dialogue:
-            panel = ui.add(Obj("DialoguePanel", active=False, comps=[
-                rect(anchor=(0.5, 0), pos=(0, 130), size=(1120, 200)),
-                comp("Image", color=[0.04, 0.06, 0.12, 0.86])]))
+            panel = ui.add(style.panel("DialoguePanel", anchor=(0.5, 0), pos=(0, 130), size=(1120, 200),
+                                       active=False, color=style.PANEL))
+            # The speaker's name is drawn in the speaker's colour (style.speaker marks it).
             panel.add(Obj("Name", comps=[rect(anchor=(0.5, 0.5), pos=(-340, 62), size=(400, 50)),
-                                         comp("Text", text="", fontSize=30, color=[1, 0.85, 0.3, 1],
-                                              alignment="middleLeft")]))
+                                         comp("Text", text="", fontSize=style.FONT["label"],
+                                              color=list(style.GOLD), alignment="middleLeft")]))
             panel.add(Obj("Line", comps=[rect(anchor=(0.5, 0.5), pos=(0, -22), size=(1060, 120)),
-                                         comp("Text", text="", fontSize=28, color=[1, 1, 1, 1],
-                                              alignment="upperLeft")]))
+                                         comp("Text", text="", fontSize=style.FONT["label"],
+                                              color=list(style.WHITE), alignment="upperLeft")]))
         skip_path = self.path("UI", "SkipButton")
-        skip = ui.add(Obj("SkipButton", active=False, comps=[
-            rect(anchor=(1, 1), pos=(-110, -60), size=(170, 64)),
-            comp("Image", color=[0.1, 0.1, 0.12, 0.75]),
-            comp("Button", onClick=[{"target": self.ctx.path, "method": "OnClickSkipButton"}],
-                 targetImage=skip_path)]))
-        skip.add(ui_text("Label", "Skip >>", size=(170, 64), font=28))
+        skip = ui.add(style.button("SkipButton", "Skip >>", self.ctx.path, "OnClickSkipButton", anchor=(1, 1),
+                                   pos=(-110, -60), size=(170, 64), color=style.NEUTRAL, active=False,
+                                   self_path=skip_path))
         return self.path("UI", "BlackScreen"), skip_path
 
     def finish(self, **fields):
@@ -644,7 +642,8 @@ def build_police_car(ctx):
     black, skip = s.canvas(black_alpha=1.0, dialogue=True)
     camera3 = s.camera("Camera3", (-7.0, 1.7, GATE_Z + 10.0), (-2.3, 1.45, GATE_Z + 6.9), fov=45, comps=[
         comp("StartSceneCamController", sequenceWiseDialogues=CONVERSATION,
-             DialoguePanel=s.path("UI", "DialoguePanel"), firstPerson=FIRST_SPEAKER, secondPerson=SECOND_SPEAKER,
+             DialoguePanel=s.path("UI", "DialoguePanel"), firstPerson=style.speaker(FIRST_SPEAKER, 0),
+             secondPerson=style.speaker(SECOND_SPEAKER, 1),
              NameText=s.path("UI", "DialoguePanel", "Name"), DialogueText=s.path("UI", "DialoguePanel", "Line"))])
     return s.finish(door=door, camer1=camer1, camera2=camera2, camera3=camera3, camera4=camera4,
                     policeCar=car_path, wheels=wheels, policeman1=officer, cutSceneImage=black, skipButton=skip)

@@ -28,6 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cutscenes  # noqa: E402
 import extras  # noqa: E402
+import style  # noqa: E402
 import vehicles  # noqa: E402
 from scene import (Obj, SCENES, comp, compact_dumps, rect, scene_doc, ui_button, ui_image, ui_text,  # noqa: E402
                    write_scene)
@@ -63,6 +64,8 @@ GATE_SECONDS = 2.5
 #
 # start:   (x, z, heading) of "LevelStartPos"
 # route:   the corners of the route, from the start to the middle of the parking bay
+# weather: "day", "night" or "rain"
+# starts_in: the compound the level starts inside, whose gate opens as the vehicle starts (absent: none)
 # gate:    the compound whose gate the keypad opens (None: no gate check on this level)
 # bay:     "yard" (the bay inside the gate's compound) or (x, z, heading) for a bay elsewhere
 # police:  (kind, metres along the route from the start, metres to the right of the road's middle),
@@ -76,7 +79,7 @@ LEVELS = [
     {   # 0
         "start": (-200, 100, 0),
         "route": [(-200, 100), (-200, 200), (0, 200), (0, GATE_OFFSET + BAY_DEPTH)],
-        "gate": "CityJail", "bay": "yard",
+        "weather": "day", "gate": "CityJail", "bay": "yard",
         "police": [("car", 50, 10.5), ("car", 190, -10.5), ("car", 250, 6.5)],
         "traffic": [],
         "time": 72,
@@ -86,7 +89,7 @@ LEVELS = [
     {   # 1
         "start": (0, GATE_OFFSET + BAY_DEPTH, 180),
         "route": [(0, GATE_OFFSET + BAY_DEPTH), (0, 0), (GATE_OFFSET + BAY_DEPTH, 0)],
-        "gate": "EastPrison", "bay": "yard",
+        "weather": "rain", "starts_in": "CityJail", "gate": "EastPrison", "bay": "yard",
         "police": [("officer", 40, 7.0), ("car", 140, 10.5), ("car", 230, -6.5), ("car", 380, 10.5),
                    ("car", 450, -10.5)],
         "traffic": [],
@@ -97,7 +100,7 @@ LEVELS = [
     {   # 2
         "start": (200, -120, 0),
         "route": [(200, -120), (200, 0), (-GATE_OFFSET - BAY_DEPTH, 0)],
-        "gate": "WestPrison", "bay": "yard",
+        "weather": "night", "gate": "WestPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 190, -10.5), ("car", 260, 6.5), ("car", 420, 10.5)],
         "traffic": [("ew", 200, -170, 170, 2), ("ew", -200, -170, 170, 2), ("ns", -200, -170, -35, 1)],
         "time": 93,
@@ -107,7 +110,7 @@ LEVELS = [
     {   # 3
         "start": (-200, 120, 180),
         "route": [(-200, 120), (-200, -200), (0, -200), (0, -GATE_OFFSET - BAY_DEPTH)],
-        "gate": "SouthPrison", "bay": "yard",
+        "weather": "day", "gate": "SouthPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 150, -6.5), ("car", 270, 10.5), ("car", 420, -10.5)],
         "traffic": [("ew", 0, -170, 170, 2), ("ns", 200, -170, 170, 2)],
         "time": 93,
@@ -117,7 +120,7 @@ LEVELS = [
     {   # 4
         "start": (-120, -200, 90),
         "route": [(-120, -200), (200, -200), (200, 0), (GATE_OFFSET + BAY_DEPTH, 0)],
-        "gate": "EastPrison", "bay": "yard",
+        "weather": "rain", "gate": "EastPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 160, -6.5), ("car", 250, 10.5), ("car", 420, -10.5)],
         "traffic": [],
         "time": 93,
@@ -127,7 +130,7 @@ LEVELS = [
     {   # 5
         "start": (-200, 60, 0),
         "route": [(-200, 60), (-200, 200), (200, 200), (200, GATE_OFFSET + BAY_DEPTH)],
-        "gate": "HarbourPrison", "bay": "yard",
+        "weather": "night", "gate": "HarbourPrison", "bay": "yard",
         "police": [("car", 70, 10.5), ("car", 200, -10.5), ("car", 290, 6.5), ("car", 440, 10.5)],
         "traffic": [],
         "time": 95,
@@ -137,7 +140,7 @@ LEVELS = [
     {   # 6
         "start": (200, 120, 180),
         "route": [(200, 120), (200, -200), (0, -200), (0, -GATE_OFFSET - BAY_DEPTH)],
-        "gate": "SouthPrison", "bay": "yard",
+        "weather": "day", "gate": "SouthPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 180, -6.5), ("car", 280, -10.5), ("car", 420, 10.5)],
         "traffic": [],
         "time": 93,
@@ -147,7 +150,7 @@ LEVELS = [
     {   # 7
         "start": (0, 40, 180),
         "route": [(0, 40), (0, -GATE_OFFSET - BAY_DEPTH)],
-        "gate": "SouthPrison", "bay": "yard",
+        "weather": "rain", "gate": "SouthPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 150, -10.5), ("car", 200, 6.5)],
         "traffic": [],
         "time": 62,
@@ -157,7 +160,7 @@ LEVELS = [
     {   # 8
         "start": (0, GATE_OFFSET + BAY_DEPTH, 180),
         "route": [(0, GATE_OFFSET + BAY_DEPTH), (0, 0), (-110, 0)],
-        "gate": None, "bay": (-110, 0, 270),
+        "weather": "night", "starts_in": "CityJail", "gate": None, "bay": (-110, 0, 270),
         "police": [("officer", 40, -7.0), ("car", 140, 10.5), ("car", 230, -6.5), ("car", 350, 10.5), ("officer", 400, -10.0),
                    ("officer", 412, -10.0)],
         "traffic": [],
@@ -168,7 +171,7 @@ LEVELS = [
     {   # 9
         "start": (0, -120, 0),
         "route": [(0, -120), (0, 200), (200, 200), (200, GATE_OFFSET + BAY_DEPTH)],
-        "gate": "HarbourPrison", "bay": "yard",
+        "weather": "day", "gate": "HarbourPrison", "bay": "yard",
         "police": [("car", 60, 10.5), ("car", 150, -6.5), ("car", 260, -10.5), ("car", 390, 10.5)],
         "traffic": [],
         "time": 93,
@@ -585,7 +588,9 @@ def tree(name, at):
     two spheres (chosen by the tree's number, so it is the same each run). Every layer wears the
     trees' shared material, whose foliage (green or snow) the loading screen picks for the level;
     the first layer is the object "Crown"."""
-    t = Obj(name, pos=(at[0], 0, at[1]), comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3)])
+    # The crown is solid too, so that the driving camera's arm stops short of it.
+    t = Obj(name, pos=(at[0], 0, at[1]), comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3),
+                                                 comp("SphereCollider", center=[0, 4.2, 0], radius=1.6)])
     t.add(Obj("Trunk", pos=(0, 1.5, 0), scale=(0.45, 1.5, 0.45), comps=[mesh("cylinder", (0.4, 0.28, 0.16))]))
     leaves = (1, 1, 1)
     if int("".join(ch for ch in name if ch.isdigit()) or 0) % 3 == 0:
@@ -706,13 +711,82 @@ def gather_solids(parent, into, at=(0, 0, 0), yaw=0.0, prefix=""):
     parent.children = kept
 
 
+# ---- night lights: street lamps and lit windows -------------------------------------------
+
+LAMP_SPACING = 30       # metres between lamps along a road, on alternate sides
+LAMP_HEIGHT = 6.5
+LAMP_LIGHT = {"type": "point", "intensity": 1.4, "range": 24, "color": [1.0, 0.84, 0.6], "atNight": True}
+LAMP_GLOW = [1.0, 0.85, 0.55]
+WINDOW_GLASS = (0.16, 0.2, 0.26)
+WINDOW_GLOW = [0.55, 0.45, 0.28]
+
+
+def street_lamp(name, at, facing):
+    """A pole at the kerb with its arm and lamp over the road; `facing` is the unit vector to the road."""
+    x, z = at
+    fx, fz = facing
+    lamp = Obj(name, pos=(r4(x), 0, r4(z)))
+    lamp.add(Obj("Pole", pos=(0, LAMP_HEIGHT / 2, 0), scale=(0.18, LAMP_HEIGHT / 2, 0.18),
+                 comps=[mesh("cylinder", (0.3, 0.31, 0.33))]))
+    lamp.add(Obj("Arm", pos=(r4(fx * 0.9), LAMP_HEIGHT, r4(fz * 0.9)),
+                 scale=(r4(abs(fx) * 1.8 + 0.12), 0.12, r4(abs(fz) * 1.8 + 0.12)),
+                 comps=[mesh("cube", (0.3, 0.31, 0.33))]))
+    lamp.add(Obj("Lamp", pos=(r4(fx * 1.7), LAMP_HEIGHT - 0.15, r4(fz * 1.7)), scale=(0.6, 0.2, 0.6),
+                 comps=[mesh("sphere", (0.9, 0.88, 0.8), glow=LAMP_GLOW + [1], glowAtNight=True, castShadows=False),
+                        comp("Light", **LAMP_LIGHT)]))
+    return lamp
+
+
+def build_street_lamps():
+    """Lamps along every road, on alternate sides, clear of the junctions."""
+    group = Obj("StreetLamps")
+    edges, stubs = road_edges()
+    nodes = {(x, z) for x in GRID for z in GRID}
+    n = 0
+    for a, b in edges + stubs:
+        length = math.dist(a, b)
+        ux, uz = (b[0] - a[0]) / length, (b[1] - a[1]) / length
+        rx, rz = uz, -ux  # to the right of a -> b
+        start = HALF + 10 if a in nodes else 10
+        end = length - (HALF + 10 if b in nodes else 10)
+        s, side = start, 1
+        while s <= end:
+            off = HALF + 1.2
+            px, pz = a[0] + ux * s + rx * off * side, a[1] + uz * s + rz * off * side
+            n += 1
+            group.add(street_lamp("Lamp%03d" % n, (px, pz), (-rx * side, -rz * side)))
+            s += LAMP_SPACING
+            side = -side
+    return group
+
+
+def add_lit_windows(buildings):
+    """A band of windows per storey round every building: dark glass by day, lit at night."""
+    for b in list(buildings.children):
+        sx, sy, sz = b.scale
+        cx, cy, cz = b.pos
+        storeys = int((sy - 2) // 4)
+        for k in range(storeys):
+            y = 3 + 4 * k
+            for name, pos, size in (("N", (cx, y, cz + sz / 2 + 0.03), (sx * 0.86, 1.4, 0.06)),
+                                    ("S", (cx, y, cz - sz / 2 - 0.03), (sx * 0.86, 1.4, 0.06)),
+                                    ("E", (cx + sx / 2 + 0.03, y, cz), (0.06, 1.4, sz * 0.86)),
+                                    ("W", (cx - sx / 2 - 0.03, y, cz), (0.06, 1.4, sz * 0.86))):
+                buildings.add(Obj("%s_Windows%d%s" % (b.name, k + 1, name), pos=tuple(r4(v) for v in pos),
+                                  scale=tuple(r4(v) for v in size),
+                                  comps=[mesh("cube", WINDOW_GLASS, glow=WINDOW_GLOW + [1], glowAtNight=True,
+                                              castShadows=False)]))
+
+
 def build_world(rng):
     world = Obj("World")
     ground = world.add(Obj("Ground", comps=[comp("GroundCollider", size=[1000, 1000], thickness=2)]))
     ground.add(Obj("Grass", scale=(100, 1, 100), comps=[mesh("plane", GRASS, castShadows=False)]))
     world.add(build_roads())
-    world.add(build_buildings(rng))
+    buildings = world.add(build_buildings(rng))
+    add_lit_windows(buildings)
     world.add(build_trees(rng))
+    world.add(build_street_lamps())
     prisons = world.add(Obj("Prisons"))
     for name, cp in COMPOUNDS.items():
         prisons.add(build_compound(name, cp))
@@ -896,8 +970,12 @@ def build_level(index, level, rng, markers):
     root = Obj("Level%d" % (index + 1), active=False)
     sx, sz, sh = level["start"]
     # The level's story, staged at its start position and facing the way the vehicle will.
-    root.add(cutscenes.build_cutscene(index, cutscenes.CutsceneContext(
+    story = root.add(cutscenes.build_cutscene(index, cutscenes.CutsceneContext(
         path="/Levels/Level%d/CutScene" % (index + 1), origin=(sx, sz), heading=sh)))
+    if level["weather"] == "rain":
+        # The story of a rain level plays in the rain; the mission's own rain
+        # starts once the vehicle is on the road.
+        story.add(Obj("StoryRain", comps=[comp("Rainfall", intensity=0.8)]))
     root.add(Obj("LevelStartPos", pos=(sx, 0.05, sz), rot=(0, sh, 0)))
     # Checkpoint markers at the route's corners and over the bay.
     cps = root.add(Obj("CheckPoint", active=False))
@@ -923,7 +1001,21 @@ def build_level(index, level, rng, markers):
                          (index, at, level["route"][-1]))
     root.add(parking_bay(at, h))
     root.add(build_police(index, level))
+    root.comps.append(level_info(level))
     return root
+
+
+def level_info(level):
+    """The level's facts for the mission controller: weather, gates, traffic."""
+    def gate_of(compound):
+        cp = COMPOUNDS[compound]
+        return "/Gates/" + cp["gate"], cp["states"][0]
+    facts = {"weather": level["weather"], "traffic": bool(level["traffic"])}
+    if level["gate"]:
+        facts["gate"], facts["gateOpenState"] = gate_of(level["gate"])
+    if level.get("starts_in"):
+        facts["openAtStart"], facts["openAtStartState"] = gate_of(level["starts_in"])
+    return comp("LevelInfo", **facts)
 
 
 # ---- vehicles ------------------------------------------------------------------------
@@ -959,7 +1051,7 @@ def player_vehicle(index, spec):
 
 def rain_effect():
     """Streaks of rain falling round the vehicle: one Animator loops them down."""
-    rain = Obj("Rain", active=False)
+    rain = Obj("Rain", active=False, comps=[comp("Rainfall", intensity=1)])
     drops = rain.add(Obj("Drops", comps=[]))
     rng = random.Random(7)
     for k in range(36):
@@ -982,16 +1074,16 @@ def stretch(name, color, active=True, scale=None, **image_fields):
         comp("Image", color=list(color), **image_fields)])
 
 
-def panel(name, title, size=(640, 420), active=False, scale=None, color=(0.08, 0.1, 0.16, 0.92)):
-    p = Obj(name, active=active, scale=scale, comps=[rect(size=size), comp("Image", color=list(color))])
-    p.add(ui_text("Title", title, pos=(0, size[1] / 2 - 50), size=(size[0] - 40, 70), font=40))
+def panel(name, title, size=(640, 420), active=False, scale=None, color=style.PANEL):
+    p = style.panel(name, color=color, size=size, active=active, scale=scale)
+    p.add(ui_text("Title", title, pos=(0, size[1] / 2 - 50), size=(size[0] - 40, 70), font=style.FONT["title"]))
     return p
 
 
-def button(name, label, method, arg=None, pos=(0, 0), size=(220, 70), color=(0.15, 0.35, 0.75, 1), parent_path="",
-           anchor=(0.5, 0.5), font=28):
-    return ui_button(name, label, "/PlayUI", method, arg=arg, pos=pos, size=size, color=color, anchor=anchor,
-                     font=font, self_path=parent_path + "/" + name)
+def button(name, label, method, arg=None, pos=(0, 0), size=(220, 70), color=style.PRIMARY, parent_path="",
+           anchor=(0.5, 0.5), font=style.FONT["label"]):
+    return style.button(name, label, "/PlayUI", method, arg=arg, pos=pos, size=size, color=color, anchor=anchor,
+                        font=font, self_path=parent_path + "/" + name)
 
 
 def build_canvas(markers):
@@ -1015,74 +1107,78 @@ def build_canvas(markers):
     play = canvas.add(Obj("PlayPanel", active=False, comps=[
         comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])]))
     P = C + "/PlayPanel"
-    pause = button("PauseButton", "II", "onClickPauseButton", anchor=(1, 1), pos=(-70, -60), size=(90, 90),
-                   parent_path=P, font=36)
+    pause = style.icon_button("PauseButton", "ui_icon_pause", "/PlayUI", "onClickPauseButton", anchor=(1, 1),
+                              pos=(-70, -60), size=(90, 90), self_path=P + "/PauseButton")
     pause.active = False
     play.add(pause)
-    timer = play.add(Obj("Timer", active=False, comps=[rect(anchor=(0.5, 1), pos=(0, -50), size=(220, 70)),
-                                                       comp("Image", color=[0, 0, 0, 0.55])]))
-    timer.add(ui_text("TimeText", "00:00", size=(220, 70), font=40))
-    light = ui_button("LightButton", "", "/PlayUI", "HeadlightsOnOff", anchor=(1, 1), pos=(-180, -60), size=(90, 90),
-                      color=(1, 1, 1, 1), self_path=P + "/LightButton")
-    for c in light.comps:
-        if c["type"] == "Image":
-            c["sprite"] = "LightOff"
-    light.children = [ui_text("Label", "Lights", pos=(0, -60), size=(120, 30), font=18)]
+    timer = play.add(style.card("Timer", anchor=(0.5, 1), pos=(0, -50), size=(220, 70), active=False))
+    timer.add(ui_text("TimeText", "00:00", size=(220, 70), font=style.FONT["title"]))
+    light = style.icon_button("LightButton", "ui_icon_lights_off", "/PlayUI", "HeadlightsOnOff", anchor=(1, 1),
+                              pos=(-180, -60), size=(90, 90), self_path=P + "/LightButton", caption="Lights")
     play.add(light)
-    gauge = play.add(Obj("ParkingGauge", comps=[rect(anchor=(1, 0), pos=(-110, 330), size=(120, 120)),
-                                                comp("Image", color=[0, 0, 0, 0.45])]))
-    gauge.add(Obj("Fill", comps=[rect(size=(110, 110)),
-                                 comp("Image", color=[0.2, 0.9, 0.3, 1], fillMethod="radial360", fillAmount=0)]))
-    gauge.add(ui_text("Label", "P", size=(110, 110), font=48))
+    gauge = play.add(ui_image("ParkingGauge", color=style.CARD, anchor=(1, 0), pos=(-110, 330), size=(120, 120),
+                              sprite="ui_disc"))
+    gauge.add(ui_image("Fill", color=style.BAR_GREEN, size=(112, 112), sprite="ui_ring", fillMethod="radial360",
+                       fillAmount=0))
+    gauge.add(ui_text("Label", "P", size=(110, 110), font=style.FONT["headline"]))
+    play.add(style.speedometer(["/Vehicles/" + v["name"] for v in VEHICLES], P + "/Speedometer"))
 
     # Objective.
     obj = canvas.add(panel("ObjectivePanel", "Objective", size=(760, 440)))
-    obj.add(ui_text("Description", "", pos=(0, 20), size=(680, 220), font=28, align="middleCenter"))
+    obj.add(ui_text("Description", "", pos=(0, 20), size=(680, 220), font=style.FONT["label"], align="middleCenter"))
     obj.add(button("DriveButton", "Drive", "onClickDriveButton", pos=(0, -160), size=(260, 80),
-                   color=(0.1, 0.6, 0.25, 1), parent_path=C + "/ObjectivePanel"))
+                   color=style.GO, parent_path=C + "/ObjectivePanel", font=style.FONT["title"]))
 
     # Pause.
     pp = canvas.add(panel("PausePanel", "Paused"))
-    for k, (name, label, method) in enumerate((("ResumeButton", "Resume", "onClickResumeButton"),
-                                               ("RestartButton", "Restart", "onClickRestartButton"),
-                                               ("HomeButton", "Home", "onClickHomeButton"))):
-        pp.add(button(name, label, method, pos=(0, 60 - 95 * k), parent_path=C + "/PausePanel"))
+    for k, (name, label, method, color) in enumerate((
+            ("ResumeButton", "Resume", "onClickResumeButton", style.GO),
+            ("RestartButton", "Restart", "onClickRestartButton", style.PRIMARY),
+            ("HomeButton", "Home", "onClickHomeButton", style.NEUTRAL))):
+        pp.add(button(name, label, method, pos=(0, 60 - 95 * k), color=color, parent_path=C + "/PausePanel"))
 
     # Level complete.
-    lc = canvas.add(panel("LevelCompletedPanel", "Mission Complete", color=(0.05, 0.22, 0.1, 0.92)))
-    lc.add(ui_text("Reward", "+1 cash", pos=(0, 70), size=(500, 50), font=30, color=(1, 0.9, 0.3, 1)))
-    for k, (name, label, method) in enumerate((("NextButton", "Next", "onClickNextButton"),
-                                               ("RestartButton", "Restart", "onClickRestartButton"),
-                                               ("HomeButton", "Home", "onClickHomeButton"))):
-        lc.add(button(name, label, method, pos=(-240 + 240 * k, -110), size=(210, 70),
+    lc = canvas.add(panel("LevelCompletedPanel", "Mission Complete", color=style.PANEL_WIN))
+    lc.add(ui_text("Reward", "+1 cash", pos=(0, 70), size=(500, 50), font=style.FONT["label"], color=style.GOLD))
+    for k, (name, label, method, color) in enumerate((
+            ("NextButton", "Next", "onClickNextButton", style.GO),
+            ("RestartButton", "Restart", "onClickRestartButton", style.PRIMARY),
+            ("HomeButton", "Home", "onClickHomeButton", style.NEUTRAL))):
+        lc.add(button(name, label, method, pos=(-200 + 200 * k, -110), size=(180, 70), color=color,
                       parent_path=C + "/LevelCompletedPanel"))
 
     # Game over.
-    go = canvas.add(panel("GameOverPanel", "Mission Failed", color=(0.3, 0.05, 0.05, 0.92)))
-    go.add(ui_text("Reason", "", pos=(0, 100), size=(560, 44), font=30, color=(1, 0.9, 0.3, 1)))  # why it failed
-    go.add(ui_text("Hint", "Drive carefully and mind the clock.", pos=(0, 50), size=(560, 50), font=26))
-    for k, (name, label, method) in enumerate((("RestartButton", "Restart", "onClickRestartButton"),
-                                               ("HomeButton", "Home", "onClickHomeButton"))):
-        go.add(button(name, label, method, pos=(-130 + 260 * k, -100), parent_path=C + "/GameOverPanel"))
+    go = canvas.add(panel("GameOverPanel", "Mission Failed", color=style.PANEL_LOSS))
+    go.add(ui_text("Reason", "", pos=(0, 100), size=(560, 44), font=style.FONT["label"], color=style.GOLD))  # why it failed
+    go.add(ui_text("Hint", "Drive carefully and mind the clock.", pos=(0, 50), size=(560, 50),
+                   font=style.FONT["body"]))
+    for k, (name, label, method, color) in enumerate((
+            ("RestartButton", "Restart", "onClickRestartButton", style.PRIMARY),
+            ("HomeButton", "Home", "onClickHomeButton", style.NEUTRAL))):
+        go.add(button(name, label, method, pos=(-130 + 260 * k, -100), color=color,
+                      parent_path=C + "/GameOverPanel"))
 
     # Keypad: hidden at scale 0 until a gate check opens it.
     kp = canvas.add(panel("DialoguePanel", "Gate Check", size=(520, 620), active=True, scale=(0, 0, 0)))
     K = C + "/DialoguePanel"
-    kp.add(ui_text("Prompt", "Type this code:", pos=(0, 210), size=(460, 40), font=24))
-    kp.add(ui_text("Code", "", pos=(0, 165), size=(300, 56), font=44, color=(1, 0.9, 0.3, 1)))
-    entry = kp.add(Obj("EntryBox", comps=[rect(pos=(0, 105), size=(300, 56)), comp("Image", color=[0, 0, 0, 0.6])]))
+    kp.add(ui_text("Prompt", "Type this code:", pos=(0, 215), size=(460, 36), font=style.FONT["body"],
+                   color=style.MUTED))
+    kp.add(ui_text("Code", "", pos=(0, 170), size=(300, 56), font=style.FONT["title"], color=style.GOLD))
+    # The entry field: solid and light, the typed digits dark on it.
+    entry = kp.add(style.field("EntryBox", pos=(0, 105), size=(300, 62)))
     entry.children = []
-    kp.add(ui_text("Entry", "", pos=(0, 105), size=(300, 56), font=40))
+    kp.add(ui_text("Entry", "", pos=(0, 105), size=(300, 62), font=style.FONT["title"], color=style.INK))
     keys = [("1", 1), ("2", 2), ("3", 3), ("4", 4), ("5", 5), ("6", 6), ("7", 7), ("8", 8), ("9", 9)]
     for k, (label, digit) in enumerate(keys):
         col, row = k % 3, k // 3
         kp.add(button("Digit%d" % digit, label, "onClickButton", arg=digit, pos=(-120 + 120 * col, 20 - 90 * row),
-                      size=(100, 76), parent_path=K, font=34))
+                      size=(100, 76), parent_path=K, font=style.FONT["title"]))
     kp.add(button("ClearButton", "Clear", "onClickClearButton", pos=(-120, -250), size=(100, 76),
-                  color=(0.6, 0.3, 0.1, 1), parent_path=K, font=24))
-    kp.add(button("Digit0", "0", "onClickButton", arg=0, pos=(0, -250), size=(100, 76), parent_path=K, font=34))
-    kp.add(button("OkButton", "OK", "onClickOkButton", pos=(120, -250), size=(100, 76), color=(0.1, 0.6, 0.25, 1),
-                  parent_path=K, font=30))
+                  color=style.ACCENT, parent_path=K, font=style.FONT["body"]))
+    kp.add(button("Digit0", "0", "onClickButton", arg=0, pos=(0, -250), size=(100, 76), parent_path=K,
+                  font=style.FONT["title"]))
+    kp.add(button("OkButton", "OK", "onClickOkButton", pos=(120, -250), size=(100, 76), color=style.GO,
+                  parent_path=K, font=style.FONT["label"]))
 
     # The black screen goes on top of everything.
     canvas.add(stretch("BlackScreen", (0, 0, 0, 1)))
@@ -1121,8 +1217,8 @@ def build_play_ui():
         DirectionalLight="/DirectionalLight",
         RainAudioSource="/RainAudio",
         LightButton=C + "/PlayPanel/LightButton",
-        LightOn="LightOn",
-        LightOff="LightOff",
+        LightOn="ui_icon_lights_on",
+        LightOff="ui_icon_lights_off",
         gameOverReason=C + "/GameOverPanel/Reason",
         **gates,
     )])
@@ -1156,13 +1252,7 @@ def build_scene():
              GateOpenSound="gate")]))
     roots.append(Obj("AdsSDKManager", comps=[comp("AdsSDKManager", TestAdmobAds=False, ChildDirectedTreatment=True)]))
     roots.append(build_play_ui())
-    resources = {
-        "textures": {
-            "LightOn": {"width": 32, "height": 32, "color": [1.0, 0.85, 0.2, 1]},
-            "LightOff": {"width": 32, "height": 32, "color": [0.45, 0.45, 0.48, 1]},
-        },
-    }
-    return roots, resources
+    return roots, None
 
 
 def main():

@@ -25,23 +25,27 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import extras  # noqa: E402
+import style  # noqa: E402
 import vehicles  # noqa: E402
-from scene import ROOT, Obj, comp, path_of, rect, ui_button, ui_image, ui_text, write_scene  # noqa: E402
+from scene import (CHECK, ROOT, Obj, check_result, comp, path_of, rect, ui_button, ui_image, ui_text,  # noqa: E402
+                   write_scene)
 
 FIXTURES = os.path.join(ROOT, "tests", "scenarios", "menus", "fixtures")
 
 # ---- colours -----------------------------------------------------------------------
 
-NAVY = (0.06, 0.10, 0.22, 1)
+# The interface's colours come from style.py; POLICE_BLUE also paints the models.
+NAVY = style.BACKDROP
 POLICE_BLUE = (0.10, 0.24, 0.62, 1)
-BUTTON_BLUE = (0.15, 0.35, 0.75, 1)
-BUTTON_GREEN = (0.16, 0.58, 0.30, 1)
-BUTTON_ORANGE = (0.90, 0.52, 0.12, 1)
-BUTTON_GREY = (0.30, 0.33, 0.38, 1)
-PANEL = (0.05, 0.07, 0.12, 0.88)
-WHITE = (1, 1, 1, 1)
-GOLD = (1.0, 0.82, 0.25, 1)
-OVERLAY = (0, 0, 0, 0.85)
+BUTTON_BLUE = style.PRIMARY
+BUTTON_GREEN = style.GO
+BUTTON_ORANGE = style.ACCENT
+BUTTON_GREY = style.NEUTRAL
+PANEL = style.PANEL
+WHITE = style.WHITE
+GOLD = style.GOLD
+OVERLAY = (0.03, 0.05, 0.10, 0.92)
+F = style.FONT
 
 
 # ---- shared pieces --------------------------------------------------------------------
@@ -68,18 +72,18 @@ def at(obj, x, y):
     return obj
 
 
-def button(name, label, target, method, arg=None, size=(220, 70), color=BUTTON_BLUE, font=28, anchor=(0.5, 0.5),
-           pos=(0, 0), parent_path="/Canvas", active=True):
+def button(name, label, target, method, arg=None, size=(220, 70), color=BUTTON_BLUE, font=F["label"],
+           anchor=(0.5, 0.5), pos=(0, 0), parent_path="/Canvas", active=True):
     """A labelled button whose pressed tint and sprite swaps use its own image."""
-    return ui_button(name, label, target, method, arg=arg, anchor=anchor, pos=pos, size=size, color=color, font=font,
-                     active=active, self_path=parent_path + "/" + name)
+    return style.button(name, label, target, method, arg=arg, anchor=anchor, pos=pos, size=size, color=color,
+                        font=font, active=active, self_path=parent_path + "/" + name)
 
 
 def loading_overlay(active):
     overlay = full_screen("Loading", OVERLAY, active=active)
-    overlay.add(ui_text("Label", "Loading...", size=(600, 80), font=44))
-    overlay.add(ui_text("Hint", "Police convoy getting ready", pos=(0, -60), size=(700, 50), font=24,
-                        color=(0.8, 0.85, 1, 1)))
+    overlay.add(ui_text("Label", "Loading...", size=(600, 80), font=F["title"]))
+    overlay.add(ui_text("Hint", "Police convoy getting ready", pos=(0, -60), size=(700, 50), font=F["body"],
+                        color=style.MUTED))
     return overlay
 
 
@@ -102,23 +106,30 @@ def services(with_ads):
     return [sound_manager()] + ([ad_manager()] if with_ads else [])
 
 
+def dressed_rate_dialogue():
+    """The rating prompt (extras.py) in the interface's style: its panel and buttons framed."""
+    dialogue = extras.rate_dialogue()
+    for panel in dialogue.children:
+        style.framed(panel, style.PANEL_FRAME)
+        panel.comps[[c["type"] for c in panel.comps].index("Image")]["color"] = list(PANEL)
+        for b in panel.children:
+            if any(c["type"] == "Button" for c in b.comps):
+                style.framed(b, style.BUTTON_FRAME)
+    return dialogue
+
+
 def write_fixture(name, roots):
     """A test copy of a scene: tests/scenarios/menus/fixtures/<name>.json."""
-    doc = {"scene": name, "objects": [r.to_json() for r in roots]}
-    os.makedirs(FIXTURES, exist_ok=True)
-    path = os.path.join(FIXTURES, name + ".json")
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, ensure_ascii=False)
-        f.write("\n")
-    return path
+    return write_scene(name, roots, folder=FIXTURES)
 
 
 # ---- the title menu -----------------------------------------------------------------------
 
 # Resting places of the four sliding objects, and where they start (off-screen).
 TITLE_END = (0, 170)
-MORE_END = (-380, -70)
-RATE_END = (380, -70)
+# More Games and Rate Us stay inside a 4:3 screen (960 units wide).
+MORE_END = (-330, -70)
+RATE_END = (330, -70)
 PLAY_END = (0, -70)
 TITLE_START = (0, 620)
 MORE_START = (-1200, -70)
@@ -133,16 +144,16 @@ def end_point(name, xy, size):
 def main_menu(with_ads=True):
     script = "/mainMenuScript"
     title = at(Obj("Title", comps=[rect(size=(900, 200))]), *TITLE_START)
-    title.add(ui_image("Badge", color=POLICE_BLUE, pos=(0, 10), size=(760, 130)))
-    title.add(ui_text("Name", "CONVOY", pos=(0, 22), size=(740, 100), font=96, color=WHITE))
-    title.add(ui_text("Tagline", "Police Transport", pos=(0, -38), size=(740, 40), font=30, color=GOLD))
+    title.add(style.panel("Badge", color=(0.16, 0.32, 0.78, 1), pos=(0, 10), size=(760, 130)))
+    title.add(ui_text("Name", "CONVOY", pos=(0, 22), size=(740, 100), font=F["hero"], color=WHITE))
+    title.add(ui_text("Tagline", "Police Transport", pos=(0, -38), size=(740, 40), font=F["label"], color=GOLD))
     title.add(ui_image("StripeRed", color=(0.85, 0.12, 0.12, 1), pos=(-190, -82), size=(380, 10)))
     title.add(ui_image("StripeBlue", color=(0.2, 0.45, 1.0, 1), pos=(190, -82), size=(380, 10)))
 
-    more = at(button("MoreButton", "More Games", script, "moreApps", size=(260, 80), color=BUTTON_GREY),
+    more = at(button("MoreButton", "More Games", script, "moreApps", size=(240, 80), color=BUTTON_GREY),
               *MORE_START)
-    rate = at(button("RateButton", "Rate Us", script, "RateUs", size=(260, 80), color=BUTTON_ORANGE), *RATE_START)
-    play = at(button("PlayButton", "PLAY", script, "play", size=(320, 110), color=BUTTON_GREEN, font=48),
+    rate = at(button("RateButton", "Rate Us", script, "RateUs", size=(240, 80), color=BUTTON_ORANGE), *RATE_START)
+    play = at(button("PlayButton", "PLAY", script, "play", size=(320, 110), color=BUTTON_GREEN, font=F["headline"]),
               *PLAY_START)
 
     road = ui_image("Road", color=(0.16, 0.17, 0.19, 1), anchor=(0, 0), anchor_max=(1, 0), pos=(0, 150),
@@ -155,16 +166,16 @@ def main_menu(with_ads=True):
         full_screen("Background", NAVY),
         road,
         end_point("TitleEndPoint", TITLE_END, (900, 200)),
-        end_point("MoreEndPoint", MORE_END, (260, 80)),
-        end_point("RateEndPoint", RATE_END, (260, 80)),
+        end_point("MoreEndPoint", MORE_END, (240, 80)),
+        end_point("RateEndPoint", RATE_END, (240, 80)),
         end_point("PlayEndPoint", PLAY_END, (320, 110)),
         title, more, rate, play,
         button("PrivacyButton", "Privacy Policy", script, "OnClickPrivacy", anchor=(0, 0), pos=(130, 36),
-               size=(220, 44), color=(0, 0, 0, 0.35), font=20),
+               size=(220, 44), color=style.QUIET, font=F["caption"]),
         button("GarageButton", "Garage", script, "Trucks", anchor=(1, 0), pos=(-110, 36), size=(180, 44),
-               color=(0, 0, 0, 0.35), font=20),
-        extras.cross_promo_image(),
-        extras.rate_dialogue(),
+               color=style.QUIET, font=F["caption"]),
+        style.framed(extras.cross_promo_image(), style.FLAT_FRAME),
+        dressed_rate_dialogue(),
         # Shipped up; the menu takes it down when it is created.
         loading_overlay(active=True),
     ]
@@ -238,60 +249,58 @@ def showroom():
 
 def rating_row(name, label, y, color):
     row = at(Obj(name + "Row", comps=[rect(size=(380, 34))]), 0, y)
-    row.add(ui_text("Label", label, pos=(-120, 0), size=(140, 34), font=22, align="middleLeft"))
-    back = row.add(ui_image("Back", color=(0.15, 0.16, 0.2, 1), pos=(70, 0), size=(220, 18)))
-    back.add(ui_image(name, color=color, size=(220, 18), fillMethod="horizontal", fillAmount=1.0))
+    row.add(ui_text("Label", label, pos=(-120, 0), size=(140, 34), font=F["caption"], align="middleLeft"))
+    row.add(style.bar("Back", name, color, pos=(70, 0), size=(220, 18)))
     return row
 
 
 def truck_selection(with_ads=True):
     script = "/truckSelection"
-    stats = ui_image("Stats", color=PANEL, anchor=(0, 0), pos=(230, 130), size=(420, 200))
-    stats.add(ui_text("Heading", "Performance", pos=(0, 72), size=(380, 40), font=26, color=GOLD))
-    stats.add(rating_row("SpeedBar", "Speed", 30, (0.25, 0.8, 0.35, 1)))
-    stats.add(rating_row("BrakeBar", "Brake", -6, (0.95, 0.35, 0.3, 1)))
-    stats.add(rating_row("AccelerationBar", "Acceleration", -42, (0.3, 0.6, 1.0, 1)))
-    stats.add(rating_row("StabilityBar", "Stability", -78, (0.95, 0.75, 0.2, 1)))
+    stats = style.panel("Stats", anchor=(0, 0), pos=(230, 130), size=(420, 200))
+    stats.add(ui_text("Heading", "Performance", pos=(0, 72), size=(380, 40), font=F["body"], color=GOLD))
+    stats.add(rating_row("SpeedBar", "Speed", 30, style.BAR_GREEN))
+    stats.add(rating_row("BrakeBar", "Brake", -6, style.BAR_RED))
+    stats.add(rating_row("AccelerationBar", "Acceleration", -42, style.BAR_BLUE))
+    stats.add(rating_row("StabilityBar", "Stability", -78, style.BAR_GOLD))
 
-    cash = ui_image("Cash", color=PANEL, anchor=(1, 1), pos=(-150, -45), size=(260, 60))
-    cash.add(ui_text("Label", "Cash", pos=(-70, 0), size=(100, 50), font=24, color=GOLD))
-    cash.add(ui_text("CashText", "0$", pos=(45, 0), size=(140, 50), font=30))
+    cash = style.card("Cash", anchor=(1, 1), pos=(-150, -45), size=(260, 60))
+    cash.add(ui_text("Label", "Cash", pos=(-70, 0), size=(100, 50), font=F["body"], color=GOLD))
+    cash.add(ui_text("CashText", "0$", pos=(45, 0), size=(140, 50), font=F["label"]))
 
-    buy_panel = ui_image("BuyDialogue", color=PANEL, anchor=(0.5, 0), pos=(0, 120), size=(360, 130), active=False)
-    buy_panel.add(ui_text("Locked", "Locked", pos=(0, 35), size=(340, 40), font=30, color=(1, 0.45, 0.4, 1)))
-    buy_panel.add(ui_text("Price", "Price", pos=(-70, -20), size=(140, 40), font=26))
-    buy_panel.add(ui_text("CostText", "0$", pos=(60, -20), size=(160, 40), font=30, color=GOLD))
+    buy_panel = style.panel("BuyDialogue", anchor=(0.5, 0), pos=(0, 120), size=(360, 130), active=False)
+    buy_panel.add(ui_text("Locked", "Locked", pos=(0, 35), size=(340, 40), font=F["label"], color=style.BAD))
+    buy_panel.add(ui_text("Price", "Price", pos=(-70, -20), size=(140, 40), font=F["body"]))
+    buy_panel.add(ui_text("CostText", "0$", pos=(60, -20), size=(160, 40), font=F["label"], color=GOLD))
 
     # The two choices of driving controls, each with its selection mark "Image".
-    panel = Obj("ControlSelection", scale=(0, 0, 0),
-                comps=[rect(size=(620, 320)), comp("Image", color=[0.05, 0.07, 0.12, 0.97])])
-    panel.add(ui_text("Heading", "Driving controls", pos=(0, 115), size=(560, 50), font=32, color=GOLD))
+    panel = style.panel("ControlSelection", size=(620, 320), scale=(0, 0, 0))
+    panel.add(ui_text("Heading", "Driving controls", pos=(0, 115), size=(560, 50), font=F["title"], color=GOLD))
     arrow = at(button("Arrow", "Arrow buttons", script, "onClickControlsButton", arg=0, size=(240, 120),
-                      color=BUTTON_BLUE, font=24, parent_path="/Canvas/ControlSelection"), -140, -10)
-    arrow.add(ui_image("Image", color=(0.3, 0.95, 0.4, 1), pos=(0, -80), size=(200, 10)))
+                      color=BUTTON_BLUE, font=F["body"], parent_path="/Canvas/ControlSelection"), -140, -10)
+    arrow.add(style.card("Image", color=style.BAR_GREEN, pos=(0, -80), size=(200, 10)))
     steering = at(button("Steering", "Steering wheel", script, "onClickControlsButton", arg=1, size=(240, 120),
-                         color=BUTTON_BLUE, font=24, parent_path="/Canvas/ControlSelection"), 140, -10)
+                         color=BUTTON_BLUE, font=F["body"], parent_path="/Canvas/ControlSelection"), 140, -10)
     # The arrow buttons are the driving controls' starting mode.
-    steering.add(ui_image("Image", color=(0.3, 0.95, 0.4, 1), pos=(0, -80), size=(200, 10), active=False))
+    steering.add(style.card("Image", color=style.BAR_GREEN, pos=(0, -80), size=(200, 10), active=False))
     panel.add(arrow, steering)
 
     children = [
-        ui_text("Heading", "GARAGE", anchor=(0.5, 1), pos=(0, -45), size=(600, 70), font=48, color=WHITE),
+        ui_text("Heading", "GARAGE", anchor=(0.5, 1), pos=(0, -45), size=(600, 70), font=F["headline"], color=WHITE),
         button("BackButton", "Back", script, "BackButton", anchor=(0, 1), pos=(100, -45), size=(160, 60),
                color=BUTTON_GREY),
         cash,
         button("ControlsButton", "Controls", script, "onClickControlButton", anchor=(1, 1), pos=(-150, -120),
-               size=(200, 56), color=BUTTON_GREY, font=24),
+               size=(200, 56), color=BUTTON_GREY, font=F["body"]),
         button("LeftButton", "<", script, "LeftButtonClicked", anchor=(0, 0.5), pos=(70, 40), size=(90, 120),
-               font=64),
+               font=F["display"]),
         button("RightButton", ">", script, "RightButtonClicked", anchor=(1, 0.5), pos=(-70, 40), size=(90, 120),
-               font=64),
+               font=F["display"]),
         stats,
         buy_panel,
         button("BuyButton", "Buy", script, "BuyButtonClicked", anchor=(1, 0), pos=(-160, 80), size=(240, 90),
-               color=BUTTON_ORANGE, font=40, active=False),
+               color=BUTTON_ORANGE, font=F["title"], active=False),
         button("PlayButton", "Select", script, "SelectButtonClicked", anchor=(1, 0), pos=(-160, 80),
-               size=(240, 90), color=BUTTON_GREEN, font=40),
+               size=(240, 90), color=BUTTON_GREEN, font=F["title"]),
         panel,
         loading_overlay(active=True),
     ]
@@ -317,8 +326,9 @@ def truck_selection(with_ads=True):
 
 LEVELS = 10
 # Paging end-points: 1..4 are the four slots in view, 0 and 5 wait off-screen.
-PAGE_X = [-1200, -420, -140, 140, 420, 1200]
-BUTTON_SIDE = 210
+# The four slots fit a 4:3 screen (960 units wide) between the page controls.
+PAGE_X = [-1200, -300, -100, 100, 300, 1200]
+BUTTON_SIDE = 180
 PAGE_Y = -10
 
 
@@ -328,26 +338,22 @@ def level_button(k):
     x = PAGE_X[k + 1] if k < 4 else PAGE_X[5]
     b = Obj(name, pos=[x, PAGE_Y, 0], comps=[
         rect(size=(side, side)),
-        comp("Image", color=list(BUTTON_BLUE)),
+        comp("Image", color=list(BUTTON_BLUE), sprite=style.BUTTON_FRAME),
         # Every level ships locked; the map opens those reached.
         comp("Button", enabled=False, targetImage="/Canvas/Map/" + name,
              onClick=[{"target": "/levelSelectionScript", "method": "OnClickLevelButton", "arg": k}]),
     ])
-    b.add(ui_text("Number", str(k + 1), pos=(0, 15), size=(side - 40, 120), font=96))
-    b.add(ui_text("Caption", "Mission", pos=(0, -70), size=(side - 40, 40), font=24, color=(0.85, 0.9, 1, 1)))
+    b.add(ui_text("Number", str(k + 1), pos=(0, 15), size=(side - 40, 120), font=F["hero"]))
+    b.add(ui_text("Caption", "Mission", pos=(0, -70), size=(side - 40, 40), font=F["body"], color=style.MUTED))
     # The chosen level's frame.
-    glow = b.add(Obj("Glow", active=False, comps=[rect(size=(side, side))]))
-    edge = 10
-    for part_name, pos, size in (("Top", (0, side / 2), (side + edge, edge)),
-                                 ("Bottom", (0, -side / 2), (side + edge, edge)),
-                                 ("Left", (-side / 2, 0), (edge, side)),
-                                 ("Right", (side / 2, 0), (edge, side))):
-        glow.add(ui_image(part_name, color=GOLD, pos=pos, size=size))
-    lock = b.add(ui_image("Lock", color=(0.02, 0.03, 0.06, 1), size=(side, side)))
-    lock.add(ui_image("Shackle", color=(0.75, 0.75, 0.78, 1), pos=(0, 35), size=(56, 46)))
-    lock.add(ui_image("Body", color=(0.85, 0.7, 0.2, 1), pos=(0, -8), size=(84, 64)))
+    b.add(style.framed(ui_image("Glow", color=GOLD, size=(side + 14, side + 14), active=False), style.OUTLINE_FRAME))
+    lock = b.add(style.card("Lock", color=(0.05, 0.07, 0.12, 0.96), size=(side, side)))
+    lock.add(style.framed(ui_image("Shackle", color=(0.75, 0.75, 0.78, 1), pos=(0, 30), size=(56, 56)),
+                          style.OUTLINE_FRAME))
+    lock.add(style.card("Body", color=(0.92, 0.72, 0.2, 1), pos=(0, -8), size=(84, 60)))
     # The tile's number under its padlock, so that a page of locked tiles still says which missions they are.
-    lock.add(ui_text("Number", str(k + 1), pos=(0, -68), size=(side - 20, 50), font=40, color=(0.9, 0.9, 0.9, 1)))
+    lock.add(ui_text("Number", str(k + 1), pos=(0, -64), size=(side - 20, 50), font=F["title"],
+                     color=(0.9, 0.9, 0.9, 1)))
     return b
 
 
@@ -362,18 +368,18 @@ def level_selection(with_ads=True):
         full_screen("Background", (0.12, 0.26, 0.16, 1)),
         ui_image("RoadA", color=(0.2, 0.2, 0.22, 1), anchor=(0, 0.5), anchor_max=(1, 0.5), pos=(0, -10),
                  size=(0, 60)),
-        ui_text("Heading", "SELECT MISSION", anchor=(0.5, 1), pos=(0, -50), size=(700, 70), font=48),
+        ui_text("Heading", "SELECT MISSION", anchor=(0.5, 1), pos=(0, -50), size=(700, 70), font=F["headline"]),
         level_map,
         button("BackButton", "Back", script, "OnClickBackButton", anchor=(0, 1), pos=(100, -50), size=(160, 60),
                color=BUTTON_GREY),
         # The page controls: "NextPage" slides the buttons left (later missions
         # come into view), "PreviousPage" slides them back.
         button("PreviousPage", "<", script, "onClickRightButton", anchor=(0, 0.5), pos=(50, -10), size=(70, 140),
-               font=64),
+               font=F["display"]),
         button("NextPage", ">", script, "onClickLeftButton", anchor=(1, 0.5), pos=(-50, -10), size=(70, 140),
-               font=64),
+               font=F["display"]),
         button("PlayButton", "PLAY", script, "gameplayScene", anchor=(0.5, 0), pos=(0, 80), size=(300, 100),
-               color=BUTTON_GREEN, font=48),
+               color=BUTTON_GREEN, font=F["headline"]),
         loading_overlay(active=False),
     ]
     chooser = Obj("levelSelectionScript", comps=[comp(
@@ -394,9 +400,11 @@ SCENES = {
 
 def main():
     for name, build in SCENES.items():
-        print(write_scene(name, build(with_ads=True)))
-        print(write_fixture(name + "NoAds", build(with_ads=False)))
+        written = [write_scene(name, build(with_ads=True)), write_fixture(name + "NoAds", build(with_ads=False))]
+        if not CHECK:
+            print("\n".join(written))
+    return check_result("tools/scenegen/menus.py")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

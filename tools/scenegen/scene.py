@@ -13,6 +13,7 @@ src/platform/engine/scene_loader.h.
 
 import json
 import os
+import sys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -277,19 +278,49 @@ def compact_dumps(doc):
     return "{\n" + "\n".join(parts) + "\n}\n"
 
 
-def write_scene(name, roots, templates=None, resources=None, compact=False):
-    """Writes assets/scenes/<name>.json; returns its path. `compact` writes one
-    line per object and per component (see compact_dumps)."""
-    doc = scene_doc(name, roots, templates, resources)
-    os.makedirs(SCENES, exist_ok=True)
-    path = os.path.join(SCENES, name + ".json")
+# With --check on its command line, a generator writes nothing: each file it
+# would write is compared with the committed one, and check_result() says
+# which are out of date.
+CHECK = "--check" in sys.argv
+_stale = []
+_checked = []
+
+
+def write_text(path, text):
+    """Writes `text` to `path` (or, with --check, compares it); returns the path."""
+    if CHECK:
+        _checked.append(path)
+        try:
+            with open(path, encoding="utf-8") as f:
+                if f.read() == text:
+                    return path
+        except FileNotFoundError:
+            pass
+        _stale.append(path)
+        return path
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
-        if compact:
-            f.write(compact_dumps(doc))
-        else:
-            json.dump(doc, f, indent=1, ensure_ascii=False)
-            f.write("\n")
+        f.write(text)
     return path
+
+
+def check_result(generator):
+    """With --check: prints what is out of date and returns the exit code (0 when nothing is)."""
+    if not CHECK:
+        return 0
+    for p in _stale:
+        print("%s is out of date: run python3 %s" % (os.path.relpath(p, ROOT), generator))
+    if not _stale:
+        print("%d file(s) of %s are up to date" % (len(_checked), generator))
+    return 1 if _stale else 0
+
+
+def write_scene(name, roots, templates=None, resources=None, compact=False, folder=SCENES):
+    """Writes <folder>/<name>.json (assets/scenes by default); returns its path.
+    `compact` writes one line per object and per component (see compact_dumps)."""
+    doc = scene_doc(name, roots, templates, resources)
+    text = compact_dumps(doc) if compact else json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
+    return write_text(os.path.join(folder, name + ".json"), text)
 
 
 # ---- interface helpers ---------------------------------------------------------

@@ -15,21 +15,26 @@ placed the same way in the same parent.
     python3 tools/scenegen/showroom.py
 """
 
+import sys
+
+import style
 import vehicles
-from scene import Obj, comp, path_of, rect, ui_button, ui_image, ui_text, write_scene
+from scene import CHECK, Obj, check_result, comp, path_of, rect, ui_image, ui_text, write_scene
 
 SCENE = "Showroom"
 HIDDEN = [0, 0, 0]  # notices and panels are hidden by a zero scale
 
-# Colours
-NIGHT = (0.05, 0.07, 0.12, 0.88)
-PANEL = (0.12, 0.16, 0.24, 0.94)
-BLUE = (0.15, 0.35, 0.75, 1)
-GREEN = (0.16, 0.6, 0.3, 1)
-RED = (0.75, 0.2, 0.18, 1)
-GREY = (0.35, 0.38, 0.45, 1)
-GOLD = (1.0, 0.8, 0.15, 1)
-WHITE = (1, 1, 1, 1)
+# Colours and font sizes: the interface's one style (style.py).
+NIGHT = (0.03, 0.05, 0.10, 0.82)
+PANEL = style.PANEL
+BLUE = style.PRIMARY
+GREEN = style.GO
+RED = style.DANGER
+GREY = style.NEUTRAL
+GOLD = style.GOLD
+WHITE = style.WHITE
+GOOD_NEWS = style.PANEL_WIN
+F = style.FONT
 
 ENGINE_START = "engine_start"
 ENGINE_IDLE = "engine_idle"
@@ -57,20 +62,20 @@ def end_point(name, x, y):
 
 def notice(name, text, color=PANEL, size=(560, 120), pos=(0, -40)):
     """A pop-up notice: hidden at scale 0 until a screen grows it."""
-    n = ui_image(name, color=color, pos=pos, size=size, scale=HIDDEN)
-    n.add(ui_text("Text", text, size=(size[0] - 30, size[1] - 20), font=26))
+    n = style.panel(name, color=color, pos=pos, size=size, scale=HIDDEN)
+    n.add(ui_text("Text", text, size=(size[0] - 30, size[1] - 20), font=F["body"]))
     return n
 
 
 def button(name, label, method, arg=None, target=".", **kw):
-    return ui_button(name, label, target, method, arg=arg, **kw)
+    return style.button(name, label, target, method, arg=arg, **kw)
 
 
 def currency_bar():
     """The coin balance in the upper-right corner, with the add-currency control."""
-    bar = ui_image("TopBar", color=(0, 0, 0, 0.45), anchor=(1, 1), pos=(-190, -40), size=(340, 60))
-    bar.add(ui_image("Coin", color=GOLD, pos=(-140, 0), size=(36, 36)))
-    bar.add(ui_text("Currency", "0", pos=(-20, 0), size=(180, 50), font=30, align="middleLeft"))
+    bar = style.card("TopBar", anchor=(1, 1), pos=(-190, -40), size=(340, 60))
+    bar.add(ui_image("Coin", color=GOLD, pos=(-140, 0), size=(36, 36), sprite="ui_disc"))
+    bar.add(ui_text("Currency", "0", pos=(-20, 0), size=(180, 50), font=F["label"], align="middleLeft"))
     bar.add(button("AddCurrency", "+", "OnAddCurrencyButtonClicked", pos=(130, 0), size=(56, 48), color=GREEN))
     return bar
 
@@ -151,15 +156,15 @@ def consent_screen():
                                     popup="./Popup", popupEndPoint="./PopupEndPoint"))
     root.add(ui_image("Shade", color=NIGHT, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)))
     # The panel starts above the screen and drops to its end-point.
-    popup = moved(ui_image("Popup", color=PANEL, size=(760, 440)), 0, 720)
-    popup.add(ui_text("Title", "Your privacy", pos=(0, 160), size=(700, 60), font=40))
+    popup = moved(style.panel("Popup", size=(760, 440)), 0, 720)
+    popup.add(ui_text("Title", "Your privacy", pos=(0, 160), size=(700, 60), font=F["title"]))
     popup.add(ui_text("Body", "We keep your progress on this device and show ads to keep the game free.\n"
                               "Agree to carry on, or read how we use your data.",
-                      pos=(0, 40), size=(680, 150), font=24))
+                      pos=(0, 40), size=(680, 150), font=F["body"]))
     popup.add(button("IAgree", "I AGREE", "OnIAgreeButtonClicked", target=".", pos=(0, -100),
-                     size=(300, 76), color=GREEN, font=32))
+                     size=(300, 76), color=GREEN, font=F["title"]))
     popup.add(button("PrivacyPolicy", "Privacy policy", "OnPrivacyPolicyButtonClicked", target=".",
-                     pos=(0, -180), size=(260, 50), color=GREY, font=22))
+                     pos=(0, -180), size=(260, 50), color=GREY, font=F["body"]))
     root.add(popup)
     root.add(end_point("PopupEndPoint", 0, 0))
     return root
@@ -170,24 +175,24 @@ def main_screen():
         "MainView", quitPopup="./QuitPopup", currency="./TopBar/Currency",
         videoCoinsRewardedMsg="./CoinsRewarded", videoNotAvailableMsg="./VideoNotAvailable",
         LoadingImage="./LoadingImage", EngineStartSound=ENGINE_START, EngineRunningSound=ENGINE_IDLE))
-    root.add(ui_text("Title", "CONVOY", anchor=(0, 1), pos=(250, -70), size=(460, 90), font=72))
-    root.add(ui_text("Subtitle", "Police transport", anchor=(0, 1), pos=(250, -135), size=(460, 40), font=26))
+    root.add(ui_text("Title", "CONVOY", anchor=(0, 1), pos=(250, -70), size=(460, 90), font=F["display"]))
+    root.add(ui_text("Subtitle", "Police transport", anchor=(0, 1), pos=(250, -135), size=(460, 40), font=F["body"]))
     root.add(currency_bar())
     root.add(button("Play", "PLAY", "OnPlayButtonClicked", anchor=(0, 0), pos=(230, 250), size=(300, 90),
-                    color=GREEN, font=40))
+                    color=GREEN, font=F["title"]))
     root.add(button("RateUs", "Rate us", "OnRateUsButtonClicked", anchor=(0, 0), pos=(150, 140), size=(140, 56),
-                    font=22))
+                    font=F["caption"]))
     root.add(button("MoreFun", "More games", "OnMoreFunButtonClicked", anchor=(0, 0), pos=(310, 140),
-                    size=(160, 56), font=22))
+                    size=(160, 56), font=F["caption"]))
     root.add(button("Reward", "Free coins", "OnRewardButtonClicked", anchor=(1, 0), pos=(-150, 140),
-                    size=(200, 60), color=(0.85, 0.55, 0.1, 1), font=24))
+                    size=(200, 60), color=style.ACCENT, font=F["body"]))
     root.add(button("PrivacyPolicy", "Privacy policy", "OnPrivacyPolicyButtonClicked", anchor=(0, 0),
-                    pos=(150, 60), size=(180, 44), color=GREY, font=18))
-    root.add(notice("CoinsRewarded", "Coins added to your balance!", color=(0.1, 0.45, 0.2, 0.95)))
+                    pos=(150, 60), size=(180, 44), color=style.QUIET, font=F["caption"]))
+    root.add(notice("CoinsRewarded", "Coins added to your balance!", color=GOOD_NEWS))
     root.add(notice("VideoNotAvailable", "No video is available right now. Try again later."))
 
-    quit_popup = ui_image("QuitPopup", color=PANEL, size=(560, 260), scale=HIDDEN)
-    quit_popup.add(ui_text("Question", "Leave the convoy?", pos=(0, 60), size=(500, 60), font=34))
+    quit_popup = style.panel("QuitPopup", size=(560, 260), scale=HIDDEN)
+    quit_popup.add(ui_text("Question", "Leave the convoy?", pos=(0, 60), size=(500, 60), font=F["title"]))
     quit_popup.add(button("Yes", "YES", "OnQuitYesButtonClicked", target=".", pos=(-120, -60),
                           size=(180, 64), color=RED))
     quit_popup.add(button("No", "NO", "OnQuitNoButtonClicked", target=".", pos=(120, -60),
@@ -196,25 +201,25 @@ def main_screen():
 
     loading = ui_image("LoadingImage", color=(0.04, 0.05, 0.08, 1), anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
                        active=False)
-    loading.add(ui_text("Text", "Loading...", pos=(0, 0), size=(400, 80), font=40))
+    loading.add(ui_text("Text", "Loading...", pos=(0, 0), size=(400, 80), font=F["title"]))
     root.add(loading)
     return root
 
 
 def rating_row(name, label, y):
     row = Obj(name, comps=[rect(pos=(0, y), size=(420, 44))])
-    row.add(ui_text("Label", label, pos=(-140, 0), size=(140, 40), font=22, align="middleLeft"))
-    row.add(ui_image("Back", color=(0.15, 0.15, 0.18, 1), pos=(40, 0), size=(200, 18)))
-    row.add(ui_image("Bar", color=GREEN, pos=(40, 0), size=(200, 18), fillMethod="horizontal"))
-    row.add(ui_text("Value", "0%", pos=(175, 0), size=(70, 40), font=22, align="middleRight"))
+    row.add(ui_text("Label", label, pos=(-140, 0), size=(140, 40), font=F["body"], align="middleLeft"))
+    row.add(style.card("Back", color=style.TRACK, pos=(40, 0), size=(200, 18)))
+    row.add(ui_image("Bar", color=style.BAR_GREEN, pos=(40, 0), size=(194, 12), fillMethod="horizontal"))
+    row.add(ui_text("Value", "0%", pos=(175, 0), size=(70, 40), font=F["body"], align="middleRight"))
     return row
 
 
 def control_choice(name, label, code, x):
     choice = button(name, label, "OnArrowSteerClick", arg=code, target=".", pos=(x, -20),
-                    size=(170, 110), color=GREY, font=22)
+                    size=(170, 110), color=GREY, font=F["body"])
     # The selection mark; the screen turns it on for the chosen control.
-    choice.add(ui_image("Image", color=(0.2, 0.85, 0.35, 1), pos=(0, 44), size=(150, 10), active=False))
+    choice.add(style.card("Image", color=style.BAR_GREEN, pos=(0, 44), size=(150, 10), active=False))
     return choice
 
 
@@ -230,65 +235,69 @@ def selection_screen():
         ControlSelection="./ControlSelection", Steering="./ControlSelection/Steering",
         Arrow="./ControlSelection/Arrow", Joystick="./ControlSelection/Joystick"))
     # The title drops from above the screen to its end-point.
-    root.add(moved(ui_text("Title", "GARAGE", size=(400, 80), font=56), 0, 460))
+    root.add(moved(ui_text("Title", "GARAGE", size=(400, 80), font=F["headline"]), 0, 460))
     root.add(end_point("TitleEndPoint", 0, 300))
     root.add(currency_bar())
     root.add(button("Back", "<", "OnBackButtonClicked", anchor=(0, 1), pos=(60, -40), size=(72, 60), color=GREY))
     root.add(button("LeftArrow", "<", "OnLeftArrowButtonClicked", pos=(-420, 0), size=(80, 110)))
     root.add(button("RightArrow", ">", "OnRightArrowButtonClicked", pos=(420, 0), size=(80, 110)))
 
-    ratings = ui_image("Ratings", color=(0, 0, 0, 0.45), anchor=(0, 0), pos=(250, 130), size=(440, 170))
+    ratings = style.panel("Ratings", anchor=(0, 0), pos=(250, 130), size=(440, 170))
     ratings.add(rating_row("Handling", "Handling", 50))
     ratings.add(rating_row("Grip", "Grip", 0))
     ratings.add(rating_row("Suspension", "Suspension", -50))
     root.add(ratings)
 
-    lock = ui_image("Lock", color=(0, 0, 0, 0.6), pos=(0, -150), size=(260, 70), active=False)
-    lock.add(ui_image("Padlock", color=GOLD, pos=(-90, 0), size=(40, 46)))
-    lock.add(ui_text("Price", "0", pos=(25, 0), size=(170, 60), font=32))
+    lock = style.card("Lock", pos=(0, -150), size=(260, 70), active=False)
+    lock.add(style.card("Padlock", color=GOLD, pos=(-90, -4), size=(40, 34)))
+    lock.add(ui_text("Price", "0", pos=(25, 0), size=(170, 60), font=F["title"]))
     root.add(lock)
     root.add(button("Buy", "BUY", "OnBuyButtonClicked", anchor=(1, 0), pos=(-170, 120), size=(240, 80),
-                    color=(0.85, 0.55, 0.1, 1), font=36, active=False))
+                    color=style.ACCENT, font=F["title"], active=False))
     root.add(button("Go", "GO", "OnPlayButtonClicked", anchor=(1, 0), pos=(-170, 120), size=(240, 80),
-                    color=GREEN, font=36, active=False))
+                    color=GREEN, font=F["title"], active=False))
     root.add(button("Controls", "Controls", "OnControlSelectionButtonClick", anchor=(1, 0), pos=(-170, 40),
-                    size=(200, 52), color=GREY, font=22))
+                    size=(200, 52), color=GREY, font=F["body"]))
 
-    panel = ui_image("ControlSelection", color=PANEL, size=(640, 260), scale=HIDDEN)
-    panel.add(ui_text("Title", "Driving controls", pos=(0, 90), size=(600, 50), font=32))
+    panel = style.panel("ControlSelection", size=(640, 260), scale=HIDDEN)
+    panel.add(ui_text("Title", "Driving controls", pos=(0, 90), size=(600, 50), font=F["title"]))
     panel.add(control_choice("Steering", "Steering wheel", 0, -200))
     panel.add(control_choice("Arrow", "Arrows", 1, 0))
     panel.add(control_choice("Joystick", "Joystick", 2, 200))
     root.add(panel)
 
     root.add(notice("LessCurrency", "Not enough coins for this truck."))
-    root.add(notice("VehicleUnlocked", "Truck unlocked!", color=(0.1, 0.45, 0.2, 0.95)))
-    root.add(notice("CoinsRewarded", "Coins added to your balance!", color=(0.1, 0.45, 0.2, 0.95)))
+    root.add(notice("VehicleUnlocked", "Truck unlocked!", color=GOOD_NEWS))
+    root.add(notice("CoinsRewarded", "Coins added to your balance!", color=GOOD_NEWS))
     root.add(notice("VideoNotAvailable", "No video is available right now. Try again later."))
     return root
 
 
 # Paging: four level buttons in view on end-points 1..4; end-points 0 and 5
 # lie outside the screen, where the buttons wait that are out of view.
-END_X = [-1000, -375, -125, 125, 375, 1000]
+# (far enough out to stay hidden on screens as wide as 21:9, with the banner up).
+END_X = [-1400, -375, -125, 125, 375, 1400]
 MAP_Y = 10
 
 
 def level_button(n):
     b = button("Level%d" % n, str(n), "OnLevelButtonClicked", arg=n, target=".", size=(200, 200),
-               color=BLUE, font=56)
+               color=BLUE, font=F["headline"])
     b.pos = [END_X[n] if n <= 4 else END_X[5], MAP_Y, 0]
     b.children[0].comps[0]["anchoredPosition"] = [0, 20]  # the number sits above the stars
     # Drawn over the button: the chosen level's highlight, the lock, the stars.
-    b.add(ui_image("Glow", color=(1, 1, 0.6, 0.35), size=(216, 216), active=False))
-    lock = b.add(ui_image("Lock", color=(0, 0, 0, 0.65), size=(200, 200)))
-    lock.add(ui_image("Padlock", color=GOLD, pos=(0, 10), size=(54, 64)))
+    b.add(style.framed(ui_image("Glow", color=GOLD, size=(216, 216), active=False), style.OUTLINE_FRAME))
+    lock = b.add(style.card("Lock", color=(0.05, 0.07, 0.12, 0.9), size=(200, 200)))
+    lock.add(style.framed(ui_image("Shackle", color=(0.75, 0.75, 0.78, 1), pos=(0, 36), size=(40, 44)),
+                          style.OUTLINE_FRAME))
+    lock.add(style.card("Padlock", color=GOLD, pos=(0, 10), size=(58, 44)))
     # The level's number under the padlock (the button's own is behind it).
-    lock.add(ui_text("Number", str(n), pos=(0, -45), size=(180, 48), font=36))
+    lock.add(ui_text("Number", str(n), pos=(0, -45), size=(180, 48), font=F["title"]))
     stars = b.add(Obj("Stars", comps=[rect(pos=(0, -62), size=(180, 50))]))
     for s in (1, 2, 3):
-        star = stars.add(ui_image("Star%d" % s, color=(0.2, 0.2, 0.25, 1), pos=((s - 2) * 52, 0), size=(42, 42)))
-        star.add(ui_image("Gold", color=GOLD, size=(34, 34)))
+        star = stars.add(ui_image("Star%d" % s, color=(0.2, 0.2, 0.25, 1), pos=((s - 2) * 52, 0), size=(42, 42),
+                                  sprite="ui_star"))
+        star.add(ui_image("Gold", color=GOLD, size=(34, 34), sprite="ui_star"))
     return b
 
 
@@ -302,7 +311,7 @@ def map_screen():
         mapButtons=levels, positions=["./Map/End%d" % i for i in range(6)],
         leftButton="./LeftButton", rightButton="./RightButton"))
     root.add(ui_image("Shade", color=(0.06, 0.09, 0.14, 0.8), anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)))
-    root.add(moved(ui_text("Title", "SELECT LEVEL", size=(520, 80), font=52), 0, 460))
+    root.add(moved(ui_text("Title", "SELECT LEVEL", size=(520, 80), font=F["headline"]), 0, 460))
     root.add(end_point("TitleEndPoint", 0, 300))
     root.add(currency_bar())
     root.add(button("Back", "<", "OnBackButtonClicked", anchor=(0, 1), pos=(60, -40), size=(72, 60), color=GREY))
@@ -318,27 +327,27 @@ def map_screen():
     root.add(button("LeftButton", ">", "onClickLeftButton", pos=(590, 60), size=(70, 110)))
     root.add(button("RightButton", "<", "onClickRightButton", pos=(-590, 60), size=(70, 110)))
 
-    hud = ui_image("HudInfo", color=(0, 0, 0, 0.5), pos=(0, -230), size=(900, 130), scale=HIDDEN)
+    hud = style.panel("HudInfo", pos=(0, -230), size=(900, 130), scale=HIDDEN)
     for i, (name, label) in enumerate((("Handling", "Handling"), ("Grip", "Grip"), ("Suspension", "Suspension"))):
         row = hud.add(Obj(name, comps=[rect(pos=(-300 + i * 190, 0), size=(180, 100))]))
-        row.add(ui_text("Label", label, pos=(0, 22), size=(180, 36), font=22))
-        row.add(ui_text("Value", "0%", pos=(0, -18), size=(180, 44), font=32))
+        row.add(ui_text("Label", label, pos=(0, 22), size=(180, 36), font=F["body"]))
+        row.add(ui_text("Value", "0%", pos=(0, -18), size=(180, 44), font=F["title"]))
     hud.add(button("Play", "PLAY", "OnPlayButtonClicked", target=".", pos=(320, 0), size=(200, 80),
-                   color=GREEN, font=36))
+                   color=GREEN, font=F["title"]))
     root.add(hud)
 
-    root.add(notice("CoinsRewarded", "Coins added to your balance!", color=(0.1, 0.45, 0.2, 0.95)))
+    root.add(notice("CoinsRewarded", "Coins added to your balance!", color=GOOD_NEWS))
     root.add(notice("VideoNotAvailable", "No video is available right now. Try again later."))
     # Stays up until its own control dismisses it: the control plays the
     # notice's "Dismiss" state, which puts its scale back to 0.
-    upgrade = ui_image("Upgrade", color=PANEL, size=(620, 240), scale=HIDDEN)
+    upgrade = style.panel("Upgrade", size=(620, 240), scale=HIDDEN)
     upgrade.comps.append(comp("Animator", states=[
         {"name": "Dismiss", "duration": 0.05, "loop": False,
          "tracks": [{"property": "scale", "keys": [[0, HIDDEN], [0.05, HIDDEN]]}]}]))
     upgrade.add(ui_text("Text", "This level needs a better truck.\nBuy one in the garage first.", pos=(0, 40),
-                        size=(580, 110), font=26))
-    upgrade.add(ui_button("Close", "OK", "./Upgrade", "play", arg="Dismiss", pos=(0, -70), size=(160, 60),
-                          color=GREEN))
+                        size=(580, 110), font=F["body"]))
+    upgrade.add(style.button("Close", "OK", "./Upgrade", "play", arg="Dismiss", pos=(0, -70), size=(160, 60),
+                             color=GREEN))
     root.add(upgrade)
     return root
 
@@ -346,9 +355,9 @@ def map_screen():
 def loading_screen():
     root = canvas_root("LoadingView", comp("LoadingView"), order=2)
     cover = root.add(ui_image("Cover", color=(0.04, 0.05, 0.08, 1), anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)))
-    cover.add(ui_text("Text", "Loading mission...", size=(600, 80), font=40))
+    cover.add(ui_text("Text", "Loading mission...", size=(600, 80), font=F["title"]))
     cover.add(ui_text("Hint", "Stop at every gate and type the code to pass.", pos=(0, -80), size=(800, 50),
-                      font=24, color=(0.8, 0.85, 0.9, 1)))
+                      font=F["body"], color=(0.8, 0.85, 0.9, 1)))
     return root
 
 
@@ -384,4 +393,7 @@ def build():
 
 if __name__ == "__main__":
     roots, templates = build()
-    print(write_scene(SCENE, roots, templates=templates))
+    path = write_scene(SCENE, roots, templates=templates)
+    if not CHECK:
+        print(path)
+    sys.exit(check_result("tools/scenegen/showroom.py"))

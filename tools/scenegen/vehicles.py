@@ -14,10 +14,10 @@ vehicles follow the driving presets' chassis and wheel layout (LAYOUTS, the
 same numbers as src/platform/vehicle/tuning.cpp), so a body fits its collider
 and its wheels stand where the simulated ones turn.
 
-Every part is a cube, a low cylinder or a sphere; lamps wear the emissive
-materials of assets/resources/materials (vehicle*.json): head lamps, tail
-lamps, brake lamps (a group "BrakeLights" the BrakeLights component lights
-while the vehicle brakes), the roof beacons and glossy glass.
+Every part is a cube, a low cylinder or a sphere; the lamps glow (head lamps,
+tail lamps, brake lamps in a group "BrakeLights" that the BrakeLights
+component lights while the vehicle brakes, the roof beacons) and the glass
+is glossy.
 """
 
 import math
@@ -26,11 +26,13 @@ from scene import Obj, comp
 
 # ---- materials and colours -----------------------------------------------------------
 
-HEAD_LAMP = "vehicleHeadLamp"
-TAIL_LAMP = "vehicleTailLamp"
-BRAKE_LAMP = "vehicleBrakeLamp"
-BEACON_RED = "vehicleBeaconRed"
-BEACON_BLUE = "vehicleBeaconBlue"
+# Glows (a renderer's `glow`, added to its lit colour) of the lamps and beacons, and the glossy
+# glass material (assets/resources/materials/vehicleGlass.json).
+HEAD_LAMP = [0.95, 0.92, 0.78, 1]
+TAIL_LAMP = [0.62, 0.05, 0.03, 1]
+BRAKE_LAMP = [1.0, 0.16, 0.1, 1]
+BEACON_RED = [0.8, 0.06, 0.04, 1]
+BEACON_BLUE = [0.08, 0.22, 0.9, 1]
 GLASS_MAT = "vehicleGlass"
 
 WHITE = (0.93, 0.94, 0.96)
@@ -52,11 +54,13 @@ def r4(v):
     return round(float(v), 4)
 
 
-def part(name, centre, size, color, shape="cube", rot=None, material=None, shadows=True, active=True):
-    """One primitive of `size` (metres) at `centre`."""
+def part(name, centre, size, color, shape="cube", rot=None, material=None, shadows=True, active=True, glow=None):
+    """One primitive of `size` (metres) at `centre`; `glow` makes it a lamp."""
     fields = {"shape": shape, "color": [r4(c) for c in color]}
     if material:
         fields["material"] = material
+    if glow:
+        fields["glow"] = list(glow)
     if not shadows:
         fields["castShadows"] = False
     return Obj(name, pos=tuple(r4(v) for v in centre), rot=rot, scale=tuple(r4(v) for v in size), active=active,
@@ -121,20 +125,20 @@ def wheels(kind, spin=None):
 
 # ---- lamps and beacons -------------------------------------------------------------------------
 
-def lamp_pair(prefix, x, y, z, size, color, material=None, facing=1):
+def lamp_pair(prefix, x, y, z, size, color, material=None, facing=1, glow=None):
     """Two lamps at +-x on a face at z (facing +1 front, -1 back)."""
     d = size[2] / 2 * facing
-    return [part(prefix + "L", (-x, y, z + d), size, color, material=material, shadows=False),
-            part(prefix + "R", (x, y, z + d), size, color, material=material, shadows=False)]
+    return [part(prefix + "L", (-x, y, z + d), size, color, material=material, shadows=False, glow=glow),
+            part(prefix + "R", (x, y, z + d), size, color, material=material, shadows=False, glow=glow)]
 
 
 def rear_lamps(body, x, y, z, size):
     """Tail lamps (always glowing softly) and, over them, the brake lamps, dark until the
     BrakeLights component lights the group."""
-    body.add(*lamp_pair("TailLamp", x, y, z, size, TAIL_RED, TAIL_LAMP, facing=-1))
+    body.add(*lamp_pair("TailLamp", x, y, z, size, TAIL_RED, facing=-1, glow=TAIL_LAMP))
     brake = body.add(Obj("BrakeLights", active=False))
     big = (size[0] * 1.08, size[1] * 1.08, size[2] + 0.02)
-    brake.add(*lamp_pair("Lamp", x, y, z, big, (0.9, 0.1, 0.08), BRAKE_LAMP, facing=-1))
+    brake.add(*lamp_pair("Lamp", x, y, z, big, (0.9, 0.1, 0.08), facing=-1, glow=BRAKE_LAMP))
 
 
 def light_bar(body, y, z, width=1.2, name_red="LightBarRed", name_blue="LightBarBlue", lit=True):
@@ -142,15 +146,15 @@ def light_bar(body, y, z, width=1.2, name_red="LightBarRed", name_blue="LightBar
     body.add(part("LightBarBase", (0, y + 0.04, z), (width + 0.1, 0.08, 0.34), DARK, shadows=False))
     half = width / 2
     body.add(part(name_red, (-half / 2, y + 0.15, z), (half - 0.04, 0.14, 0.28), (0.9, 0.12, 0.1),
-                  material=BEACON_RED if lit else None, shadows=False))
+                  glow=BEACON_RED if lit else None, shadows=False))
     body.add(part(name_blue, (half / 2, y + 0.15, z), (half - 0.04, 0.14, 0.28), (0.12, 0.3, 0.95),
-                  material=BEACON_BLUE if lit else None, shadows=False))
+                  glow=BEACON_BLUE if lit else None, shadows=False))
 
 
 def head_lamp_glow(x, y, z, size):
     """The lit lenses of the head lamps (in front of the body's own lenses), for the
     HeadLights group that the light switch turns on."""
-    return lamp_pair("Glow", x, y, z + 0.01, size, (1, 0.97, 0.88), HEAD_LAMP)
+    return lamp_pair("Glow", x, y, z + 0.01, size, (1, 0.97, 0.88), glow=HEAD_LAMP)
 
 
 # ---- the player's vehicles ----------------------------------------------------------------------
@@ -430,7 +434,7 @@ def sedan(root, color, roof=None, lamps=True):
     root.add(span("BumperRear", hw + 0.02, (0.35, 0.6), (rear - 0.08, rear + 0.05), DARK))
     if lamps:
         root.add(*lamp_pair("HeadLamp", 0.62, 0.82, front, (0.34, 0.14, 0.04), LENS, GLASS_MAT))
-        root.add(*lamp_pair("TailLamp", 0.66, 0.84, rear, (0.3, 0.14, 0.04), TAIL_RED, TAIL_LAMP, facing=-1))
+        root.add(*lamp_pair("TailLamp", 0.66, 0.84, rear, (0.3, 0.14, 0.04), TAIL_RED, facing=-1, glow=TAIL_LAMP))
     return root
 
 

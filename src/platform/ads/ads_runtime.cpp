@@ -55,7 +55,10 @@ std::shared_ptr<SimulatedAds> install(engine::Engine& engine, SimulationSettings
     const std::weak_ptr<SimulatedAds> weak = networks;
     auto hookId = std::make_shared<int>(0);
     *hookId = engine.addPhaseHook(engine::FramePhase::Input, [target, token, weak, hookId] {
-        if (const auto live = weak.lock()) live->update(target->time().unscaledDeltaTime);
+        if (const auto live = weak.lock()) {
+            live->setFocused(target->app().focused());
+            live->update(target->time().unscaledDeltaTime);
+        }
         else target->removePhaseHook(*hookId);
     });
 

@@ -105,6 +105,13 @@ void appendError(std::string& all, const std::string& one) {
 
 } // namespace
 
+SimulationSettings withPublisherCaps(SimulationSettings s) {
+    s.interstitialStartDelay = 60;
+    s.interstitialInterval = 90;
+    s.interstitialWhileUnfocused = false;
+    return s;
+}
+
 const char* toString(ViewerAction action) {
     switch (action) {
     case ViewerAction::Finish: return "finish";
@@ -127,9 +134,13 @@ bool applyAdSetting(SimulationSettings& s, std::string_view key, std::string_vie
     if (key == "failMessage") return parseText(key, value, s.failMessage, error);
     if (key == "rewardType") return parseText(key, value, s.rewardType, error);
     if (key == "rewardAmount") return parseNumber(key, value, 1e9, s.rewardAmount, error);
+    if (key == "interstitialStartDelay") return parseNumber(key, value, kMaxSeconds, s.interstitialStartDelay, error);
+    if (key == "interstitialInterval") return parseNumber(key, value, kMaxSeconds, s.interstitialInterval, error);
+    if (key == "interstitialWhileUnfocused") return parseBool(key, value, s.interstitialWhileUnfocused, error);
     return fail(error, "unknown ad setting " + quote(key) +
                            " (known: banner, interstitial, rewarded, loadLatency, viewer, viewSeconds, "
-                           "videoReady, failMessage, rewardType, rewardAmount)");
+                           "videoReady, failMessage, rewardType, rewardAmount, interstitialStartDelay, "
+                           "interstitialInterval, interstitialWhileUnfocused)");
 }
 
 bool applyAdSettingArgument(SimulationSettings& s, std::string_view keyValue, std::string* error) {

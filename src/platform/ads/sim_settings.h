@@ -25,7 +25,21 @@ struct SimulationSettings {
     std::string failMessage = "No fill";   // "failMessage": sent with failed loads
     std::string rewardType = "coins";      // "rewardType"
     double rewardAmount = 1.0;             // "rewardAmount"
+
+    // Publisher-side frequency caps on interstitials (both networks; rewarded
+    // videos are never capped). A capped request is a no-fill; a capped show
+    // of an interstitial loaded earlier does not come up. None by default,
+    // so that tests and scripts see every interstitial the game asks for;
+    // the game played at the window runs with withPublisherCaps().
+    double interstitialStartDelay = 0;      // "interstitialStartDelay": none in the first N s of the run
+    double interstitialInterval = 0;        // "interstitialInterval": at least N s from one to the next
+    bool interstitialWhileUnfocused = true; // "interstitialWhileUnfocused": served while the window is away
 };
+
+// The caps the game's publisher sets on its interstitials: none in the
+// first 60 s of a run, at most one per 90 s after that, none while the
+// window is not focused.
+SimulationSettings withPublisherCaps(SimulationSettings settings = {});
 
 // Each apply function changes only the settings it could read. On a bad key
 // or value it leaves that setting as it was, returns false and, when `error`

@@ -67,6 +67,22 @@ struct SimCore {
 
     std::vector<std::weak_ptr<SimBanner>> banners; // creation order
 
+    bool focused = true;
+    std::optional<double> lastInterstitial; // when the last interstitial came up
+
+    // Why an interstitial may not be served now (a frequency cap), or "".
+    std::string interstitialCap() const {
+        std::ostringstream why;
+        if (!focused && !settings.interstitialWhileUnfocused) {
+            why << "the window is not focused";
+        } else if (now + kTimeSlack < settings.interstitialStartDelay) {
+            why << "none in the first " << settings.interstitialStartDelay << " s";
+        } else if (lastInterstitial && now + kTimeSlack < *lastInterstitial + settings.interstitialInterval) {
+            why << "one per " << settings.interstitialInterval << " s";
+        }
+        return why.str();
+    }
+
     void log(const std::string& line) const {
         if (logger) logger(line);
     }
@@ -254,9 +270,11 @@ public:
         }
         core->cancel(loadSeq_);
         state_ = State::Loading;
-        const bool fills = core->settings.interstitialFills;
+        const std::string cap = core->interstitialCap();
+        const bool fills = core->settings.interstitialFills && cap.empty();
         const std::string message = core->settings.failMessage;
         core->log("Ads: interstitial loading (unit " + unitId_ + requestNote(request) + ")");
+        if (!cap.empty()) core->log("Ads: interstitial request capped, no fill: " + cap + " (unit " + unitId_ + ")");
         loadSeq_ = core->schedule(core->settings.loadLatency, owner_,
                                   [self = shared_from_this(), fills, message] { self->finishLoad(fills, message); });
     }
@@ -270,6 +288,10 @@ public:
             core->log("Ads: interstitial not ready (unit " + unitId_ + ")");
             return;
         }
+        if (const std::string cap = core->interstitialCap(); !cap.empty()) {
+            core->log("Ads: interstitial not shown, capped: " + cap + " (unit " + unitId_ + ")");
+            return;
+        }
         auto self = shared_from_this();
         const bool up = core->present(
             CardKind::Interstitial, unitId_, owner_, [self] { self->opening.raise(); },
@@ -279,6 +301,7 @@ public:
             return;
         }
         state_ = State::Showing;
+        core->lastInterstitial = core->now;
         core->log("Ads: interstitial shown (unit " + unitId_ + ")");
     }
 
@@ -453,8 +476,13 @@ public:
         const std::string name = placement.value_or(kDefaultPlacement);
         auto callback = std::make_shared<std::function<void(ShowResult)>>(std::move(options.resultCallback));
         std::string reason;
+        // The default placement serves interstitial videos, which are capped;
+        // named placements (rewarded videos) are not.
+        const std::string cap = placement ? std::string() : core_->interstitialCap();
         if (!initialized_) {
             reason = "not initialised";
+        } else if (!cap.empty()) {
+            reason = "capped: " + cap;
         } else if (!isReady(placement)) {
             reason = "no video ready";
         } else {
@@ -466,6 +494,7 @@ public:
                     if (*callback) (*callback)(result);
                 });
             if (up) {
+                if (!placement) core_->lastInterstitial = core_->now;
                 core_->log("Ads: video ad shown (placement " + name + ")");
                 return;
             }
@@ -542,6 +571,9 @@ bool SimulatedAds::closeInterstitial() {
     core_->log(std::string("Ads: ") + toString(card->kind) + " closed by the viewer (" + card->id + ")");
     return true;
 }
+
+void SimulatedAds::setFocused(bool focused) { core_->focused = focused; }
+bool SimulatedAds::focused() const { return core_->focused; }
 
 const SimulationSettings& SimulatedAds::settings() const { return core_->settings; }
 void SimulatedAds::setSettings(SimulationSettings settings) { core_->settings = std::move(settings); }

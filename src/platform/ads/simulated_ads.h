@@ -45,6 +45,8 @@ struct AdDisplay {
 // into the networks never raise an event before they return; an event raised
 // by a handler inside update() fires at the next update() at the earliest.
 // At most one full-screen ad is up at a time, across both networks.
+// Interstitials are frequency-capped as the settings say (see
+// SimulationSettings); rewarded videos are not.
 class SimulatedAds {
 public:
     using Logger = std::function<void(const std::string&)>;
@@ -69,6 +71,11 @@ public:
     // counts as watched when the card has been up for viewSeconds. Returns
     // false when no card is up.
     bool closeInterstitial();
+
+    // Whether the game's window has the focus (the frequency caps serve no
+    // interstitial while it has not, unless the settings allow it).
+    void setFocused(bool focused);
+    bool focused() const;
 
     // New settings apply to loads and shows that start afterwards.
     const SimulationSettings& settings() const;

@@ -37,6 +37,7 @@ AdView adViewOf(const ads::AdDisplay& d) {
     v.viewSeconds = d.viewSeconds;
     v.banner = d.bannerShowing;
     v.bannerTop = d.pos == ads::BannerPosition::Top;
+    for (const auto& b : d.banners) (b.position == ads::BannerPosition::Top ? v.bannerAtTop : v.bannerAtBottom) = true;
     v.bannerText = d.bannerUnitId.empty() ? "Test banner" : "Test banner  " + d.bannerUnitId;
     return v;
 }

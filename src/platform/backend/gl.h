@@ -68,6 +68,8 @@
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                               \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                           \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                         \
+    X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)                                             \
+    X(PFNGLFLUSHPROC, Flush)                                                                         \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                     \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                                     \
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                           \

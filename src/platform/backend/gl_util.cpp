@@ -2,6 +2,8 @@
 
 #include "platform/backend/mipmaps.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -9,9 +11,31 @@ namespace backend {
 
 namespace {
 
+// The shaders are written once, in GLSL 3.30 core. Their first line names
+// that version; the build chooses what stands in its place: the same line
+// for desktop OpenGL, GLSL ES 3.00 with default precisions for OpenGL ES 3.0
+// (WebGL2 in the browser).
+#ifdef __EMSCRIPTEN__
+constexpr const char* kShaderPreamble = "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                        "precision highp sampler2D;\n";
+#else
+constexpr const char* kShaderPreamble = "#version 330 core\n";
+#endif
+
+std::string withPreamble(const char* source) {
+    std::string_view text(source);
+    if (text.starts_with("#version")) {
+        const std::size_t end = text.find('\n');
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    return kShaderPreamble + std::string(text);
+}
+
 GLuint compile(GLenum kind, const char* source, std::string& error) {
     GLuint s = gl::CreateShader(kind);
-    gl::ShaderSource(s, 1, &source, nullptr);
+    const std::string text = withPreamble(source);
+    const char* sources[] = {text.c_str()};
+    gl::ShaderSource(s, 1, sources, nullptr);
     gl::CompileShader(s);
     GLint ok = 0;
     gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);

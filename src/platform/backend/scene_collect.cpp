@@ -33,6 +33,7 @@ SkyLook skyFor(float exposure) {
         Vec3 grey{lum, lum, lum * 1.08f};
         return engine::lerp(grey, c, saturation) * b;
     };
+    s.night = std::clamp((0.4f - b) / 0.28f, 0.0f, 1.0f);
     s.zenith = shade(dayZenith);
     s.horizon = shade(dayHorizon);
     s.ground = shade(dayGround);
@@ -109,6 +110,8 @@ struct Collector {
         return static_cast<std::uint32_t>(textures.size());
     }
 
+    float rain = 0;
+
     void visit(const engine::GameObject& o, const Mat4& parent, Mat4* relative) {
         if (o.destroyPending() || !o.activeInHierarchy()) return;
         const auto& tr = o.transform();
@@ -131,6 +134,8 @@ struct Collector {
             if (auto* mr = dynamic_cast<const engine::MeshRenderer*>(c.get())) addRenderer(*mr, world, relPtr, caster);
             else if (auto* l = dynamic_cast<const engine::Light*>(c.get()))
                 lights.push_back({l, world.transformPoint({0, 0, 0}), world.transformVector({0, 0, 1}).normalized()});
+            else if (auto* rf = dynamic_cast<const engine::Rainfall*>(c.get()))
+                rain = std::max(rain, std::clamp(rf->intensity, 0.0f, 1.0f));
         }
         for (auto& child : o.children()) visit(*child, world, relPtr);
 
@@ -193,11 +198,16 @@ struct Collector {
             if (m->colors.count("_EmissionColor")) emission = m->getColor("_EmissionColor");
         }
         if (c.a <= 0.001f) return;
+        const bool transparent = c.a < 0.999f;
+        // A see-through shape round the eye (a marker the camera passes
+        // through) would tint the whole view: it is left out.
+        if (transparent && distance(centre, out.cameraPosition) < radius) return;
+        const float glowShare = mr.glowAtNight ? out.sky.night : 1.0f;
+        emission.r += mr.glow.r * glowShare, emission.g += mr.glow.g * glowShare, emission.b += mr.glow.b * glowShare;
         DrawInstance d;
         std::copy(std::begin(world.m), std::end(world.m), d.model);
         d.color[0] = c.r, d.color[1] = c.g, d.color[2] = c.b, d.color[3] = std::min(c.a, 1.0f);
         d.emission[0] = emission.r, d.emission[1] = emission.g, d.emission[2] = emission.b, d.emission[3] = gloss;
-        const bool transparent = c.a < 0.999f;
         const bool coarse = hasCoarseDetail(mr.shape) && screenRadius(centre, radius) <= RenderList::kCoarseRadius;
         const std::uint64_t key = (static_cast<std::uint64_t>(transparent) << 40) |
                                   (static_cast<std::uint64_t>(coarse) << 39) |
@@ -216,8 +226,13 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     out.sky = skyFor(exposure);
     const float b = out.sky.brightness;
     const Vec3 mid = (out.sky.zenith + out.sky.horizon) * 0.5f;
-    out.ambientSky = mid * 0.5f;
-    out.ambientGround = out.sky.ground * 0.4f;
+    // Under a dark sky the moon and the town's glow keep a floor of cool
+    // light, and the eye opens up a little (a gain on what is lit, not on the sky).
+    const Vec3 moon{0.075f, 0.09f, 0.14f};
+    out.exposure = setup.topDown ? 1.0f : 1.0f + 0.2f * out.sky.night;
+    out.ambientSky = engine::lerp(mid * 0.5f, moon, out.sky.night);
+    out.ambientGround = engine::lerp(out.sky.ground * 0.4f, moon * 0.6f, out.sky.night);
+    out.time = engine.time().time;
     out.fogColor = out.sky.horizon;
     out.fogDensity = setup.topDown ? 0.0f : 0.0012f + 0.006f * std::max(0.0f, 1 - b);
 
@@ -247,6 +262,7 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     col.pending.reserve(out.instances.capacity());
     const Mat4 identity;
     for (auto& root : engine.roots()) col.visit(*root, identity, nullptr);
+    out.rain = setup.topDown ? 0.0f : col.rain;
 
     // Runs: opaque grouped by shape, detail and texture, each near to far;
     // transparent far to near.
@@ -279,8 +295,12 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
 
     // Lights: the strongest directional ones; the local ones nearest the eye.
     std::vector<Collector::LightFound> dirs, locals;
+    auto strength = [&](const engine::Light& l) { return l.intensity * (l.atNight ? out.sky.night : 1.0f); };
     for (auto& l : col.lights) {
-        if (l.light->intensity <= 0) continue;
+        if (strength(*l.light) <= 0) continue;
+        // Local lights that reach nothing in view are left out.
+        if (l.light->type != engine::LightType::Directional && !col.frustum.intersectsSphere(l.position, l.light->range))
+            continue;
         (l.light->type == engine::LightType::Directional ? dirs : locals).push_back(l);
     }
     std::stable_sort(dirs.begin(), dirs.end(), [](auto& x, auto& y) { return x.light->intensity > y.light->intensity; });
@@ -292,11 +312,15 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     const Vec3 eye = out.cameraPosition;
     auto reach = [&](const Collector::LightFound& l) { return distance(l.position, eye) - std::max(l.light->range, 0.0f); };
     std::stable_sort(locals.begin(), locals.end(), [&](auto& x, auto& y) { return reach(x) < reach(y); });
-    for (std::size_t i = 0; i < locals.size() && i < RenderList::kMaxLocal; ++i) {
+    std::size_t lamps = 0;
+    for (std::size_t i = 0; i < locals.size() && out.local.size() < RenderList::kMaxLocal; ++i) {
         const auto& l = locals[i];
         if (l.light->range <= 0) continue;
+        // Every light costs every pixel: the nearest few street lamps light
+        // their pools, the farther ones show only their glow.
+        if (l.light->atNight && ++lamps > RenderList::kMaxLamps) continue;
         LocalLight ll;
-        const float k = l.light->intensity;
+        const float k = strength(*l.light);
         ll.position = l.position;
         ll.range = l.light->range;
         ll.color = {l.light->color.r * k, l.light->color.g * k, l.light->color.b * k};

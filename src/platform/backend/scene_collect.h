@@ -49,6 +49,7 @@ struct LocalLight {
 struct SkyLook {
     float exposure = 1;
     float brightness = 1; // 1 = a clear day
+    float night = 0;      // 0 by day .. 1 at night: how far street lamps and lit windows are on
     engine::Vec3 zenith, horizon, ground;
 };
 
@@ -75,10 +76,14 @@ struct RenderList {
     // depth test before they are shaded; then see-through ones back to front.
     std::vector<DrawRun> runs;
     std::vector<DrawInstance> blobs; // shadow discs under vehicles
+    float rain = 0;   // 0..1: rain streaks and wet ground (the strongest active Rainfall)
+    float exposure = 1; // gain on lit surfaces (above 1 at night; the sky keeps its own colours)
+    double time = 0;  // game seconds, for what moves by itself (the rain)
     RenderStats stats;
 
     static constexpr std::size_t kMaxDirectional = 2;
     static constexpr std::size_t kMaxLocal = 8;
+    static constexpr std::size_t kMaxLamps = 4; // of them, lights that shine only at night
     // Round shapes whose bounding sphere is at most this many half-heights of
     // the view across on screen are drawn coarse (about 18 pixels at 720).
     static constexpr float kCoarseRadius = 0.05f;
@@ -86,7 +91,9 @@ struct RenderList {
 };
 
 // How the sky looks for an exposure: a clear day at 0.45, rain near 0.2,
-// night near 0.04 (darker, greyer, bluer as it falls).
+// night near 0.04 (darker, greyer, bluer as it falls). Street lamps and lit
+// windows come on as it darkens: `night` is 0 from 0.18 up (a storm by day
+// included) and 1 from 0.055 down.
 SkyLook skyFor(float exposure);
 
 struct ViewSetup {

@@ -1,5 +1,7 @@
 #include "platform/backend/scene_renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -66,6 +68,8 @@ uniform vec4 uLightColor[8]; // rgb, 1 for a spot
 uniform vec4 uLightDir[8];   // xyz normalized, cosine of the half angle
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+uniform float uWet;          // 0..1: rain on the ground
+uniform float uExposure;     // gain on what is lit
 uniform vec3 uClip;          // centre x, y and radius in pixels
 out vec4 fragColor;
 void main() {
@@ -88,19 +92,24 @@ void main() {
     float eyeDist = length(toEye);
     vec3 v = toEye / max(eyeDist, 1e-4);
     vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 spec = vec3(0.0);
+    vec3 highlight = vec3(0.0);
     float gloss = vEmission.a;
+    // Wet ground: what faces up darkens and takes a sheen of the lights.
+    float wet = uWet * smoothstep(0.6, 0.9, n.y);
+    base.rgb *= 1.0 - 0.4 * wet;
+    gloss = mix(gloss, 0.9, wet);
     float shininess = mix(8.0, 96.0, gloss);
     for (int i = 0; i < uDirCount; ++i) {
         vec3 l = uDirToLight[i];
         float nl = max(dot(n, l), 0.0);
         light += uDirColor[i] * nl;
-        if (nl > 0.0) spec += uDirColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
+        if (nl > 0.0) highlight += uDirColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
     }
     for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
         float dist = length(d);
-        float fall = clamp(1.0 - dist * uLightPos[i].w, 0.0, 1.0);
+        float x = dist * uLightPos[i].w;
+        float fall = clamp(1.0 - x * x, 0.0, 1.0);
         if (fall <= 0.0) continue;
         vec3 l = d / max(dist, 1e-4);
         fall *= fall;
@@ -109,11 +118,16 @@ void main() {
             float edge = uLightDir[i].w;
             fall *= smoothstep(edge, mix(edge, 1.0, 0.35), c);
         }
+        // Lamps and headlights graze the road: a saturating curve keeps the
+        // ground lit at low angles instead of fading with the cosine.
         float nl = max(dot(n, l), 0.0);
+        nl = nl * 1.1 / (nl + 0.1);
         light += uLightColor[i].rgb * fall * nl;
-        if (nl > 0.0) spec += uLightColor[i].rgb * fall * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
+        if (nl > 0.0) highlight += uLightColor[i].rgb * fall * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
     }
-    vec3 c = base.rgb * light + spec + vEmission.rgb;
+    // A wet road mirrors a little of the sky at a glance.
+    highlight += uFogColor * (0.25 * wet * pow(1.0 - max(dot(n, v), 0.0), 4.0));
+    vec3 c = (base.rgb * light + highlight) * uExposure + vEmission.rgb;
     // A soft shoulder instead of a hard clip: bright surfaces keep their shading.
     vec3 over = max(c - vec3(0.8), vec3(0.0));
     c = min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over / 0.2));
@@ -153,6 +167,39 @@ void main() {
 }
 )";
 
+// Rain: thin streaks falling across the whole view, one instance each, with
+// no vertex data (positions come from the instance number and the time).
+const char* kRainVS = R"(#version 330 core
+uniform float uTime;
+uniform vec2 uPixel;   // the size of a pixel in clip units
+out float vAlong;
+float hash(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
+void main() {
+    float id = float(gl_InstanceID);
+    float x = hash(id) * 2.4 - 1.2;
+    float depth = hash(id + 17.0);                 // near streaks are longer and faster
+    float speed = mix(1.6, 3.2, depth);
+    float len = mix(0.06, 0.2, depth);
+    float y = 1.3 - fract(hash(id + 41.0) + uTime * speed / 2.6) * 2.6;
+    int corner = gl_VertexID % 6;
+    float u = (corner == 1 || corner == 2 || corner == 4) ? 1.0 : 0.0;
+    float t = (corner == 2 || corner == 4 || corner == 5) ? 1.0 : 0.0;
+    float width = mix(1.0, 2.2, depth) * uPixel.x;
+    vec2 p = vec2(x + (u - 0.5) * width + 0.18 * len * t, y + len * t);
+    vAlong = t;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kRainFS = R"(#version 330 core
+in float vAlong;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(uColor.rgb, uColor.a * vAlong);
+}
+)";
+
 } // namespace
 
 bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::string& error) {
@@ -173,6 +220,8 @@ bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::s
     p.lightDir = loc("uLightDir");
     p.fogColor = loc("uFogColor");
     p.fogDensity = loc("uFogDensity");
+    p.wet = loc("uWet");
+    p.exposure = loc("uExposure");
     p.clip = loc("uClip");
     p.tex = loc("uTex");
     return true;
@@ -185,6 +234,10 @@ bool SceneRenderer::init(std::string& error) {
         if (!buildMeshProgram(programs_[i], kVariants[i], error)) return false;
     skyProgram_ = buildProgram(kSkyVS, kSkyFS, error);
     if (!skyProgram_) return false;
+    rainProgram_ = buildProgram(kRainVS, kRainFS, error);
+    if (!rainProgram_) return false;
+    rain_ = {gl::GetUniformLocation(rainProgram_, "uTime"), gl::GetUniformLocation(rainProgram_, "uPixel"),
+             gl::GetUniformLocation(rainProgram_, "uColor")};
 
     auto loc = [&](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
     sky_ = {loc(skyProgram_, "uInvViewProj"), loc(skyProgram_, "uCameraPos"), loc(skyProgram_, "uZenith"),
@@ -245,7 +298,8 @@ void SceneRenderer::release() {
         p = {};
     }
     if (skyProgram_) gl::DeleteProgram(skyProgram_);
-    instanceBuffer_ = skyVao_ = skyProgram_ = 0;
+    if (rainProgram_) gl::DeleteProgram(rainProgram_);
+    instanceBuffer_ = skyVao_ = skyProgram_ = rainProgram_ = 0;
 }
 
 const SceneRenderer::Mesh& SceneRenderer::mesh(engine::MeshShape shape, MeshDetail detail) const {
@@ -317,8 +371,28 @@ void SceneRenderer::use(int variant, const RenderList& list) {
     gl::Uniform4fv(p.lightDir, 8, f.ld);
     gl::Uniform3f(p.fogColor, list.fogColor.x, list.fogColor.y, list.fogColor.z);
     gl::Uniform1f(p.fogDensity, list.fogDensity);
+    gl::Uniform1f(p.wet, list.rain);
+    gl::Uniform1f(p.exposure, list.exposure);
     gl::Uniform3f(p.clip, f.clip[0], f.clip[1], f.clip[2]);
     gl::Uniform1i(p.tex, 0);
+}
+
+void SceneRenderer::drawRain(const RenderList& list) {
+    GLint vp[4] = {0, 0, 1, 1};
+    gl::GetIntegerv(GL_VIEWPORT, vp);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::UseProgram(rainProgram_);
+    gl::Uniform1f(rain_.time, static_cast<float>(std::fmod(list.time, 1000.0)));
+    gl::Uniform2f(rain_.pixel, 2.0f / static_cast<float>(std::max(vp[2], 1)), 2.0f / static_cast<float>(std::max(vp[3], 1)));
+    // Lit by the sky: pale in a grey storm, dim at night, flashing with it.
+    const engine::Vec3 c = engine::lerp(list.sky.horizon, engine::Vec3{1, 1, 1}, 0.45f);
+    gl::Uniform4f(rain_.color, c.x, c.y, c.z, 0.35f);
+    gl::BindVertexArray(skyVao_);
+    const auto streaks = static_cast<GLsizei>(std::lround(700.0f * std::clamp(list.rain, 0.0f, 1.0f)));
+    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, streaks);
+    ++gl::drawCalls;
+    gl::Enable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool drawSky, float cx, float cy, float cr) {
@@ -399,6 +473,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
         drawInstances(disc_, list.instances.size(), list.blobs.size());
     }
     for (; i < list.runs.size(); ++i) drawRun(list.runs[i]);
+    if (drawSky && list.rain > 0) drawRain(list);
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);

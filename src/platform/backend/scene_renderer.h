@@ -31,7 +31,8 @@ private:
         GLuint id = 0;
         GLint viewProj = -1, cameraPos = -1, ambientSky = -1, ambientGround = -1, dirCount = -1, dirToLight = -1,
               dirColor = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1, fogColor = -1,
-              fogDensity = -1, clip = -1, tex = -1;
+              fogDensity = -1, wet = -1, exposure = -1, clip = -1,
+              tex = -1;
         std::uint64_t frame = 0; // the draw() call whose uniforms it holds
     };
     // The lights and clip disc as the programs take them.
@@ -52,6 +53,7 @@ private:
     const Mesh& mesh(engine::MeshShape shape, MeshDetail detail) const;
     void bindInstances(const Mesh& m, std::size_t firstInstance);
     void drawInstances(const Mesh& mesh, std::size_t first, std::size_t count);
+    void drawRain(const RenderList& list);
 
     Mesh meshes_[kShapeCount][2]; // fine, coarse (round shapes only)
     Mesh disc_;
@@ -63,6 +65,10 @@ private:
     struct {
         GLint invViewProj, cameraPos, zenith, horizon, ground;
     } sky_{};
+    GLuint rainProgram_ = 0;
+    struct {
+        GLint time, pixel, color;
+    } rain_{};
 };
 
 } // namespace backend

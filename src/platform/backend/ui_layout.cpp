@@ -5,6 +5,7 @@
 
 namespace backend {
 
+using engine::Rect;
 using engine::Vec2;
 
 Affine2 Affine2::rotate(float degrees) {
@@ -54,14 +55,53 @@ bool UiElement::contains(Vec2 p) const {
 
 float UiElement::pixelScale() const { return std::sqrt(std::fabs(toWindow.determinant())); }
 
-UiCanvas canvasScaling(engine::Canvas* canvas, Vec2 windowPixels) {
+Rect safeRect(Vec2 window, const SafeArea& safe) {
+    const float w = std::max(1.0f, window.x - safe.left - safe.right);
+    const float h = std::max(1.0f, window.y - safe.bottom - safe.top);
+    return {safe.left, safe.bottom, w, h};
+}
+
+UiCanvas canvasScaling(engine::Canvas* canvas, Vec2 windowPixels, const SafeArea& safe) {
     UiCanvas c;
     c.canvas = canvas;
     const float refH = canvas && canvas->referenceResolution.y > 0 ? canvas->referenceResolution.y : 720.0f;
-    const float h = windowPixels.y > 0 ? windowPixels.y : 1.0f;
-    c.scale = h / refH;
-    c.size = {windowPixels.x / c.scale, refH};
+    const Rect area = safeRect(windowPixels, safe);
+    c.scale = area.height / refH;
+    c.size = {area.width / c.scale, refH};
+    c.origin = {area.x, area.y};
+    c.bleed = {-area.x / c.scale, -area.y / c.scale, std::max(windowPixels.x, 1.0f) / c.scale,
+               std::max(windowPixels.y, 1.0f) / c.scale};
     return c;
+}
+
+namespace {
+constexpr float kBannerWidth = 728, kBannerHeight = 90, kBannerScreen = 720;
+}
+
+Rect bannerStrip(Vec2 window, bool top, const SafeArea& cutouts) {
+    const Rect area = safeRect(window, cutouts);
+    const float s = std::max(window.y, 1.0f) / kBannerScreen;
+    const float w = std::min(kBannerWidth * s, area.width), h = kBannerHeight * s;
+    return {area.x + (area.width - w) / 2, top ? area.y + area.height - h : area.y, w, h};
+}
+
+SafeArea safeAreaFor(Vec2 window, bool bannerTop, bool bannerBottom, const SafeArea& cutouts) {
+    SafeArea s = cutouts;
+    if (bannerTop) s.top += bannerStrip(window, true, cutouts).height;
+    if (bannerBottom) s.bottom += bannerStrip(window, false, cutouts).height;
+    return s;
+}
+
+Rect windowBounds(const UiElement& e) {
+    const auto c = e.corners();
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 namespace {
@@ -73,10 +113,17 @@ template <class T> T* enabledComponent(const engine::GameObject& o) {
     return nullptr;
 }
 
+bool sameRect(const engine::Rect& a, const engine::Rect& b) {
+    constexpr float kSlack = 0.5f; // canvas units
+    return std::fabs(a.x - b.x) <= kSlack && std::fabs(a.y - b.y) <= kSlack && std::fabs(a.width - b.width) <= kSlack &&
+           std::fabs(a.height - b.height) <= kSlack;
+}
+
 struct Walker {
     UiFrame& frame;
     int canvasIndex;
     Vec2 canvasSize;
+    engine::Rect bleed;
 
     void visit(engine::GameObject& o, const engine::Rect& parentRect, const Affine2& parentToWindow,
                engine::Button* owner, bool isCanvasRoot) {
@@ -114,6 +161,10 @@ struct Walker {
         e.text = enabledComponent<engine::Text>(o);
         e.button = o.getComponent<engine::Button>();
         e.owner = e.button ? e.button : owner;
+        // A background reaches the window's edges, under the banner and
+        // round the cut-outs; what it holds stays in the safe area.
+        if (e.image && !e.text && !e.button && !isCanvasRoot && sameRect(rect, {0, 0, canvasSize.x, canvasSize.y}))
+            e.rect = bleed;
         if (e.image || e.text || e.button) frame.elements.push_back(e);
 
         for (auto& child : o.children()) visit(*child, rect, toWindow, e.owner, false);
@@ -122,7 +173,7 @@ struct Walker {
 
 } // namespace
 
-UiFrame layoutInterface(const engine::Engine& engine, Vec2 windowPixels) {
+UiFrame layoutInterface(const engine::Engine& engine, Vec2 windowPixels, const SafeArea& safe) {
     UiFrame frame;
     frame.window = windowPixels;
 
@@ -143,7 +194,7 @@ UiFrame layoutInterface(const engine::Engine& engine, Vec2 windowPixels) {
                      [](const engine::Canvas* x, const engine::Canvas* y) { return x->sortingOrder < y->sortingOrder; });
 
     for (auto* c : canvases) {
-        UiCanvas uc = canvasScaling(c, windowPixels);
+        UiCanvas uc = canvasScaling(c, windowPixels, safe);
         // A zero scale anywhere above the canvas hides it too.
         bool hidden = false;
         for (auto* p = &c->gameObject(); p; p = p->parent()) {
@@ -153,8 +204,9 @@ UiFrame layoutInterface(const engine::Engine& engine, Vec2 windowPixels) {
         if (hidden) continue;
         const int index = static_cast<int>(frame.canvases.size());
         frame.canvases.push_back(uc);
-        Walker w{frame, index, uc.size};
-        w.visit(c->gameObject(), {0, 0, uc.size.x, uc.size.y}, Affine2::scale(uc.scale, uc.scale), nullptr, true);
+        Walker w{frame, index, uc.size, uc.bleed};
+        w.visit(c->gameObject(), {0, 0, uc.size.x, uc.size.y},
+                Affine2::translate(uc.origin.x, uc.origin.y) * Affine2::scale(uc.scale, uc.scale), nullptr, true);
     }
     return frame;
 }

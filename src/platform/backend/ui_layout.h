@@ -29,10 +29,19 @@ struct Affine2 {
     bool inverse(Affine2& out) const;
 };
 
+// Window pixels along each edge that the interface keeps clear of: the
+// strips of the banners shown and the display's cut-outs.
+struct SafeArea {
+    float left = 0, right = 0, bottom = 0, top = 0;
+    bool operator==(const SafeArea&) const = default;
+};
+
 struct UiCanvas {
     engine::Canvas* canvas = nullptr;
-    float scale = 1;    // window pixels per reference unit
-    engine::Vec2 size;  // in reference units (width follows the window's aspect)
+    float scale = 1;      // window pixels per reference unit
+    engine::Vec2 size;    // in reference units (width follows the safe area's aspect)
+    engine::Vec2 origin;  // window pixels of the canvas's lower-left corner (the safe area's)
+    engine::Rect bleed;   // the whole window, in canvas units
 };
 
 struct UiElement {
@@ -59,11 +68,14 @@ struct UiFrame {
     std::vector<UiElement> elements; // in drawing order: canvases by sorting order, then hierarchy order
 };
 
-// Lays out every enabled canvas on an active object. Canvases scale with the
-// window's height against their reference resolution. Objects that are
-// inactive, or whose x or y scale is 0 (a hidden panel), are left out with
-// everything under them.
-UiFrame layoutInterface(const engine::Engine& engine, engine::Vec2 windowPixels);
+// Lays out every enabled canvas on an active object inside the safe area:
+// each canvas fills the safe area, scaled so that its reference height fits
+// the safe area's height. A background (an image alone that fills its whole
+// canvas, such as a full-screen panel or fade) is drawn out to the window's
+// edges; what lies in it is still laid out in the safe area. Objects that
+// are inactive, or whose x or y scale is 0 (a hidden panel), are left out
+// with everything under them.
+UiFrame layoutInterface(const engine::Engine& engine, engine::Vec2 windowPixels, const SafeArea& safe = {});
 
 // Whether an element stops a press from reaching what lies under it: a
 // button, or an enabled image that is not fully transparent.
@@ -76,8 +88,25 @@ bool blocksPointer(const UiElement& e);
 // from the top-left corner, y down (as the window system reports it).
 engine::Button* buttonAt(const UiFrame& frame, engine::Vec2 point);
 
-// Canvas units per window pixel and the canvas size for a reference
-// resolution scaled with the window's height.
-UiCanvas canvasScaling(engine::Canvas* canvas, engine::Vec2 windowPixels);
+// Window pixels per canvas unit, the canvas size and its place for a
+// reference resolution scaled with the safe area's height.
+UiCanvas canvasScaling(engine::Canvas* canvas, engine::Vec2 windowPixels, const SafeArea& safe = {});
+
+// ---- the banner and the safe area ------------------------------------------
+
+// A banner's strip in window pixels (origin lower-left, y up): the standard
+// 728 x 90 strip of a screen 720 high, centred at the top or the bottom of
+// the display's safe area.
+engine::Rect bannerStrip(engine::Vec2 windowPixels, bool top, const SafeArea& cutouts = {});
+
+// The area the interface is laid out in: the window less the display's
+// cut-outs and, on the edges where a banner shows, the banner's strip.
+SafeArea safeAreaFor(engine::Vec2 windowPixels, bool bannerTop, bool bannerBottom, const SafeArea& cutouts = {});
+
+// The window's rectangle less `safe`, in window pixels.
+engine::Rect safeRect(engine::Vec2 windowPixels, const SafeArea& safe);
+
+// The axis-aligned bounds of an element in window pixels.
+engine::Rect windowBounds(const UiElement& e);
 
 } // namespace backend

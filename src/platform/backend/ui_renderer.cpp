@@ -193,6 +193,28 @@ void UiRenderer::circle(Vec2 centre, float radius, Color c, int segments) {
     polygon(fan, c);
 }
 
+void UiRenderer::roundedRect(const engine::Rect& r, float radius, Color c, int cornerSegments) {
+    const float w = std::fabs(r.width), h = std::fabs(r.height);
+    const float rad = std::clamp(radius, 0.0f, std::min(w, h) / 2);
+    if (rad <= 0 || cornerSegments < 1) {
+        rect(r, c);
+        return;
+    }
+    const float x0 = std::min(r.x, r.x + r.width), y0 = std::min(r.y, r.y + r.height);
+    // Corner centres counter-clockwise from the lower right, each sweeping a quarter turn.
+    const Vec2 centres[4] = {{x0 + w - rad, y0 + rad}, {x0 + w - rad, y0 + h - rad}, {x0 + rad, y0 + h - rad},
+                             {x0 + rad, y0 + rad}};
+    std::vector<Vec2> fan{{x0 + w / 2, y0 + h / 2}};
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i <= cornerSegments; ++i) {
+            const float a = engine::kPi / 2 * (static_cast<float>(k) - 1 +
+                                               static_cast<float>(i) / static_cast<float>(cornerSegments));
+            fan.push_back({centres[k].x + rad * std::cos(a), centres[k].y + rad * std::sin(a)});
+        }
+    fan.push_back(fan[1]);
+    polygon(fan, c);
+}
+
 void UiRenderer::ring(Vec2 centre, float radius, float width, Color c, int segments) {
     for (int i = 0; i < segments; ++i) {
         const float a0 = 2 * engine::kPi * static_cast<float>(i) / static_cast<float>(segments);
@@ -336,6 +358,8 @@ void UiRenderer::drawImage(const UiElement& e, Color tint, TextureCache& texture
             v.push_back(vert(edgePoint(angles[i + 1])));
         }
         push(v.data(), v.size(), tex);
+    } else if (img.fillMethod == engine::FillMethod::None && isFrameSprite(img.sprite)) {
+        drawFrame9(r, u0, v0, u1, v1, *img.sprite.texture, c, tex);
     } else {
         float fx1 = 1, fy1 = 1;
         if (img.fillMethod == engine::FillMethod::Horizontal) fx1 = fill;
@@ -347,6 +371,32 @@ void UiRenderer::drawImage(const UiElement& e, Color tint, TextureCache& texture
         quad(p, uv, c, tex);
     }
     setTransform({});
+}
+
+bool isFrameSprite(const engine::Sprite& s) {
+    return s.texture && s.texture->name.rfind(kFramePrefix, 0) == 0 && s.texture->width > 2 && s.texture->height > 2;
+}
+
+void UiRenderer::drawFrame9(const engine::Rect& r, float u0, float v0, float u1, float v1, const engine::Texture& t,
+                            Color c, GLuint tex) {
+    // The corners: all but the middle two texels of each axis, at kFrameTexelUnits each,
+    // shrunk alike on both axes when the rectangle is too small to hold them.
+    const float bx = static_cast<float>(t.width / 2 - 1), by = static_cast<float>(t.height / 2 - 1);
+    float ex = bx * kFrameTexelUnits, ey = by * kFrameTexelUnits;
+    const float fit = std::min({1.0f, std::fabs(r.width) / (2 * ex), std::fabs(r.height) / (2 * ey)});
+    ex *= fit;
+    ey *= fit;
+    const float xs[4] = {r.x, r.x + ex, r.x + r.width - ex, r.x + r.width};
+    const float ys[4] = {r.y, r.y + ey, r.y + r.height - ey, r.y + r.height};
+    const float su = (u1 - u0) * bx / static_cast<float>(t.width), sv = (v1 - v0) * by / static_cast<float>(t.height);
+    const float us[4] = {u0, u0 + su, u1 - su, u1};
+    const float vs[4] = {v0, v0 + sv, v1 - sv, v1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const Vec2 p[4] = {{xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]}};
+            const float uv[4][2] = {{us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
+            quad(p, uv, c, tex);
+        }
 }
 
 void UiRenderer::drawText(const UiElement& e) {
@@ -370,7 +420,9 @@ void UiRenderer::drawText(const UiElement& e) {
     setTransform(e.toWindow);
     const Vec2 p[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    quad(p, uv, t.color, tex->id);
+    Color color = t.color;
+    if (const auto marked = markupColor(t.text)) color = {marked->r, marked->g, marked->b, marked->a * t.color.a};
+    quad(p, uv, color, tex->id);
     setTransform({});
 }
 

@@ -31,6 +31,14 @@ struct ButtonFeedback {
     const engine::Button* pressed = nullptr; // held down on it, pointer still inside
 };
 
+// Sprites whose texture's name starts with kFramePrefix are frames: drawn
+// nine-sliced, their corners (all but the middle two texels of each axis)
+// keep their shape at kFrameTexelUnits layout units per texel while the
+// middle stretches. Tinted like any image; only without a fill method.
+inline constexpr const char* kFramePrefix = "ui_frame";
+inline constexpr float kFrameTexelUnits = 0.5f;
+bool isFrameSprite(const engine::Sprite& s);
+
 class UiRenderer {
 public:
     bool init(std::string& error);
@@ -50,6 +58,8 @@ public:
     void quad(const engine::Vec2 corners[4], const float uv[4][2], engine::Color c, GLuint texture);
     void polygon(const std::vector<engine::Vec2>& fan, engine::Color c); // convex, centre first
     void circle(engine::Vec2 centre, float radius, engine::Color c, int segments = 40);
+    // A rectangle with corners rounded by `radius` (at most half its shorter side).
+    void roundedRect(const engine::Rect& r, float radius, engine::Color c, int cornerSegments = 8);
     void ring(engine::Vec2 centre, float radius, float width, engine::Color c, int segments = 48);
     void line(engine::Vec2 a, engine::Vec2 b, float width, engine::Color c);
     // A line of text whose left, centre or right edge of the baseline box
@@ -71,6 +81,8 @@ private:
     TTF_Font* font(int pixelSize, bool bold);
     void drawImage(const UiElement& e, engine::Color tint, TextureCache& textures);
     void drawText(const UiElement& e);
+    void drawFrame9(const engine::Rect& r, float u0, float v0, float u1, float v1, const engine::Texture& t,
+                    engine::Color c, GLuint tex);
     void push(const UiVertex* v, std::size_t n, GLuint texture);
     void flush();
 

@@ -10,6 +10,7 @@
 #include "platform/backend/gl.h"
 #include "platform/backend/gl_util.h"
 #include "platform/backend/mixer_audio.h"
+#include "platform/backend/overlays.h"
 #include "platform/backend/png_write.h"
 #include "platform/backend/scene_collect.h"
 #include "platform/backend/scene_renderer.h"
@@ -75,6 +76,108 @@ struct WindowBackend::Impl {
     int fboW = 0, fboH = 0, samples = 0;
     bool drawn = false;
 
+    // The 3D pass at a lower internal resolution (software rasterizers only),
+    // scaled up into the picture before the interface is drawn on it.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
+    bool software = false;
+    float scale = 1;
+    std::vector<double> recentFrames;
+
+    // The radar's map, drawn into a texture every few frames; the markers
+    // and the player's arrow go on top live.
+    GLuint radarFbo = 0, radarTex = 0, radarDepth = 0;
+    int radarSide = 0;
+    std::uint64_t radarDrawnAt = 0;
+    bool radarValid = false;
+
+    float minScale() const { return options.quality == RenderQuality::Low ? 0.5f : 0.6f; }
+    float maxScale() const { return options.quality == RenderQuality::Low ? 0.7f : 1.0f; }
+    int radarEvery() const { return options.quality == RenderQuality::Low ? 8 : 4; }
+
+    void resetScale() {
+        scale = software ? (options.quality == RenderQuality::Low ? 0.6f : 0.75f) : 1.0f;
+        recentFrames.clear();
+    }
+
+    // Dynamic resolution: every 20 frames, the median frame time moves the
+    // scale a step down when over budget and back up when well under it.
+    void adaptScale() {
+        if (!software || times.frameMs <= 0) return;
+        recentFrames.push_back(times.frameMs);
+        if (recentFrames.size() < 20) return;
+        std::nth_element(recentFrames.begin(), recentFrames.begin() + 10, recentFrames.end());
+        const double median = recentFrames[10];
+        recentFrames.clear();
+        constexpr double kBudgetMs = 15.5;
+        if (median > kBudgetMs) scale = std::max(minScale(), scale - 0.1f);
+        else if (median < kBudgetMs * 0.7) scale = std::min(maxScale(), scale + 0.05f);
+    }
+
+    void releaseSceneTarget() {
+        if (sceneFbo) gl::DeleteFramebuffers(1, &sceneFbo);
+        GLuint rbs[] = {sceneColor, sceneDepth};
+        for (GLuint rb : rbs)
+            if (rb) gl::DeleteRenderbuffers(1, &rb);
+        sceneFbo = sceneColor = sceneDepth = 0;
+        sceneW = sceneH = 0;
+    }
+
+    bool ensureSceneTarget(int w, int h) {
+        if (sceneFbo && w == sceneW && h == sceneH) return true;
+        releaseSceneTarget();
+        gl::GenFramebuffers(1, &sceneFbo);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        for (GLuint* rb : {&sceneColor, &sceneDepth}) {
+            gl::GenRenderbuffers(1, rb);
+            gl::BindRenderbuffer(GL_RENDERBUFFER, *rb);
+            gl::RenderbufferStorage(GL_RENDERBUFFER, rb == &sceneColor ? GL_RGBA8 : GL_DEPTH24_STENCIL8, w, h);
+        }
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            releaseSceneTarget();
+            return false;
+        }
+        sceneW = w;
+        sceneH = h;
+        return true;
+    }
+
+    void releaseRadarTarget() {
+        if (radarFbo) gl::DeleteFramebuffers(1, &radarFbo);
+        if (radarTex) gl::DeleteTextures(1, &radarTex);
+        if (radarDepth) gl::DeleteRenderbuffers(1, &radarDepth);
+        radarFbo = radarTex = radarDepth = 0;
+        radarSide = 0;
+        radarValid = false;
+    }
+
+    bool ensureRadarTarget(int side) {
+        if (radarFbo && side == radarSide) return true;
+        releaseRadarTarget();
+        gl::GenTextures(1, &radarTex);
+        gl::BindTexture(GL_TEXTURE_2D, radarTex);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::GenRenderbuffers(1, &radarDepth);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, radarDepth);
+        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, side, side);
+        gl::GenFramebuffers(1, &radarFbo);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, radarFbo);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, radarTex, 0);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, radarDepth);
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            releaseRadarTarget();
+            return false;
+        }
+        radarSide = side;
+        return true;
+    }
+
     engine::Engine* engine = nullptr;
     std::vector<int> hooks;
     std::shared_ptr<MixerAudio> audio;
@@ -96,6 +199,15 @@ struct WindowBackend::Impl {
     Clock::time_point frameStart{}, lastFrameStart{};
     bool haveLastFrame = false;
 
+    // The safe area: the display's cut-outs and the banners' strips.
+    SafeArea cutouts;
+    SafeArea safe;
+    // Panels the ad card waits behind, and how long each has been on screen.
+    std::vector<std::pair<const engine::GameObject*, double>> holdShown;
+    bool cardHeld = false;
+    // Notices on screen: serial and real seconds shown.
+    std::vector<std::pair<unsigned, double>> noticeAges;
+
     // ---- sizes and coordinates -------------------------------------------------
     Vec2 drawable() const {
         int w = 0, h = 0;
@@ -108,6 +220,17 @@ struct WindowBackend::Impl {
     Vec2 toRef(Vec2 p, Vec2 size) const {
         const float s = refScale(size);
         return {p.x / s, (size.y - p.y) / s};
+    }
+    // The safe area in reference units of the whole window (the driving
+    // controls and the notices are laid out in it at the window's scale).
+    Rect safeRef(Vec2 size) const {
+        const float s = refScale(size);
+        const Rect r = safeRect(size, safe);
+        return {r.x / s, r.y / s, r.width / s, r.height / s};
+    }
+    Vec2 toSafeRef(Vec2 ref, Vec2 size) const {
+        const Rect r = safeRef(size);
+        return {ref.x - r.x, ref.y - r.y};
     }
     Vec2 windowToDrawable(float x, float y) const {
         int ww = 1, wh = 1;
@@ -178,7 +301,7 @@ struct WindowBackend::Impl {
 
     // ---- input -----------------------------------------------------------------
     engine::Button* buttonUnder(engine::Engine& e, Vec2 p) {
-        const UiFrame frame = layoutInterface(e, drawable());
+        const UiFrame frame = layoutInterface(e, drawable(), safe);
         return buttonAt(frame, p);
     }
 
@@ -194,12 +317,76 @@ struct WindowBackend::Impl {
         const Rect c = adCardRect(ref);
         return {c.x + c.width - 70, c.y + c.height - 70, 56, 56};
     }
-    Rect bannerRect(Vec2 ref, bool top) const { return {ref.x / 2 - 364, top ? ref.y - 90 : 0, 728, 90}; }
+    // A banner's strip in reference units of the whole window.
+    Rect bannerRect(Vec2 size, bool top) const {
+        const float s = refScale(size);
+        const Rect b = bannerStrip(size, top, cutouts);
+        return {b.x / s, b.y / s, b.width / s, b.height / s};
+    }
+    bool onBanner(const AdView& ad, Vec2 size, Vec2 ref) const {
+        return (ad.bannerAtTop && rectContains(bannerRect(size, true), ref)) ||
+               (ad.bannerAtBottom && rectContains(bannerRect(size, false), ref));
+    }
+
+    // What the ads show this frame, as the player sees it: a card waiting
+    // behind a panel is not up yet.
+    AdView shownAd() const {
+        AdView ad = owner.ads_ ? owner.ads_() : AdView{};
+        if (ad.banner && !ad.bannerAtTop && !ad.bannerAtBottom) (ad.bannerTop ? ad.bannerAtTop : ad.bannerAtBottom) = true;
+        if (cardHeld) ad.card = false;
+        return ad;
+    }
+
+    static bool onScreen(const engine::GameObject* o) {
+        if (!o || o->destroyPending() || !o->activeInHierarchy()) return false;
+        for (const engine::GameObject* p = o; p; p = p->parent()) {
+            const auto& s = p->transform().localScale();
+            if (s.x == 0.0f || s.y == 0.0f) return false;
+        }
+        return true;
+    }
+
+    // How long each hold panel has been on screen; whether the card waits.
+    void updateHold(double dt) {
+        std::vector<std::pair<const engine::GameObject*, double>> now;
+        if (owner.holdPanels_)
+            for (const engine::GameObject* panel : owner.holdPanels_()) {
+                if (!onScreen(panel)) continue;
+                double shown = 0;
+                for (const auto& [o, t] : holdShown)
+                    if (o == panel) shown = t;
+                now.emplace_back(panel, shown + dt);
+            }
+        holdShown = std::move(now);
+        cardHeld = false;
+        const AdView ad = owner.ads_ ? owner.ads_() : AdView{};
+        if (!ad.card) return;
+        for (const auto& [o, t] : holdShown)
+            if (t < owner.holdSeconds_) cardHeld = true;
+    }
+
+    // Non-lasting notices go after a few seconds of real time.
+    static constexpr double kNoticeSeconds = 5.0;
+    void updateNotices(engine::Engine& e, double dt) {
+        std::vector<std::pair<unsigned, double>> ages;
+        std::vector<std::string> expired;
+        for (const auto& n : e.app().notices()) {
+            if (n.lasting) continue;
+            double age = 0;
+            for (const auto& [serial, a] : noticeAges)
+                if (serial == n.serial) age = a + dt;
+            if (age >= kNoticeSeconds) expired.push_back(n.key);
+            else ages.emplace_back(n.serial, age);
+        }
+        noticeAges = std::move(ages);
+        for (const auto& key : expired) e.app().clearNotice(key);
+    }
 
     void handle(engine::Engine& e, const PointerEvent& ev) {
         const Vec2 size = drawable();
         const Vec2 ref = toRef(ev.pos, size);
-        const AdView ad = owner.ads_ ? owner.ads_() : AdView{};
+        const Vec2 controlsAt = toSafeRef(ref, size);
+        const AdView ad = shownAd();
         switch (ev.kind) {
         case PointerEvent::Down: {
             Pointer p;
@@ -208,9 +395,9 @@ struct WindowBackend::Impl {
             if (ad.card) {
                 // The card covers everything; only its close control answers.
                 p.onAdClose = rectContains(adCloseRect(refSize(size)), ref);
-            } else if (ad.banner && rectContains(bannerRect(refSize(size), ad.bannerTop), ref)) {
+            } else if (onBanner(ad, size, ref)) {
                 // A press on the banner stays on the banner.
-            } else if (drivingView.driving && controls.press(ev.id, ref)) {
+            } else if (drivingView.driving && controls.press(ev.id, controlsAt)) {
                 p.onControls = true;
             } else if (engine::Button* b = buttonUnder(e, ev.pos)) {
                 p.button = b->weak_from_this();
@@ -222,7 +409,7 @@ struct WindowBackend::Impl {
         case PointerEvent::Move:
             if (Pointer* p = pointer(ev.id)) {
                 p->pos = ev.pos;
-                if (p->onControls) controls.move(ev.id, ref);
+                if (p->onControls) controls.move(ev.id, controlsAt);
             }
             break;
         case PointerEvent::Up: {
@@ -287,7 +474,15 @@ struct WindowBackend::Impl {
         if (view.mode != controls.mode()) controls.setMode(view.mode);
         if (!view.driving && drivingView.driving) controls.releaseAll();
         drivingView = view;
-        controls.layout(refSize(drawable()));
+        const double dt = e.time().unscaledDeltaTime;
+        updateHold(dt);
+        updateNotices(e, dt);
+        {
+            const AdView ad = shownAd();
+            safe = safeAreaFor(drawable(), ad.bannerAtTop, ad.bannerAtBottom, cutouts);
+        }
+        const Rect area = safeRef(drawable());
+        controls.layout({area.width, area.height});
 
         auto events = std::move(queue);
         queue.clear();
@@ -308,159 +503,53 @@ struct WindowBackend::Impl {
     }
 
     // ---- drawing ---------------------------------------------------------------
-    void drawControls(Vec2 ref) {
-        const Color idle{1, 1, 1, 0.22f}, held{1, 1, 1, 0.5f}, mark{1, 1, 1, 0.85f};
-        auto pad = [&](const OnScreenControls::Pad& p, Color tint) {
-            Color c = p.held() ? held : idle;
-            c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a};
-            ui.rect(p.rect, c);
-        };
-        auto arrow = [&](const Rect& r, bool leftward) {
-            const float cx = r.x + r.width / 2, cy = r.y + r.height / 2, s = r.width * 0.25f;
-            if (leftward) ui.polygon({{cx - s, cy}, {cx + s * 0.8f, cy - s}, {cx + s * 0.8f, cy + s}}, mark);
-            else ui.polygon({{cx + s, cy}, {cx - s * 0.8f, cy + s}, {cx - s * 0.8f, cy - s}}, mark);
-        };
-        (void)ref;
-        switch (controls.mode()) {
-        case ControlMode::TouchButtons:
-            pad(controls.left, {1, 1, 1, 1});
-            pad(controls.right, {1, 1, 1, 1});
-            arrow(controls.left.rect, true);
-            arrow(controls.right.rect, false);
-            break;
-        case ControlMode::SteeringWheel: {
-            const Vec2 c = controls.wheelCentre;
-            const float r = controls.wheelRadius;
-            ui.circle(c, r, {0, 0, 0, 0.18f});
-            ui.ring(c, r, r * 0.16f, {0.1f, 0.1f, 0.12f, 0.8f});
-            ui.ring(c, r * 0.86f, 3, {1, 1, 1, 0.35f});
-            const float a = -controls.wheelAngle * engine::kDeg2Rad; // turned right = clockwise on screen
-            for (float spoke : {0.0f, engine::kPi, engine::kPi * 1.5f}) {
-                const float s = spoke + a;
-                ui.line(c, {c.x + std::cos(s) * r * 0.86f, c.y + std::sin(s) * r * 0.86f}, r * 0.12f,
-                        {0.1f, 0.1f, 0.12f, 0.8f});
-            }
-            ui.circle(c, r * 0.22f, {0.15f, 0.15f, 0.18f, 0.9f});
-            // The mark at the top shows how far the wheel is turned.
-            const float top = engine::kPi / 2 + a;
-            ui.circle({c.x + std::cos(top) * r * 0.92f, c.y + std::sin(top) * r * 0.92f}, r * 0.07f,
-                      {0.95f, 0.35f, 0.2f, 0.95f});
-            break;
-        }
-        case ControlMode::Joystick: {
-            const Vec2 c = controls.stickCentre;
-            ui.circle(c, controls.stickRadius, {0, 0, 0, 0.25f});
-            ui.ring(c, controls.stickRadius, 4, {1, 1, 1, 0.4f});
-            ui.circle({c.x + controls.knob.x, c.y + controls.knob.y}, controls.stickRadius * 0.42f, {1, 1, 1, 0.55f});
-            break;
-        }
-        }
-        pad(controls.gas, {0.6f, 1, 0.6f, 1});
-        pad(controls.brake, {1, 0.55f, 0.55f, 1});
-        const Rect& g = controls.gas.rect;
-        const Rect& b = controls.brake.rect;
-        ui.label("GAS", {g.x + g.width / 2, g.y + g.height / 2}, 26, mark, TextAnchor::Center, true);
-        ui.label("BRAKE", {b.x + b.width / 2, b.y + b.height / 2}, 24, mark, TextAnchor::Center, true);
-    }
-
     void drawRadar(engine::Engine& e, const RadarView& r, Vec2 size, float s) {
         const Vec2 ref = refSize(size);
         const float radius = r.radius > 10 ? r.radius : 95;
         const Vec2 c = r.centre.x >= 0 && r.centre.y >= 0 ? r.centre : Vec2{ref.x - radius - 24, ref.y - radius - 24};
         // The ground seen from above, cut to the disc.
-        const int px = static_cast<int>(std::lround((c.x - radius) * s)), py = static_cast<int>(std::lround((c.y - radius) * s));
         const int side = static_cast<int>(std::lround(radius * 2 * s));
-        ui.end();
-        ViewSetup setup;
-        setup.aspect = 1;
-        setup.topDown = true;
-        setup.topDownCentre = r.playerPosition;
-        setup.topDownRange = r.range > 1 ? r.range : 100;
-        setup.topDownHeading = r.heading;
-        collectScene(e, setup, radarList);
-        gl::Enable(GL_SCISSOR_TEST);
-        gl::Scissor(px, py, side, side);
-        gl::Viewport(px, py, side, side);
-        gl::Clear(GL_DEPTH_BUFFER_BIT);
-        ui.begin(size);
-        ui.setTransform(Affine2::scale(s, s));
-        ui.circle(c, radius, {0.1f, 0.12f, 0.14f, 0.9f}, 48);
-        ui.end();
-        gl::Clear(GL_DEPTH_BUFFER_BIT);
-        scene.draw(radarList, textures, false, c.x * s, c.y * s, radius * s);
-        gl::Disable(GL_SCISSOR_TEST);
-        gl::Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-        ui.begin(size);
-        ui.setTransform(Affine2::scale(s, s));
-        ui.ring(c, radius + 3, 6, {0.05f, 0.05f, 0.06f, 0.9f}, 48);
-        ui.ring(c, radius * 0.5f, 1.5f, {1, 1, 1, 0.25f}, 40);
-        for (const auto& b : r.blips) {
-            const float bx = std::clamp(b.mapPosition.x, -1.0f, 1.0f), by = std::clamp(b.mapPosition.y, -1.0f, 1.0f);
-            const Vec2 p{c.x + bx * (radius - 6), c.y + by * (radius - 6)};
-            ui.circle(p, b.inRange ? 7.0f : 5.0f, {0, 0, 0, 0.6f});
-            ui.circle(p, b.inRange ? 5.5f : 3.5f, b.inRange ? b.color : Color{b.color.r, b.color.g, b.color.b, 0.6f});
+        const std::uint64_t frame = e.time().frameCount;
+        GLuint map = 0;
+        if (ensureRadarTarget(side)) {
+            if (!radarValid || frame - radarDrawnAt >= static_cast<std::uint64_t>(radarEvery()) || frame < radarDrawnAt) {
+                ui.end();
+                ViewSetup setup;
+                setup.aspect = 1;
+                setup.topDown = true;
+                setup.topDownCentre = r.playerPosition;
+                setup.topDownRange = r.range > 1 ? r.range : 100;
+                setup.topDownHeading = r.heading;
+                collectScene(e, setup, radarList);
+                GLint target = 0;
+                gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+                gl::BindFramebuffer(GL_FRAMEBUFFER, radarFbo);
+                gl::Viewport(0, 0, side, side);
+                gl::ClearColor(0.1f, 0.12f, 0.14f, 1);
+                gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                const float half = static_cast<float>(side) / 2;
+                scene.draw(radarList, textures, false, half, half, half);
+                gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+                gl::Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+                radarDrawnAt = frame;
+                radarValid = true;
+                ui.begin(size);
+            }
+            ui.setTransform(Affine2::scale(s, s));
+            map = radarTex;
         }
-        // The player, pointing ahead.
-        ui.polygon({{c.x, c.y + 11}, {c.x - 7, c.y - 8}, {c.x, c.y - 4}, {c.x + 7, c.y - 8}}, {0.3f, 0.8f, 1, 1});
+        drawRadarDisc(ui, r, c, radius, map);
     }
 
-    void drawAds(const AdView& ad, Vec2 ref) {
-        if (ad.banner && !ad.card) {
-            const Rect b = bannerRect(ref, ad.bannerTop);
-            ui.rect(b, {0.97f, 0.97f, 0.95f, 0.97f});
-            ui.rect({b.x, ad.bannerTop ? b.y : b.y + b.height - 3, b.width, 3}, {0.2f, 0.5f, 0.9f, 1});
-            ui.rect({b.x + 8, b.y + b.height - 26, 34, 18}, {0.95f, 0.75f, 0.1f, 1});
-            ui.label("Ad", {b.x + 25, b.y + b.height - 17}, 13, {0.1f, 0.1f, 0.1f, 1}, TextAnchor::Center, true);
-            ui.label(ad.bannerText.empty() ? "Test banner" : ad.bannerText, {b.x + b.width / 2, b.y + b.height / 2}, 20,
-                     {0.15f, 0.15f, 0.2f, 1}, TextAnchor::Center);
+    void drawAds(const AdView& ad, Vec2 size) {
+        const Vec2 ref = refSize(size);
+        if (!ad.card) {
+            if (ad.bannerAtTop) drawBanner(ui, ad, bannerRect(size, true), true);
+            if (ad.bannerAtBottom) drawBanner(ui, ad, bannerRect(size, false), false);
+            return;
         }
-        if (!ad.card) return;
-        ui.rect({0, 0, ref.x, ref.y}, {0, 0, 0, 0.82f});
-        const Rect c = adCardRect(ref);
-        ui.rect(c, {0.96f, 0.96f, 0.97f, 1});
-        ui.rect({c.x, c.y + c.height - 90, c.width, 90}, {0.16f, 0.36f, 0.72f, 1});
-        ui.label(ad.cardTitle.empty() ? "Advertisement" : ad.cardTitle, {c.x + 30, c.y + c.height - 45}, 32,
-                 {1, 1, 1, 1}, TextAnchor::Left, true);
-        ui.label("Test ad", {c.x + c.width / 2, c.y + c.height / 2 + 40}, 44, {0.2f, 0.2f, 0.25f, 1},
-                 TextAnchor::Center, true);
-        if (!ad.cardDetail.empty())
-            ui.label(ad.cardDetail, {c.x + c.width / 2, c.y + c.height / 2 - 20}, 18, {0.35f, 0.35f, 0.4f, 1},
-                     TextAnchor::Center);
-        if (ad.viewSeconds > 0) {
-            const float f = static_cast<float>(std::clamp(ad.secondsShown / ad.viewSeconds, 0.0, 1.0));
-            ui.rect({c.x + 60, c.y + 60, c.width - 120, 14}, {0.82f, 0.82f, 0.85f, 1});
-            ui.rect({c.x + 60, c.y + 60, (c.width - 120) * f, 14}, {0.16f, 0.6f, 0.3f, 1});
-            const double left = std::max(0.0, ad.viewSeconds - ad.secondsShown);
-            char buf[64];
-            std::snprintf(buf, sizeof buf, left > 0 ? "%.0f s" : "done", std::ceil(left));
-            ui.label(buf, {c.x + c.width / 2, c.y + 100}, 18, {0.3f, 0.3f, 0.35f, 1}, TextAnchor::Center);
-        }
-        const Rect x = adCloseRect(ref);
-        const bool hot = mouseInside && rectContains(x, toRef(mouse, drawable()));
-        ui.circle({x.x + x.width / 2, x.y + x.height / 2}, x.width / 2, hot ? Color{1, 1, 1, 0.35f} : Color{0, 0, 0, 0.25f});
-        const Vec2 m{x.x + x.width / 2, x.y + x.height / 2};
-        ui.line({m.x - 13, m.y - 13}, {m.x + 13, m.y + 13}, 5, {1, 1, 1, 1});
-        ui.line({m.x - 13, m.y + 13}, {m.x + 13, m.y - 13}, 5, {1, 1, 1, 1});
-    }
-
-    void drawTimes(Vec2 ref) {
-        const Rect box{12, ref.y - 124, 420, 112};
-        ui.rect(box, {0, 0, 0, 0.6f});
-        char line[160];
-        const double fps = times.frameMs > 0 ? 1000.0 / times.frameMs : 0;
-        const Color c{0.85f, 1, 0.85f, 1};
-        std::snprintf(line, sizeof line, "frame %.2f ms (%.0f fps)", times.frameMs, fps);
-        ui.label(line, {box.x + 10, box.y + box.height - 16}, 17, c, TextAnchor::Left);
-        if (times.physicsMs >= 0)
-            std::snprintf(line, sizeof line, "logic %.2f ms   physics %.2f ms", times.logicMs, times.physicsMs);
-        else
-            std::snprintf(line, sizeof line, "logic + physics %.2f ms", times.logicMs);
-        ui.label(line, {box.x + 10, box.y + box.height - 42}, 17, c, TextAnchor::Left);
-        std::snprintf(line, sizeof line, "draw %.2f ms   draw calls %d", times.drawMs, times.drawCalls);
-        ui.label(line, {box.x + 10, box.y + box.height - 68}, 17, c, TextAnchor::Left);
-        std::snprintf(line, sizeof line, "renderers %d (culled %d)   lights %d", times.renderers, times.culled,
-                      times.lights);
-        ui.label(line, {box.x + 10, box.y + box.height - 94}, 17, c, TextAnchor::Left);
+        const Rect close = adCloseRect(ref);
+        drawAdCard(ui, ad, ref, adCardRect(ref), close, mouseInside && rectContains(close, toRef(mouse, drawable())));
     }
 
     void present(engine::Engine& e) {
@@ -471,8 +560,12 @@ struct WindowBackend::Impl {
         if (!ensureTargets(w, h)) return;
         gl::drawCalls = 0;
 
-        gl::BindFramebuffer(GL_FRAMEBUFFER, samples ? msFbo : fbo);
-        gl::Viewport(0, 0, w, h);
+        const GLuint picture = samples ? msFbo : fbo;
+        const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
+        const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+        const bool scaled = !samples && (sw < w || sh < h) && ensureSceneTarget(sw, sh);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFbo : picture);
+        gl::Viewport(0, 0, scaled ? sw : w, scaled ? sh : h);
         gl::DepthMask(GL_TRUE);
         ViewSetup setup;
         setup.aspect = size.x / size.y;
@@ -482,11 +575,21 @@ struct WindowBackend::Impl {
         gl::ClearColor(clear.r, clear.g, clear.b, 1);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene.draw(list, textures, true);
+        if (scaled) {
+            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, picture);
+            gl::BlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            gl::BindFramebuffer(GL_FRAMEBUFFER, picture);
+            gl::Viewport(0, 0, w, h);
+        }
+        // A software rasterizer starts on the 3D pass while the interface
+        // and the radar are still being submitted.
+        if (software) gl::Flush();
 
         // The interface, with hover and press feedback.
-        const UiFrame frame = layoutInterface(e, size);
+        const UiFrame frame = layoutInterface(e, size, safe);
         ButtonFeedback fb;
-        const AdView ad = owner.ads_ ? owner.ads_() : AdView{};
+        const AdView ad = shownAd();
         if (!ad.card) {
             if (mouseInside) fb.hovered = buttonAt(frame, mouse);
             for (const auto& p : pointers)
@@ -504,10 +607,13 @@ struct WindowBackend::Impl {
             const RadarView r = owner.radar_();
             if (r.show) drawRadar(e, r, size, s);
         }
+        const Rect area = safeRef(size);
+        ui.setTransform(Affine2::scale(s, s) * Affine2::translate(area.x, area.y));
+        if (drivingView.driving) drawDriveControls(ui, controls);
         ui.setTransform(Affine2::scale(s, s));
-        if (drivingView.driving) drawControls(ref);
-        drawAds(ad, ref);
-        if (overlay) drawTimes(ref);
+        drawNotices(ui, e.app().notices(), safeRef(size));
+        drawAds(ad, size);
+        if (overlay) drawFrameTimes(ui, times, ref);
         ui.end();
 
         if (samples) {
@@ -521,6 +627,7 @@ struct WindowBackend::Impl {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         drawn = true;
 
+        adaptScale();
         times.drawCalls = gl::drawCalls;
         times.renderers = list.stats.renderers;
         times.culled = list.stats.culled;
@@ -563,9 +670,16 @@ bool WindowBackend::open(const WindowOptions& options, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         engine::log().info(std::string("Window: no game controllers: ") + SDL_GetError());
 
+#ifdef __EMSCRIPTEN__
+    // In the browser: WebGL2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -598,6 +712,8 @@ bool WindowBackend::open(const WindowOptions& options, std::string& error) {
                           rendererName.find("softpipe") != std::string::npos ||
                           rendererName.find("swrast") != std::string::npos;
     if (software && m.options.multisamples > 1) m.options.multisamples = 0;
+    m.software = software;
+    m.resetScale();
     engine::log().info(std::string("Window: ") + std::to_string(w) + "x" + std::to_string(h) + ", OpenGL on " +
                        rendererName + (m.vsync ? ", vsync" : "") + (software ? ", no multisampling" : ""));
     for (int i = 0; i < SDL_NumJoysticks() && !m.pad; ++i)
@@ -616,6 +732,8 @@ void WindowBackend::close() {
         m.ui.release();
         m.scene.release();
         m.releaseTargets();
+        m.releaseSceneTarget();
+        m.releaseRadarTarget();
         SDL_GL_DeleteContext(m.context);
         m.context = nullptr;
     }
@@ -679,6 +797,7 @@ bool WindowBackend::pumpEvents() {
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
+                if (e) e->app().setFocused(false);
                 if (!m.focusLostReported) {
                     m.focusLostReported = true;
                     m.focusLostPending = true;
@@ -689,6 +808,7 @@ bool WindowBackend::pumpEvents() {
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
+                if (e) e->app().setFocused(true);
                 if (m.focusLostReported && m.audio) m.audio->setPaused(false);
                 m.focusLostReported = false;
                 break;
@@ -800,6 +920,18 @@ int WindowBackend::runLoop(engine::Engine& e) {
     e.quit();
     return 0;
 }
+
+void WindowBackend::setDisplayCutouts(const SafeArea& cutouts) { impl_->cutouts = cutouts; }
+SafeArea WindowBackend::safeArea() const { return impl_->safe; }
+UiFrame WindowBackend::interfaceLayout(const engine::Engine& e) const {
+    return layoutInterface(e, impl_->drawable(), impl_->safe);
+}
+void WindowBackend::setQuality(RenderQuality q) {
+    impl_->options.quality = q;
+    impl_->resetScale();
+}
+RenderQuality WindowBackend::quality() const { return impl_->options.quality; }
+float WindowBackend::sceneScale() const { return impl_->scale; }
 
 void WindowBackend::setOverlayShown(bool shown) { impl_->overlay = shown; }
 bool WindowBackend::overlayShown() const { return impl_->overlay; }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/backend/drive_controls.h"
+#include "platform/backend/ui_layout.h"
 #include "platform/engine/math.h"
 
 namespace engine {
@@ -31,6 +32,12 @@ class GameObject;
 
 namespace backend {
 
+// How much picture the window draws. On a software rasterizer the 3D pass
+// is drawn at a lower internal resolution chosen by measured frame time
+// (Default: 0.6 to 1 of the window, Low: 0.5 to 0.7, and the radar's map
+// redrawn less often); a graphics card always draws at full resolution.
+enum class RenderQuality { Low, Default };
+
 struct WindowOptions {
     int width = 1280;
     int height = 720;
@@ -39,6 +46,7 @@ struct WindowOptions {
     std::string title = "Convoy";
     int multisamples = 4; // 0 or 1: none
     bool audio = true;    // false: sounds are recorded as in headless runs
+    RenderQuality quality = RenderQuality::Default;
 };
 
 // The simulated ad networks' screen, as the game hands it over.
@@ -49,7 +57,9 @@ struct AdView {
     double secondsShown = 0;
     double viewSeconds = 0;    // 0: unknown
     bool banner = false;
-    bool bannerTop = false;
+    bool bannerTop = false;     // where the newest banner shows
+    bool bannerAtTop = false;   // some banner shows at the top
+    bool bannerAtBottom = false; // some banner shows at the bottom
     std::string bannerText;
 };
 
@@ -127,11 +137,32 @@ public:
     // minimised while a car is being driven: the game pauses as its pause
     // button does.
     void setFocusLostHandler(std::function<void()> h) { focusLost_ = std::move(h); }
+    // Interface panels that a full-screen ad card waits behind: while one of
+    // them has been on screen for less than `seconds` of real time, the card
+    // is not drawn (nor does it take presses), so the player sees the panel
+    // first. The ad itself is up all the while.
+    void setCardHold(std::function<std::vector<const engine::GameObject*>()> panels, double seconds) {
+        holdPanels_ = std::move(panels);
+        holdSeconds_ = seconds;
+    }
     // Seconds the physics took in the last frame, when the game can tell.
     void setPhysicsTimeProvider(std::function<double()> p) { physicsTime_ = std::move(p); }
 
     // Which objects get a shadow disc under them (default: objects with a CarController).
     void setBlobShadowFilter(std::function<bool(const engine::GameObject&)> f) { blobShadow_ = std::move(f); }
+
+    // The display's cut-outs (notches, rounded corners) in window pixels.
+    // SDL 2 reports none, so the default is none; the interface, the
+    // driving controls and the notices keep clear of them as of the banners.
+    void setDisplayCutouts(const SafeArea& cutouts);
+    // The area the interface is laid out in now, and the interface as the
+    // window lays it out (for the game's own overlays, such as the radar).
+    SafeArea safeArea() const;
+    UiFrame interfaceLayout(const engine::Engine& engine) const;
+    void setQuality(RenderQuality q);
+    RenderQuality quality() const;
+    // The share of the window's width and height the 3D pass is drawn at.
+    float sceneScale() const;
 
     void setOverlayShown(bool shown);
     bool overlayShown() const;
@@ -147,6 +178,8 @@ private:
     std::function<void()> closeAd_;
     std::function<void()> focusLost_;
     std::function<double()> physicsTime_;
+    std::function<std::vector<const engine::GameObject*>()> holdPanels_;
+    double holdSeconds_ = 0;
     std::function<bool(const engine::GameObject&)> blobShadow_;
 };
 

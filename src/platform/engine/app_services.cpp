@@ -25,8 +25,12 @@ bool AppServices::openUrl(std::string_view url) {
     }
     opened_.emplace_back(url);
     log().info("Open URL: " + std::string(url));
-    if (opener_) opener_({std::string(url)});
+    if (!opener_ || !opener_({std::string(url)})) urlNotOpened(url);
     return true;
+}
+
+void AppServices::urlNotOpened(std::string_view url) {
+    showNotice(kLinkNotice, "No web browser could be opened. The page is at " + std::string(url));
 }
 
 void AppServices::showNotice(std::string key, std::string text, bool lasting) {

@@ -14,13 +14,25 @@ public:
     // Hands an address to the platform's opener as an argument list (never a
     // shell). Only absolute http and https addresses without control
     // characters or spaces are accepted; anything else is refused with a
-    // warning line. Returns whether the address was handed over.
+    // warning line. Returns whether the address was accepted. When there is
+    // no opener (headless), or the opener cannot take it, the player gets a
+    // notice with the address instead.
     bool openUrl(std::string_view url);
-    // The platform's opener; the window backend installs xdg-open. When none is
-    // set (headless) the address is only logged.
-    using Opener = std::function<void(const std::vector<std::string>& argv)>;
+    // The platform's opener; the window installs xdg-open. It returns false
+    // when it could not take the address at all.
+    using Opener = std::function<bool(const std::vector<std::string>& argv)>;
     void setOpener(Opener o) { opener_ = std::move(o); }
+    // An address that did not open (also when the opener finds out later,
+    // for example that there is no browser): a notice tells the player where
+    // the page is.
+    void urlNotOpened(std::string_view url);
+    static constexpr const char* kLinkNotice = "link";
     const std::vector<std::string>& openedUrls() const { return opened_; }
+
+    // Whether the game's window has the input focus (always, without a
+    // window); the window backend keeps it up to date.
+    bool focused() const { return focused_; }
+    void setFocused(bool focused) { focused_ = focused; }
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -56,6 +68,7 @@ private:
     std::vector<Notice> notices_;
     unsigned noticeSerial_ = 0;
     bool quitRequested_ = false;
+    bool focused_ = true;
     std::filesystem::path deviceIdFile_;
     std::string deviceId_;
     int sleepTimeout_ = kSystemSetting;

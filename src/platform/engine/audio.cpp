@@ -1,6 +1,8 @@
 #include "platform/engine/audio.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -63,6 +65,7 @@ const char* audioCallKindName(AudioCallKind k) {
     case AudioCallKind::Play: return "play";
     case AudioCallKind::OneShot: return "oneshot";
     case AudioCallKind::Stop: return "stop";
+    case AudioCallKind::Level: return "level";
     }
     return "?";
 }
@@ -80,11 +83,43 @@ void HeadlessAudio::record(const AudioSource& source, const AudioClip* clip, Aud
     calls_.push_back(std::move(c));
 }
 
-void HeadlessAudio::play(const AudioSource& s, const AudioClip& clip) { record(s, &clip, AudioCallKind::Play, s.volume); }
+namespace {
+int pitchBand(float pitch) { return static_cast<int>(std::floor(4.0f * std::log2(std::max(pitch, 1e-3f)))); }
+} // namespace
+
+void HeadlessAudio::play(const AudioSource& s, const AudioClip& clip) {
+    record(s, &clip, AudioCallKind::Play, s.volume);
+    const std::string path = s.hasObject() ? s.gameObject().path() : std::string();
+    heard_[path] = {s.volume, s.pitch, pitchBand(s.pitch)};
+}
 void HeadlessAudio::playOneShot(const AudioSource& s, const AudioClip& clip, float volumeScale) {
     record(s, &clip, AudioCallKind::OneShot, s.volume * volumeScale);
 }
 void HeadlessAudio::stop(const AudioSource& s) { record(s, nullptr, AudioCallKind::Stop, s.volume); }
+
+void HeadlessAudio::noteBand(const std::string& path, float pitch, float volume) {
+    Heard& h = heard_[path];
+    const int band = pitchBand(pitch);
+    if (band != h.band) {
+        char line[160];
+        std::snprintf(line, sizeof line, "Audio: %s pitch band %+.2f octave (%.2f), volume %.2f", path.c_str(),
+                      band / 4.0, static_cast<double>(pitch), static_cast<double>(volume));
+        engine_.log().info(line);
+    }
+    h = {volume, pitch, band};
+}
+
+void HeadlessAudio::level(const AudioSource& s) {
+    const std::string path = s.hasObject() ? s.gameObject().path() : std::string();
+    auto it = heard_.find(path);
+    if (it != heard_.end()) {
+        const Heard& h = it->second;
+        const float ratio = std::max(s.pitch, 1e-3f) / std::max(h.pitch, 1e-3f);
+        if (ratio < kPitchStep && ratio > 1 / kPitchStep && std::fabs(s.volume - h.volume) < kVolumeStep) return;
+    }
+    record(s, nullptr, AudioCallKind::Level, s.volume);
+    noteBand(path, s.pitch, s.volume);
+}
 
 namespace {
 struct AudioSlot {
@@ -151,6 +186,14 @@ void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     }
     if (!isActiveAndEnabled()) return;
     audioBackend(*Engine::current()).playOneShot(*this, *oneShot, volumeScale);
+}
+
+void AudioSource::setLevel(float newVolume, float newPitch) {
+    const bool changed = newVolume != volume || newPitch != pitch;
+    volume = newVolume;
+    pitch = newPitch;
+    if (!changed || !playing_) return;
+    if (Engine* e = Engine::current()) audioBackend(*e).level(*this);
 }
 
 bool AudioSource::isPlaying() const {

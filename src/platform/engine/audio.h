@@ -5,6 +5,7 @@
 // records every call so tests and scripts can see what played.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +42,7 @@ std::optional<double> wavDuration(const std::string& head, std::size_t fileSize)
 
 class AudioSource;
 
-enum class AudioCallKind { Play, OneShot, Stop };
+enum class AudioCallKind { Play, OneShot, Stop, Level };
 const char* audioCallKindName(AudioCallKind k);
 
 // One call to the backend, as the headless backend records it.
@@ -66,23 +67,41 @@ public:
     virtual void playOneShot(const AudioSource& source, const AudioClip& clip, float volumeScale) = 0;
     // The source's clip stops (its one-shots play out).
     virtual void stop(const AudioSource& source) = 0;
+    // The playing source's volume or pitch changed (setLevel). A backend
+    // that reads them every frame anyway need not listen.
+    virtual void level(const AudioSource& source) { (void)source; }
 };
 
-// Records the calls; plays nothing.
+// Records the calls; plays nothing. Level changes are recorded when the
+// pitch has moved by at least kPitchStep (as a ratio) or the volume by
+// kVolumeStep since the source's last recorded call, and the log says when
+// a source's pitch enters another quarter-octave band ("Audio: /Car pitch
+// band +0.50 octave (1.52), volume 0.80"; the band of pitch p is
+// floor(4 log2 p) / 4).
 class HeadlessAudio : public AudioBackend {
 public:
+    static constexpr float kPitchStep = 1.03f;
+    static constexpr float kVolumeStep = 0.05f;
+
     explicit HeadlessAudio(Engine& engine) : engine_(engine) {}
     void play(const AudioSource& source, const AudioClip& clip) override;
     void playOneShot(const AudioSource& source, const AudioClip& clip, float volumeScale) override;
     void stop(const AudioSource& source) override;
+    void level(const AudioSource& source) override;
 
     const std::vector<AudioCall>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
 
 private:
     void record(const AudioSource& source, const AudioClip* clip, AudioCallKind kind, float volume);
+    void noteBand(const std::string& path, float pitch, float volume);
+    struct Heard {
+        float volume = 0, pitch = 0;
+        int band = 0;
+    };
     Engine& engine_;
     std::vector<AudioCall> calls_;
+    std::map<std::string, Heard> heard_; // by object path: the last recorded level
 };
 
 void setAudioBackend(Engine& engine, std::shared_ptr<AudioBackend> backend);
@@ -108,6 +127,9 @@ public:
     void stop();
     void playOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1);
     bool isPlaying() const;
+    // Sets volume and pitch while it plays (an engine following its revs);
+    // the backend hears of it when they changed.
+    void setLevel(float newVolume, float newPitch);
 
     void OnEnable() override;
     void OnDisable() override;

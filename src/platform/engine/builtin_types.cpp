@@ -9,7 +9,7 @@
 namespace engine {
 
 void registerBuiltinTypes() {
-    registerClasses<RectTransform, Canvas, Text, Image, Button, MeshRenderer, Camera, Light, AudioSource, Animator>();
+    registerClasses<RectTransform, Canvas, Text, Image, Button, MeshRenderer, Camera, Light, Rainfall, AudioSource, Animator>();
 }
 
 } // namespace engine

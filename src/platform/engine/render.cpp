@@ -8,7 +8,9 @@ CONVOY_REFLECT(MeshRenderer) {
     r.field("shape", &MeshRenderer::shape)
         .field("color", &MeshRenderer::color)
         .field("material", &MeshRenderer::material)
-        .field("castShadows", &MeshRenderer::castShadows);
+        .field("castShadows", &MeshRenderer::castShadows)
+        .field("glow", &MeshRenderer::glow)
+        .field("glowAtNight", &MeshRenderer::glowAtNight);
 }
 
 CONVOY_REFLECT(Camera) {
@@ -31,7 +33,10 @@ CONVOY_REFLECT(Light) {
         .field("intensity", &Light::intensity)
         .field("color", &Light::color)
         .field("range", &Light::range)
-        .field("spotAngle", &Light::spotAngle);
+        .field("spotAngle", &Light::spotAngle)
+        .field("atNight", &Light::atNight);
 }
+
+CONVOY_REFLECT(Rainfall) { r.field("intensity", &Rainfall::intensity); }
 
 } // namespace engine

@@ -21,7 +21,9 @@ CONVOY_NAMED_ENUM(MeshShape, "shape", {MeshShape::Cube, "cube"}, {MeshShape::Sph
                   {MeshShape::Quad, "quad"}, {MeshShape::Cone, "cone"});
 
 // A primitive shape drawn at its object's transform, tinted by `color`
-// (multiplied with the material's "_Color" when it has one).
+// (multiplied with the material's "_Color" when it has one). `glow` is light
+// of its own, added unlit (a lamp's bulb, tail lights, lit windows); with
+// `glowAtNight` it shows only under a dark sky (fading in at dusk).
 class MeshRenderer : public Component {
     CONVOY_COMPONENT(MeshRenderer)
 public:
@@ -29,6 +31,8 @@ public:
     Color color{1, 1, 1, 1};
     std::shared_ptr<Material> material; // by resource name; may be shared with other renderers
     bool castShadows = true;
+    Color glow{0, 0, 0, 0}; // rgb added to the lit colour (the material's "_EmissionColor" adds to it)
+    bool glowAtNight = false;
 };
 
 // A perspective camera. The active camera is the enabled one on an object
@@ -59,8 +63,18 @@ public:
     Color color{1, 1, 1, 1};
     float range = 10;     // point and spot
     float spotAngle = 30; // spot, degrees
+    bool atNight = false; // a street lamp: shines only under a dark sky (fading in at dusk)
 
     bool shining() const { return isActiveAndEnabled(); }
+};
+
+// Weather over the scene while it is active and enabled: rain streaks across
+// the whole view and wet ground (darker, with a sheen of the lights), both as
+// strong as `intensity` (0..1).
+class Rainfall : public Component {
+    CONVOY_COMPONENT(Rainfall)
+public:
+    float intensity = 1;
 };
 
 } // namespace engine

@@ -21,11 +21,19 @@ constexpr float kGravity = 9.81f;
 constexpr float kReverseSwitchKmh = 2.0f; // below this, the opposite throttle drives instead of braking
 constexpr float kHoldBelowKmh = 1.5f;     // with no input, the brakes hold the vehicle below this
 constexpr float kHoldBrakeShare = 0.3f;   // of the full brake
-constexpr float kCoastDecel = 0.6f;       // m/s^2 of rolling and engine drag with no input
+constexpr float kRollingDecel = 0.35f;    // m/s^2 of rolling drag with no input
+constexpr float kEngineBrakeDecel = 0.95f; // m/s^2 more at top speed off the throttle (the engine drags)
+constexpr int kGears = 3;                  // the engine note climbs through this many gears to top speed
+constexpr float kRevsRise = 2.5f;          // per second the revs move towards what speed and throttle ask
+constexpr float kIdleVolume = 0.45f;       // share of the source's volume at idle
 constexpr float kReverseForceShare = 0.6f;
 constexpr float kHandbrakeShare = 0.5f;   // of the full brake, on each rear wheel
 
 float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// Deceleration off the throttle at a fraction x of the top speed: rolling
+// drag, and the engine dragging harder the faster it turns.
+float coastDecel(float x) { return kRollingDecel + kEngineBrakeDecel * std::clamp(0.4f + 0.6f * x, 0.0f, 1.0f); }
 
 // Share of the motor force left at a fraction x of the top speed.
 float motorCurve(float x) {
@@ -77,7 +85,8 @@ CONVOY_REFLECT(CarController) {
         .field("minEnginePitch", &CarController::minEnginePitch)
         .field("maxEnginePitch", &CarController::maxEnginePitch)
         .computed("speedKmh", [](const CarController& c) { return engine::Json(c.speedKmh()); })
-        .computed("engineSoundPitch", [](const CarController& c) { return engine::Json(c.engineSoundPitch()); });
+        .computed("engineSoundPitch", [](const CarController& c) { return engine::Json(c.engineSoundPitch()); })
+        .computed("engineSoundVolume", [](const CarController& c) { return engine::Json(c.engineSoundVolume()); });
 }
 
 CarController::CarController() = default;
@@ -154,7 +163,10 @@ void CarController::applyTuning(const VehicleTuning& t) {
     dropVehicle();
 }
 
-void CarController::OnEnable() { steer_ = 0; }
+void CarController::OnEnable() {
+    steer_ = 0;
+    revs_ = 0;
+}
 
 void CarController::Start() {
     const engine::Quat inv = transform().rotation().inverse();
@@ -240,9 +252,27 @@ float CarController::speedKmh() const {
     return engine::dot(rb->velocity(), transform().forward()) * 3.6f;
 }
 
-float CarController::engineSoundPitch() const {
+float CarController::targetRevs() const {
+    // Through the gears: each gear takes the revs from a little above idle to
+    // near the top; the throttle's load lifts them on top of that.
     const float top = std::max(maxSpeedKmh, 1.0f);
-    return minEnginePitch + (maxEnginePitch - minEnginePitch) * engine::clamp01(std::fabs(speedKmh()) / top);
+    const float x = engine::clamp01(std::fabs(speedKmh()) / top) * kGears;
+    const float gear = std::min(std::floor(x), static_cast<float>(kGears - 1));
+    const float inGear = engine::clamp01(x - gear);
+    const float fromSpeed = x <= 0.0f ? 0.0f : (gear == 0 ? 0.75f * inGear : 0.35f + 0.55f * inGear);
+    const float load = engine::clamp01(std::fabs(applied_.throttle));
+    return engine::clamp01(std::max(fromSpeed, 0.0f) + 0.4f * load);
+}
+
+float CarController::engineSoundPitch() const {
+    // Idle to full revs spans minEnginePitch to maxEnginePitch, evenly in octaves.
+    const float lo = std::max(minEnginePitch, 0.05f), hi = std::max(maxEnginePitch, lo);
+    return lo * std::pow(hi / lo, engine::clamp01(revs_));
+}
+
+float CarController::engineSoundVolume() const {
+    const float load = engine::clamp01(std::fabs(applied_.throttle));
+    return kIdleVolume + (1 - kIdleVolume) * engine::clamp01(0.55f * load + 0.45f * revs_);
 }
 
 float CarController::wheelMaxSuspensionForce() const {
@@ -313,7 +343,7 @@ void CarController::FixedUpdate() {
     float wheelBrake = brake * maxBrakeForce / kWheels * dt;
     if (force == 0 && brake == 0)
         wheelBrake = std::fabs(v) < kHoldBelowKmh ? kHoldBrakeShare * maxBrakeForce / kWheels * dt
-                                                  : kCoastDecel * mass / kWheels * dt;
+                                                  : coastDecel(std::fabs(v) / top) * mass / kWheels * dt;
     const int driven = allWheelDrive ? kWheels : 2;
     for (int w = 0; w < kWheels; ++w) {
         const bool rear = w >= 2;
@@ -331,8 +361,18 @@ void CarController::FixedUpdate() {
 
 void CarController::Update() {
     updateVisuals();
+    const double dt = engine::time().deltaTime;
+    const float want = targetRevs();
+    if (dt > 0) revs_ += (want - revs_) * static_cast<float>(1.0 - std::exp(-kRevsRise * dt));
+    revs_ = engine::clamp01(revs_);
     const float pitch = engineSoundPitch();
-    if (engine::AudioSource* a = engineSound.get()) a->pitch = pitch;
+    if (engine::AudioSource* a = engineSound.get()) {
+        if (!engineVolumeKnown_) {
+            engineBaseVolume_ = a->volume;
+            engineVolumeKnown_ = true;
+        }
+        a->setLevel(engineBaseVolume_ * engineSoundVolume(), pitch);
+    }
     if (onEnginePitch) onEnginePitch(pitch);
 }
 

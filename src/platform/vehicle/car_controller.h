@@ -36,8 +36,15 @@ namespace vehicle {
 // else the engine's driving input; none while canControl is false.
 // Throttle drives forward; negative throttle brakes while rolling forward
 // and reverses once nearly stopped (and the other way round); brake brakes;
-// handbrake locks the rear wheels. With no input the vehicle coasts, and
+// handbrake locks the rear wheels. With no input the vehicle coasts, slowed
+// by rolling drag and the engine's braking (harder the faster it goes), and
 // holds still once stopped.
+//
+// The engine note: revs climb through the gears with speed and rise with
+// the throttle's load, easing towards that over about half a second; the
+// pitch spans minEnginePitch (idle) to maxEnginePitch (full revs) evenly in
+// octaves, the loudness grows with load and revs from under half the
+// source's own volume at idle to all of it.
 //
 // A `preset` name ("bus", "boxTruck", "armoredTruck", "pickupTruck",
 // "heavyTruck", or "0".."4") gives every tuning value at Awake, except the
@@ -56,7 +63,7 @@ public:
     std::vector<engine::Vec3> wheelPositions;
     // Visual wheels that follow the simulated ones (optional).
     engine::Ref<engine::GameObject> wheelFL, wheelFR, wheelRL, wheelRR;
-    engine::Ref<engine::AudioSource> engineSound; // its pitch follows engineSoundPitch()
+    engine::Ref<engine::AudioSource> engineSound; // its pitch and volume follow the engine
     float minEnginePitch = 0.8f;
     float maxEnginePitch = 2.0f;
 
@@ -72,6 +79,9 @@ public:
     // The input used in the last physics step.
     const engine::DriveInput& appliedInput() const { return applied_; }
     float engineSoundPitch() const;
+    // 0..1: the share of the engine sound source's own volume it plays at.
+    float engineSoundVolume() const;
+    float engineRevs() const { return revs_; } // 0 idle .. 1 full
     void applyTuning(const VehicleTuning& t); // replaces every tuning value (rebuilds the vehicle)
 
     // ---- inspection -------------------------------------------------------------
@@ -107,7 +117,11 @@ private:
     engine::DriveInput bot_;
     bool botActive_ = false;
     engine::DriveInput applied_;
+    float targetRevs() const;
     float steer_ = 0; // degrees
+    float revs_ = 0;  // 0 idle .. 1 full
+    float engineBaseVolume_ = 1;
+    bool engineVolumeKnown_ = false;
     std::array<engine::Quat, kWheels> visualRest_{};
     std::array<bool, kWheels> visualKnown_{};
 };

@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/reflection.h"
+#include "platform/physics/world.h"
 #include "platform/vehicle/car_controller.h"
 
 namespace vehicle {
@@ -25,7 +26,13 @@ CONVOY_REFLECT(FollowCamera) {
         .field("distance", &FollowCamera::distance)
         .field("height", &FollowCamera::height)
         .field("lookAtHeight", &FollowCamera::lookAtHeight)
-        .field("smoothing", &FollowCamera::smoothing);
+        .field("smoothing", &FollowCamera::smoothing)
+        .field("probeRadius", &FollowCamera::probeRadius)
+        .field("margin", &FollowCamera::margin)
+        .field("minArm", &FollowCamera::minArm)
+        .field("armRelax", &FollowCamera::armRelax)
+        .computed("armLength", [](const FollowCamera& c) { return engine::Json(c.armLength()); })
+        .computed("framesInsideSolid", [](const FollowCamera& c) { return engine::Json(c.framesInsideSolid()); });
 }
 
 FollowCamera* FollowCamera::instance() {
@@ -79,10 +86,62 @@ void FollowCamera::follow(bool immediate) {
     }
     const float rad = yaw_ * engine::kDeg2Rad;
     const engine::Vec3 back{-std::sin(rad) * distance, 0, -std::cos(rad) * distance};
-    engine::Vec3 pos = carPos + back;
-    pos.y = height_;
+    const engine::Vec3 pivot = carPos + engine::Vec3{0, lookAtHeight, 0};
+    engine::Vec3 rest = carPos + back;
+    rest.y = height_;
+    const engine::Vec3 toRest = rest - pivot;
+    const float full = toRest.length();
+    engine::Vec3 pos = rest;
+    if (full > 1e-3f) {
+        const engine::Vec3 dir = toRest * (1.0f / full);
+        const float clear = clearArm(pivot, dir, full);
+        const double dt = engine::time().deltaTime;
+        if (immediate || arm_ <= 0 || clear < arm_) arm_ = clear;
+        else if (dt > 0) arm_ += (clear - arm_) * static_cast<float>(1.0 - std::exp(-std::max(armRelax, 0.0f) * dt));
+        arm_ = std::min(arm_, full);
+        pos = pivot + dir * arm_;
+        // Did it end inside something solid? A ray from the pivot enters any
+        // solid the camera stands in.
+        physics::RaycastHit hit;
+        physics::RaycastFilter filter;
+        filter.ignore = &car->gameObject();
+        if (physics::raycast(pivot, dir, arm_, &hit, filter)) {
+            ++inside_;
+            if (!warnedInside_ && hit.object)
+                engine::log().warning("FollowCamera: the camera ended inside " + hit.object->path());
+            warnedInside_ = true;
+        } else {
+            warnedInside_ = false;
+        }
+    }
     transform().setPosition(pos);
     transform().lookAt(carPos + engine::Vec3{0, lookAtHeight, 0});
+}
+
+float FollowCamera::clearArm(const engine::Vec3& pivot, const engine::Vec3& dir, float length) const {
+    CarController* car = playerCar.get();
+    physics::RaycastFilter filter;
+    filter.ignore = car ? &car->gameObject() : nullptr;
+    // Two directions across the arm for the rays round the centre one.
+    engine::Vec3 side = engine::cross(dir, engine::Vec3{0, 1, 0});
+    if (side.length() < 1e-3f) side = {1, 0, 0};
+    side = side.normalized();
+    const engine::Vec3 up = engine::cross(side, dir).normalized();
+    const float r = std::max(probeRadius, 0.0f);
+    const engine::Vec3 offsets[] = {{0, 0, 0}, side * r, side * -r, up * r, up * -r};
+    float best = length;
+    for (const engine::Vec3& o : offsets) {
+        physics::RaycastHit hit;
+        // The side rays start from the pivot too, then fan out to the
+        // camera's width, so that something beside the pivot is not hit.
+        const engine::Vec3 end = pivot + dir * length + o;
+        const engine::Vec3 ray = end - pivot;
+        const float len = ray.length();
+        if (len < 1e-4f) continue;
+        if (physics::raycast(pivot, ray * (1.0f / len), len, &hit, filter))
+            best = std::min(best, hit.distance * (length / len) - margin);
+    }
+    return std::clamp(best, std::min(minArm, length), length);
 }
 
 } // namespace vehicle

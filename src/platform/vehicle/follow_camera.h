@@ -13,6 +13,15 @@ class CarController;
 // animation have moved the car). A car that stands still leaves the camera
 // settled on it. The package keeps a single camera: instance() is the first
 // one created (or found among loaded objects).
+//
+// It hangs on a spring arm from a pivot above the car: a bundle of rays
+// (the centre and four round it, `probeRadius` out) is cast from the pivot
+// to where the camera would rest, against solid colliders only (triggers,
+// see-through markers without colliders and the car itself are passed
+// through). When one is hit the arm shortens at once to stop `margin` short
+// of it, and lengthens again over about a second once the way is clear.
+// Afterwards a ray from the pivot to the camera checks that it did not end
+// inside a solid; framesInsideSolid() counts the frames where it did.
 class FollowCamera : public engine::Component {
     CONVOY_COMPONENT(FollowCamera)
 public:
@@ -22,6 +31,10 @@ public:
     float height = 4;        // metres above the car's origin
     float lookAtHeight = 1.5f;
     float smoothing = 4;     // how fast the camera swings and rises after the car, per second
+    float probeRadius = 0.4f; // metres: how far round the arm's centre ray the others look
+    float margin = 0.35f;     // metres the camera keeps from what it hit
+    float minArm = 1.5f;      // metres: the arm never gets shorter
+    float armRelax = 1.5f;    // per second: how fast a shortened arm lengthens again
 
     static FollowCamera* instance();
 
@@ -34,9 +47,16 @@ public:
     void LateUpdate() override;
     void OnDestroy() override;
 
+    float armLength() const { return arm_; } // metres from the pivot, as placed last
+    int framesInsideSolid() const { return inside_; }
+
 private:
     void follow(bool immediate);
+    float clearArm(const engine::Vec3& pivot, const engine::Vec3& dir, float length) const;
     bool placed_ = false;
+    float arm_ = 0;   // current arm length
+    int inside_ = 0;
+    bool warnedInside_ = false;
     float yaw_ = 0;    // degrees
     float height_ = 0; // world y of the camera
 };

@@ -37,6 +37,26 @@ TEST(AdSettings, KeyValueArgumentsSetEachField) {
     EXPECT_DOUBLE_EQ(s.rewardAmount, 250);
 }
 
+TEST(AdSettings, FrequencyCapsAreSettingsOffUnlessThePublisherSetsThem) {
+    const SimulationSettings none;
+    EXPECT_DOUBLE_EQ(none.interstitialStartDelay, 0);
+    EXPECT_DOUBLE_EQ(none.interstitialInterval, 0);
+    EXPECT_TRUE(none.interstitialWhileUnfocused);
+    SimulationSettings s = ads::withPublisherCaps();
+    EXPECT_DOUBLE_EQ(s.interstitialStartDelay, 60);
+    EXPECT_DOUBLE_EQ(s.interstitialInterval, 90);
+    EXPECT_FALSE(s.interstitialWhileUnfocused);
+    EXPECT_TRUE(sameSettings(s, none)); // nothing else changes
+    for (const char* arg : {"interstitialStartDelay=0", "interstitialInterval=30", "interstitialWhileUnfocused=yes"})
+        EXPECT_TRUE(ads::applyAdSettingArgument(s, arg)) << arg;
+    EXPECT_DOUBLE_EQ(s.interstitialStartDelay, 0);
+    EXPECT_DOUBLE_EQ(s.interstitialInterval, 30);
+    EXPECT_TRUE(s.interstitialWhileUnfocused);
+    std::string error;
+    EXPECT_FALSE(ads::applyAdSettingArgument(s, "interstitialInterval=-1", &error));
+    EXPECT_NE(error.find("interstitialInterval"), std::string::npos);
+}
+
 TEST(AdSettings, BadArgumentsAreRefusedAndChangeNothing) {
     for (const char* arg : {"", "interstitial", "=fill", "Interstitial=fill", "bogus=1", "interstitial=maybe",
                             "loadLatency=-1", "loadLatency=abc", "loadLatency=nan", "loadLatency=inf",

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,92 @@ TEST_F(SimulatedAdsTest, OnlyOneFullScreenAdAtATimeAcrossNetworks) {
     sim.update(kFrame);
     EXPECT_EQ(results, std::vector<ShowResult>{ShowResult::Failed});
     EXPECT_EQ(sim.display().interstitialUnitId, "first");
+}
+
+// The publisher's caps: none in the first minute, one per 90 s, none while
+// the window is away; a capped request is a no-fill. Rewarded videos are
+// never capped.
+TEST_F(SimulatedAdsTest, PublisherCapsTurnInterstitialRequestsIntoNoFills) {
+    SimulationSettings base;
+    base.loadLatency = 0;
+    base.viewer = ViewerAction::Close;
+    use(ads::withPublisherCaps(base));
+    sim.videoNetwork().initialize("1234567");
+    sim.update(kFrame);
+
+    // What a request for each kind of full-screen ad comes to, now. The ads
+    // and their recorders live to the end: handlers stay attached.
+    std::deque<Recorder> recorders;
+    std::vector<std::shared_ptr<ads::InterstitialAd>> made;
+    auto interstitial = [&] {
+        auto ad = made.emplace_back(sim.unitNetwork().createInterstitial("unit-i"));
+        Recorder& rec = recorders.emplace_back();
+        rec.watch(*ad);
+        ad->loadAd(request());
+        sim.update(kFrame);
+        if (ad->isLoaded()) ad->show();
+        sim.update(kFrame);
+        sim.update(kFrame);
+        return rec.events.empty() ? std::string("nothing") : rec.events.front();
+    };
+    auto video = [&](std::optional<std::string> placement) {
+        std::vector<ShowResult> results;
+        sim.videoNetwork().show(placement, {[&](ShowResult r) { results.push_back(r); }});
+        sim.update(kFrame);
+        sim.update(kFrame);
+        return results.size() == 1 ? std::string(ads::toString(results[0])) : std::string("no result");
+    };
+    Recorder& videoEvents = recorders.emplace_back();
+    videoEvents.watchReward(sim.unitNetwork().rewardedVideo());
+    auto rewarded = [&] {
+        auto& ad = sim.unitNetwork().rewardedVideo();
+        const std::size_t before = videoEvents.count("opening");
+        ad.loadAd(request(), "unit-r");
+        sim.update(kFrame);
+        ad.show();
+        sim.update(kFrame);
+        sim.update(kFrame);
+        return videoEvents.count("opening") == before + 1;
+    };
+
+    // The first minute: no-fills, while rewarded videos play.
+    EXPECT_EQ(interstitial(), "failed:No fill");
+    EXPECT_TRUE(logged("interstitial request capped, no fill: none in the first 60 s"));
+    EXPECT_EQ(video(std::nullopt), "failed");
+    EXPECT_TRUE(rewarded());
+    EXPECT_EQ(video("rewardedVideo"), "skipped"); // shown, then closed by the viewer
+
+    // After it, one; the next waits 90 s from it, on either network.
+    advance(60.1 - sim.now());
+    EXPECT_EQ(interstitial(), "loaded");
+    EXPECT_EQ(sim.display().interstitialShowing, false); // shown, then closed at once
+    const double shownAt = sim.now();
+    EXPECT_EQ(interstitial(), "failed:No fill");
+    EXPECT_EQ(video(std::nullopt), "failed");
+    advance(shownAt + 89 - sim.now());
+    EXPECT_EQ(interstitial(), "failed:No fill");
+    advance(shownAt + 90.1 - sim.now());
+    EXPECT_EQ(video(std::nullopt), "skipped");
+
+    // Away from the window: none, not even one loaded before.
+    advance(100);
+    auto early = sim.unitNetwork().createInterstitial("unit-early");
+    Recorder rec;
+    rec.watch(*early);
+    early->loadAd(request());
+    sim.update(kFrame);
+    ASSERT_TRUE(early->isLoaded());
+    sim.setFocused(false);
+    EXPECT_EQ(interstitial(), "failed:No fill");
+    EXPECT_EQ(video(std::nullopt), "failed");
+    early->show();
+    sim.update(kFrame);
+    EXPECT_EQ(rec.count("opening"), 0u);
+    EXPECT_TRUE(rewarded());
+    sim.setFocused(true);
+    early->show(); // still loaded: it comes up now
+    sim.update(kFrame);
+    EXPECT_EQ(rec.count("opening"), 1u);
 }
 
 TEST_F(SimulatedAdsTest, VideoNetworkFailsWhenNotInitialisedOrNotReady) {

@@ -115,4 +115,33 @@ TEST(TextMarkup, TagsAreDroppedAndOtherTextKept) {
     for (const auto& [in, out] : cases) EXPECT_EQ(backend::visibleText(in), out) << in;
 }
 
+// A speaker's name is drawn in its colour only when the whole name is marked with one.
+TEST(TextMarkup, ColourOfAWhollyMarkedText) {
+    struct Case {
+        const char* text;
+        bool marked;
+        engine::Color color;
+    };
+    const Case cases[] = {
+        {"<color=#ff8000>Captain</color>", true, {1, 128 / 255.0f, 0, 1}},
+        {"<color=\"#00FF0080\"> <b>Dale</b> </color>", true, {0, 1, 0, 128 / 255.0f}},
+        {"<color=#102030>Reyes</color> says", false, {}},          // a part unmarked
+        {"<color=#ff0000>a</color><color=#00ff00>b</color>", false, {}}, // two colours
+        {"<color=#ff0000><color=#ff0000>a</color>a</color>", true, {1, 0, 0, 1}},
+        {"<color=red>a</color>", false, {}},                       // not a colour read here
+        {"<color=#ff00>a</color>", false, {}},
+        {"plain", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases) {
+        const auto got = backend::markupColor(c.text);
+        ASSERT_EQ(got.has_value(), c.marked) << c.text;
+        if (!got) continue;
+        EXPECT_NEAR(got->r, c.color.r, 1e-4) << c.text;
+        EXPECT_NEAR(got->g, c.color.g, 1e-4) << c.text;
+        EXPECT_NEAR(got->b, c.color.b, 1e-4) << c.text;
+        EXPECT_NEAR(got->a, c.color.a, 1e-4) << c.text;
+    }
+}
+
 } // namespace

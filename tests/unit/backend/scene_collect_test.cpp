@@ -1,5 +1,7 @@
 // What the 3D pass draws: the camera, instanced runs, culling, materials, lights and sky.
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/backend/scene_collect.h"
@@ -212,6 +214,65 @@ TEST_F(SceneFixture, VehiclesGetAShadowUnderThem) {
     EXPECT_NEAR(m[13], 0.5f + 0.04f, 1e-3f); // at the bottom of the body
     EXPECT_NEAR(m[14], 10, 1e-4f);
     EXPECT_GT(m[10], m[0]); // longer than wide, as the car
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneFixture, StreetLampsAndLitWindowsComeOnAsTheSkyDarkens) {
+    GameObject* lampObject = e.createObject("Lamp");
+    lampObject->transform().setLocalPosition({0, 5, 10});
+    auto* lamp = lampObject->addComponent<engine::Light>();
+    lamp->type = engine::LightType::Point;
+    lamp->intensity = 2;
+    lamp->range = 20;
+    lamp->atNight = true;
+    engine::MeshRenderer* window = mesh({2, 3, 12});
+    window->glow = {0.5f, 0.4f, 0.3f, 1};
+    window->glowAtNight = true;
+    engine::MeshRenderer* tail = mesh({-2, 1, 12});
+    tail->glow = {0.7f, 0, 0, 1};
+    auto glowOf = [&](float x) {
+        for (const auto& d : list.instances)
+            if (std::fabs(d.model[12] - x) < 1e-3f) return d.emission[0];
+        return -1.0f;
+    };
+    const struct {
+        float exposure;
+        bool lampOn;
+        float windowGlow; // share of its glow
+    } cases[] = {{0.45f, false, 0}, {0.2f, false, 0}, {0.1f, true, 0.64f}, {0.04f, true, 1}};
+    for (const auto& c : cases) {
+        e.resources().skybox()->setFloat("_Exposure", c.exposure);
+        collect();
+        SCOPED_TRACE(c.exposure);
+        ASSERT_EQ(list.local.size(), c.lampOn ? 1u : 0u);
+        if (c.lampOn) {
+            EXPECT_NEAR(list.local[0].color.x, 2 * c.windowGlow, 0.05f);
+        }
+        EXPECT_NEAR(glowOf(2), 0.5f * c.windowGlow, 0.03f);
+        EXPECT_NEAR(glowOf(-2), 0.7f, 1e-4f) << "a glow without glowAtNight shows by day too";
+    }
+    // A lamp far behind the camera lights nothing in view and is left out.
+    lampObject->transform().setLocalPosition({0, 5, -200});
+    collect();
+    EXPECT_TRUE(list.local.empty());
+}
+
+TEST_F(SceneFixture, ASeeThroughShapeRoundTheEyeIsLeftOutAndRainIsTaken) {
+    engine::MeshRenderer* marker = mesh({0, 2, -10}, MeshShape::Cone); // the camera stands in it
+    marker->color = {0.2f, 0.9f, 0.3f, 0.7f};
+    engine::MeshRenderer* ahead = mesh({0, 2, 10}, MeshShape::Cone);
+    ahead->color = {0.2f, 0.9f, 0.3f, 0.7f};
+    GameObject* weather = e.createObject("Rain");
+    weather->addComponent<engine::Rainfall>()->intensity = 0.8f;
+    collect();
+    EXPECT_EQ(list.instances.size(), 1u);
+    EXPECT_FLOAT_EQ(list.rain, 0.8f);
+    weather->setActive(false);
+    collect();
+    EXPECT_EQ(list.rain, 0);
 }
 
 } // namespace

@@ -193,4 +193,69 @@ TEST_F(UiFixture, ElementsAreLaidOutInDrawingOrder) {
     EXPECT_FLOAT_EQ(frame.elements[1].rect.width, 20);
 }
 
+TEST_F(UiFixture, TheInterfaceKeepsClearOfTheBannerWhileBackgroundsFillTheWindow) {
+    // A heading anchored to the top edge, a button inside a full-screen
+    // panel, and the panel's picture stretched over the whole canvas.
+    GameObject* heading = e.createObject("Heading", canvas);
+    auto* rt = heading->addComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0.5f, 1};
+    rt->anchoredPosition = {0, -45};
+    rt->sizeDelta = {600, 70};
+    heading->addComponent<engine::Text>()->text = "GARAGE";
+    GameObject* shade = e.createObject("Shade", canvas);
+    auto* st = shade->addComponent<engine::RectTransform>();
+    st->anchorMin = {0, 0};
+    st->anchorMax = {1, 1};
+    st->sizeDelta = {0, 0};
+    shade->addComponent<engine::Image>()->color = {0, 0, 0, 0.5f};
+    Button* back = button(shade, "Back", 20, 640, 160, 60); // near the top: 640..700 of 720
+
+    struct Case {
+        const char* what;
+        Vec2 window;
+        bool top, bottom;
+        backend::SafeArea cutouts;
+    };
+    const Case cases[] = {
+        {"16:9, banner at the top", {1280, 720}, true, false, {}},
+        {"4:3, banner at the top", {1024, 768}, true, false, {}},
+        {"20:9, banner at the bottom, a notch on the left", {1600, 720}, false, true, {60, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const backend::SafeArea safe = backend::safeAreaFor(c.window, c.top, c.bottom, c.cutouts);
+        const engine::Rect area = backend::safeRect(c.window, safe);
+        const engine::Rect strip = backend::bannerStrip(c.window, c.top, c.cutouts);
+        EXPECT_NEAR(strip.height, 90 * c.window.y / 720, 0.01f);
+        EXPECT_NEAR(c.top ? area.y + area.height : area.y, c.top ? strip.y : strip.y + strip.height, 0.01f);
+        const auto frame = layoutInterface(e, c.window, safe);
+        for (const auto& el : frame.elements) {
+            const engine::Rect b = backend::windowBounds(el);
+            if (el.object == shade) {
+                // The picture reaches every edge of the window.
+                EXPECT_NEAR(b.x, 0, 0.01f);
+                EXPECT_NEAR(b.y, 0, 0.01f);
+                EXPECT_NEAR(b.width, c.window.x, 0.01f);
+                EXPECT_NEAR(b.height, c.window.y, 0.01f);
+                continue;
+            }
+            SCOPED_TRACE(el.object->name());
+            EXPECT_GE(b.x, area.x - 0.01f);
+            EXPECT_GE(b.y, area.y - 0.01f);
+            EXPECT_LE(b.x + b.width, area.x + area.width + 0.01f);
+            EXPECT_LE(b.y + b.height, area.y + area.height + 0.01f);
+        }
+        // The button is pressed where it is drawn, below the banner; the
+        // shade's edge under the banner takes the press but presses nothing.
+        const auto bounds = [&](GameObject* o) {
+            for (const auto& el : frame.elements)
+                if (el.object == o) return backend::windowBounds(el);
+            return engine::Rect{};
+        };
+        const engine::Rect b = bounds(&back->gameObject());
+        EXPECT_EQ(buttonAt(frame, {b.x + b.width / 2, c.window.y - (b.y + b.height / 2)}), back);
+        EXPECT_EQ(buttonAt(frame, {1, c.top ? 1.0f : c.window.y - 1}), nullptr);
+    }
+}
+
 } // namespace

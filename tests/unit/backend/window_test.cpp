@@ -272,6 +272,84 @@ TEST_F(WindowFixture, TheAdCardTakesEveryPressAndClosesFromItsControl) {
     EXPECT_EQ(presses, 1);
 }
 
+TEST_F(WindowFixture, WithATopBannerButtonsArePressedBelowIt) {
+    // Anchored to the top edge: under the banner's strip without a safe area.
+    int presses = 0;
+    auto* b = button("Back", 0, 0, presses);
+    auto* rt = b->gameObject().getComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1};
+    rt->anchoredPosition = {0, -10};
+    rt->sizeDelta = {400, 80};
+    bool banner = false;
+    window.setAdProvider(
+        [&] {
+            backend::AdView v;
+            v.banner = v.bannerTop = v.bannerAtTop = banner;
+            return v;
+        },
+        [] {});
+    frame();
+    click({640, 670});
+    EXPECT_EQ(presses, 1);
+    banner = true;
+    frame();
+    click({640, 670}); // now the banner's
+    EXPECT_EQ(presses, 1);
+    // The canvas fills the 630 units under the banner, scaled by 630 / 720:
+    // the button's middle is now at 630 - (10 + 40) * 0.875.
+    click({640, 630 - 50 * 0.875f});
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(WindowFixture, AnOutcomeCardWaitsUntilItsPanelHasBeenSeen) {
+    int presses = 0;
+    button("Pause", 20, 20, presses); // 20..320, 20..140
+    GameObject* outcome = panel("Outcome", 300, 150, 680, 420, {0.1f, 0.3f, 0.1f, 1});
+    outcome->setActive(false);
+    window.setAdProvider(
+        [] {
+            backend::AdView v;
+            v.card = true;
+            return v;
+        },
+        [] {});
+    window.setCardHold([&] { return std::vector<const GameObject*>{outcome}; }, 1.5);
+    frame();
+    click({100, 60});
+    EXPECT_EQ(presses, 0); // no outcome on screen: the card is up at once and takes the press
+    outcome->setActive(true);
+    for (int i = 0; i < 60; ++i) frame();
+    click({100, 60});
+    EXPECT_EQ(presses, 1); // the outcome seen for a second: the card waits
+    for (int i = 0; i < 30; ++i) frame();
+    click({100, 60});
+    EXPECT_EQ(presses, 1); // 1.5 s: the card is up
+}
+
+TEST_F(WindowFixture, NoticesShowTheirTextAndShortOnesGoAfterFiveSeconds) {
+    panel("White", 0, 0, 1280, 720, {1, 1, 1, 1});
+    e.app().openUrl("https://example.org/privacy"); // no opener here
+    e.app().showNotice("save", "Progress cannot be saved", true);
+    ASSERT_EQ(e.app().notices().size(), 2u);
+    EXPECT_NE(e.app().notices()[0].text.find("https://example.org/privacy"), std::string::npos);
+    frame();
+    const auto shown = shot();
+    ASSERT_TRUE(shown);
+    // A dark panel at the foot of the screen, over the white.
+    EXPECT_LT(at(*shown, {300, 200}).r, 0.3f);
+    for (int i = 0; i < 290; ++i) frame();
+    EXPECT_EQ(e.app().notices().size(), 2u);
+    for (int i = 0; i < 15; ++i) frame();
+    ASSERT_EQ(e.app().notices().size(), 1u);
+    EXPECT_EQ(e.app().notices()[0].key, "save"); // lasting: stays until cleared
+    // Shown again, a short notice starts its five seconds over.
+    e.app().urlNotOpened("https://example.org/rate");
+    for (int i = 0; i < 200; ++i) frame();
+    e.app().urlNotOpened("https://example.org/more");
+    for (int i = 0; i < 200; ++i) frame();
+    EXPECT_EQ(e.app().notices().size(), 2u);
+}
+
 TEST_F(WindowFixture, ThePictureShowsSkyFillsAndText) {
     std::string error;
     EXPECT_FALSE(window.screenshot(dir / "early.png", error)) << "nothing drawn yet";

@@ -224,7 +224,7 @@ TEST_F(Replay, SameInputsGiveBitIdenticalRunsUnderAnyFrameTimes) {
     EXPECT_GT(std::fabs(a[a.size() - 10 + 3 + 2] - 9), 0.1f) << "the crate was pushed";
 }
 
-TEST_F(Controller, WheelVisualsFollowTheWheelsAndTheEngineSoundFollowsSpeed) {
+TEST_F(Controller, WheelVisualsFollowTheWheelsAndTheEngineSoundFollowsRevsAndLoad) {
     std::vector<GameObject*> wheels;
     for (int w = 0; w < CarController::kWheels; ++w) {
         GameObject* v = object("Wheel" + std::to_string(w), car->wheelCenter(w), &car->gameObject());
@@ -255,11 +255,17 @@ TEST_F(Controller, WheelVisualsFollowTheWheelsAndTheEngineSoundFollowsSpeed) {
     const Vec3 frontAxle = wheels[0]->transform().up();
     EXPECT_LT(std::fabs(engine::dot(frontAxle, car->transform().right())), 0.999f) << "the front wheels steer";
 
-    const float expected =
-        car->minEnginePitch + (car->maxEnginePitch - car->minEnginePitch) * speed() / car->maxSpeedKmh;
-    EXPECT_NEAR(source->pitch, expected, 0.02f);
-    EXPECT_NEAR(hooked, source->pitch, 1e-6f);
-    EXPECT_GT(source->pitch, car->minEnginePitch);
+    // Under full load at town speed the note is at least an octave above
+    // idle and louder; off the throttle it falls back and quietens.
+    hold(car, input(1), secondsToSteps(1));
+    const float loadedPitch = source->pitch, loadedVolume = source->volume;
+    EXPECT_GE(loadedPitch, 2 * car->minEnginePitch);
+    EXPECT_LE(loadedPitch, car->maxEnginePitch + 1e-4f);
+    EXPECT_NEAR(hooked, loadedPitch, 1e-6f);
+    hold(car, input(0), secondsToSteps(1));
+    EXPECT_LT(source->pitch, loadedPitch * 0.85f);
+    EXPECT_LT(source->volume, loadedVolume * 0.85f);
+    EXPECT_GT(source->pitch, car->minEnginePitch) << "still rolling: above idle";
 }
 
 class Configuration : public VehicleFixture {};

@@ -70,6 +70,15 @@ TEST_P(Handling, StopsWithinAFewMetresFromTownSpeed) {
     EXPECT_LT(engine::distance(pos(), stopped), 0.05f);
 }
 
+TEST_P(Handling, OffTheThrottleTheEngineBrakesButTheVehicleRollsOn) {
+    holdUntil(car, input(1), secondsToSteps(30), [&] { return speed() >= 50; });
+    ASSERT_GE(speed(), 50) << "never reached 50 km/h";
+    const float from = speed();
+    hold(car, input(0), secondsToSteps(5));
+    EXPECT_GE(from - speed(), 15) << "from " << from << " km/h";
+    EXPECT_GT(speed(), 20) << "coasting is not braking";
+}
+
 TEST_P(Handling, FullSteerAtTopSpeedTurnsWithoutRollingOver) {
     const float top = car->maxSpeedKmh;
     const int took = holdUntil(car, input(1), secondsToSteps(90), [&] { return speed() >= 0.95f * top; });

@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -26,6 +30,15 @@ namespace fs = std::filesystem;
 
 namespace engine {
 namespace {
+
+// In the browser the file lives in the page's memory: after each commit the
+// page copies it to its lasting storage (the page's persist hook, absent in
+// Node where the file system is the real one).
+void committed() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM(if (Module["convoyPersist"]) Module["convoyPersist"]());
+#endif
+}
 
 // Marks a file as ours in the SQLite header ("CnvY"), so another program's
 // database is never mistaken for saved progress.
@@ -799,6 +812,7 @@ bool PrefStore::commitPending(bool durable) {
     lastError_.clear();
     why_.clear();
     state_ = State::Saving;
+    committed();
     return true;
 }
 

@@ -1,0 +1,80 @@
+# The browser build (emscripten), included right after project() through
+# CMAKE_PROJECT_INCLUDE by scripts/web:
+#   convoy.html/.js/.wasm/.data  the game in a page (WebGL2, touch, sound,
+#                                saves kept in the browser's IndexedDB)
+#   convoy-headless.js           the headless runner for Node, on the real
+#                                file system (scenario scripts)
+# The libraries come from the folders in CMAKE_FIND_ROOT_PATH (scripts/web
+# builds them from Debian's source packages).
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "cmake/web/browser.cmake is for emscripten builds (scripts/web)")
+endif()
+
+set(CONVOY_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(CONVOY_WEB_FONTS_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "where DejaVuSans.ttf is, packed into the page")
+
+# Exceptions are part of the game's error handling. The coroutines come from
+# <experimental/coroutine> (see include/coroutine), which clang 14 flags.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions)
+
+# <coroutine> and floating-point from_chars for emscripten's libc++, and the
+# OpenGL core profile's declarations (the Khronos header of the host's
+# libgl-dev: types and constants only, the entry points come from WebGL2).
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/web-include/GL)
+if(EXISTS /usr/include/GL/glcorearb.h)
+  configure_file(/usr/include/GL/glcorearb.h ${CMAKE_BINARY_DIR}/web-include/GL/glcorearb.h COPYONLY)
+endif()
+include_directories(BEFORE SYSTEM ${CONVOY_WEB_DIR}/include ${CMAKE_BINARY_DIR}/web-include)
+
+# MD5 without libcrypto.
+add_library(convoy_web_md5 STATIC ${CONVOY_WEB_DIR}/md5/md5.c)
+target_include_directories(convoy_web_md5 PUBLIC ${CONVOY_WEB_DIR}/md5)
+add_library(OpenSSL::Crypto ALIAS convoy_web_md5)
+
+# Bullet's libraries are linked by name.
+foreach(prefix ${CMAKE_FIND_ROOT_PATH})
+  if(EXISTS ${prefix}/lib)
+    link_directories(${prefix}/lib)
+  endif()
+endforeach()
+
+# The window needs no OpenGL library: WebGL2 comes with the page.
+add_library(OpenGL::GL INTERFACE IMPORTED)
+set(OPENGL_FOUND TRUE)
+set(OpenGL_FOUND TRUE)
+
+function(convoy_web_targets)
+  set(common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864)
+  if(TARGET convoy)
+    target_link_libraries(convoy PRIVATE convoy_browser)
+    set_target_properties(convoy PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    target_link_options(convoy PRIVATE
+      ${common}
+      -sENVIRONMENT=web -sMINIFY_HTML=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
+      -sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString,stringToUTF8,lengthBytesUTF8] -lidbfs.js
+      --js-library ${CMAKE_SOURCE_DIR}/src/platform/browser/library.js
+      --shell-file ${CMAKE_SOURCE_DIR}/src/platform/browser/shell.html
+      --pre-js ${CMAKE_SOURCE_DIR}/src/platform/browser/page.js
+      "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+      "SHELL:--preload-file ${CONVOY_WEB_FONTS_DIR}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+      "SHELL:--preload-file ${CONVOY_WEB_FONTS_DIR}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+    set_property(TARGET convoy APPEND PROPERTY LINK_DEPENDS
+      ${CMAKE_SOURCE_DIR}/src/platform/browser/shell.html ${CMAKE_SOURCE_DIR}/src/platform/browser/page.js
+      ${CMAKE_SOURCE_DIR}/src/platform/browser/library.js)
+    # The page is rebuilt when an asset changes.
+    file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+    set_property(TARGET convoy APPEND PROPERTY LINK_DEPENDS ${assets})
+  endif()
+
+  # The headless runner for Node: the real file system (scripts, scenes and
+  # saves where the desktop game finds them), its environment, no window.
+  add_executable(convoy_headless ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/app/windowless.cpp)
+  target_link_libraries(convoy_headless PRIVATE convoy_app_support convoy_runner convoy_game convoy_warnings)
+  set_target_properties(convoy_headless PROPERTIES OUTPUT_NAME convoy-headless SUFFIX ".js")
+  target_link_options(convoy_headless PRIVATE
+    ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1
+    --pre-js ${CMAKE_SOURCE_DIR}/src/platform/browser/node.js)
+  set_property(TARGET convoy_headless APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/browser/node.js)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL convoy_web_targets)

@@ -1,0 +1,174 @@
+#include "platform/backend/overlays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/backend/ui_renderer.h"
+
+namespace backend {
+
+using engine::Color;
+using engine::Rect;
+using engine::Vec2;
+
+const OverlayStyle& overlayStyle() {
+    static const OverlayStyle style;
+    return style;
+}
+
+void drawDriveControls(UiRenderer& ui, const OnScreenControls& controls) {
+    const OverlayStyle& st = overlayStyle();
+    auto pad = [&](const OnScreenControls::Pad& p, Color tint) {
+        Color c = p.held() ? st.padHeld : st.padIdle;
+        c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a};
+        ui.roundedRect(p.rect, st.padCorner, c);
+    };
+    auto arrow = [&](const Rect& r, bool leftward) {
+        const float cx = r.x + r.width / 2, cy = r.y + r.height / 2, s = r.width * 0.25f;
+        if (leftward) ui.polygon({{cx - s, cy}, {cx + s * 0.8f, cy - s}, {cx + s * 0.8f, cy + s}}, st.mark);
+        else ui.polygon({{cx + s, cy}, {cx - s * 0.8f, cy + s}, {cx - s * 0.8f, cy - s}}, st.mark);
+    };
+    switch (controls.mode()) {
+    case ControlMode::TouchButtons:
+        pad(controls.left, {1, 1, 1, 1});
+        pad(controls.right, {1, 1, 1, 1});
+        arrow(controls.left.rect, true);
+        arrow(controls.right.rect, false);
+        break;
+    case ControlMode::SteeringWheel: {
+        const Vec2 c = controls.wheelCentre;
+        const float r = controls.wheelRadius;
+        ui.circle(c, r, st.wheelShade);
+        ui.ring(c, r, r * 0.16f, st.wheelRim);
+        ui.ring(c, r * 0.86f, 3, st.wheelInner);
+        const float a = -controls.wheelAngle * engine::kDeg2Rad; // turned right = clockwise on screen
+        for (float spoke : {0.0f, engine::kPi, engine::kPi * 1.5f}) {
+            const float s = spoke + a;
+            ui.line(c, {c.x + std::cos(s) * r * 0.86f, c.y + std::sin(s) * r * 0.86f}, r * 0.12f, st.wheelRim);
+        }
+        ui.circle(c, r * 0.22f, st.wheelHub);
+        // The mark at the top shows how far the wheel is turned.
+        const float top = engine::kPi / 2 + a;
+        ui.circle({c.x + std::cos(top) * r * 0.92f, c.y + std::sin(top) * r * 0.92f}, r * 0.07f, st.wheelMark);
+        break;
+    }
+    case ControlMode::Joystick: {
+        const Vec2 c = controls.stickCentre;
+        ui.circle(c, controls.stickRadius, st.stickBase);
+        ui.ring(c, controls.stickRadius, 4, st.stickRing);
+        ui.circle({c.x + controls.knob.x, c.y + controls.knob.y}, controls.stickRadius * 0.42f, st.stickKnob);
+        break;
+    }
+    }
+    pad(controls.gas, st.gasTint);
+    pad(controls.brake, st.brakeTint);
+    const Rect& g = controls.gas.rect;
+    const Rect& b = controls.brake.rect;
+    ui.label("GAS", {g.x + g.width / 2, g.y + g.height / 2}, 26, st.mark, TextAnchor::Center, true);
+    ui.label("BRAKE", {b.x + b.width / 2, b.y + b.height / 2}, 24, st.mark, TextAnchor::Center, true);
+}
+
+void drawRadarDisc(UiRenderer& ui, const RadarView& r, Vec2 c, float radius, GLuint mapTexture) {
+    const OverlayStyle& st = overlayStyle();
+    if (mapTexture) {
+        // The map as a disc of triangles; the interface samples rows top
+        // down, the map's texture holds them bottom up.
+        constexpr int kSegments = 48;
+        for (int k = 0; k < kSegments; ++k) {
+            const float a0 = 2 * engine::kPi * static_cast<float>(k) / kSegments;
+            const float a1 = 2 * engine::kPi * static_cast<float>(k + 1) / kSegments;
+            const Vec2 p[4] = {c, c, {c.x + std::cos(a0) * radius, c.y + std::sin(a0) * radius},
+                               {c.x + std::cos(a1) * radius, c.y + std::sin(a1) * radius}};
+            float uv[4][2];
+            for (int q = 0; q < 4; ++q) {
+                uv[q][0] = 0.5f + (p[q].x - c.x) / (2 * radius);
+                uv[q][1] = 0.5f - (p[q].y - c.y) / (2 * radius);
+            }
+            ui.quad(p, uv, st.radarMap, mapTexture);
+        }
+    }
+    ui.ring(c, radius + 3, 6, st.radarRim, 48);
+    ui.ring(c, radius * 0.5f, 1.5f, st.radarRing, 40);
+    for (const auto& b : r.blips) {
+        const float bx = std::clamp(b.mapPosition.x, -1.0f, 1.0f), by = std::clamp(b.mapPosition.y, -1.0f, 1.0f);
+        const Vec2 p{c.x + bx * (radius - 6), c.y + by * (radius - 6)};
+        ui.circle(p, b.inRange ? 7.0f : 5.0f, st.blipShadow);
+        ui.circle(p, b.inRange ? 5.5f : 3.5f, b.inRange ? b.color : Color{b.color.r, b.color.g, b.color.b, 0.6f});
+    }
+    // The player, pointing ahead.
+    ui.polygon({{c.x, c.y + 11}, {c.x - 7, c.y - 8}, {c.x, c.y - 4}, {c.x + 7, c.y - 8}}, st.radarPlayer);
+}
+
+void drawBanner(UiRenderer& ui, const AdView& ad, const Rect& b, bool top) {
+    const OverlayStyle& st = overlayStyle();
+    ui.rect(b, st.bannerFill);
+    ui.rect({b.x, top ? b.y : b.y + b.height - 3, b.width, 3}, st.bannerEdge);
+    ui.rect({b.x + 8, b.y + b.height - 26, 34, 18}, st.adBadge);
+    ui.label("Ad", {b.x + 25, b.y + b.height - 17}, 13, st.adBadgeText, TextAnchor::Center, true);
+    ui.label(ad.bannerText.empty() ? "Test banner" : ad.bannerText, {b.x + b.width / 2, b.y + b.height / 2}, 20,
+             st.bannerText, TextAnchor::Center);
+}
+
+void drawAdCard(UiRenderer& ui, const AdView& ad, Vec2 ref, const Rect& c, const Rect& x, bool closeHot) {
+    const OverlayStyle& st = overlayStyle();
+    ui.rect({0, 0, ref.x, ref.y}, st.cardShade);
+    ui.rect(c, st.cardFill);
+    ui.rect({c.x, c.y + c.height - 90, c.width, 90}, st.cardHeader);
+    ui.label(ad.cardTitle.empty() ? "Advertisement" : ad.cardTitle, {c.x + 30, c.y + c.height - 45}, 32, {1, 1, 1, 1},
+             TextAnchor::Left, true);
+    ui.label("Test ad", {c.x + c.width / 2, c.y + c.height / 2 + 40}, 44, st.cardText, TextAnchor::Center, true);
+    if (!ad.cardDetail.empty())
+        ui.label(ad.cardDetail, {c.x + c.width / 2, c.y + c.height / 2 - 20}, 18, st.cardDetail, TextAnchor::Center);
+    if (ad.viewSeconds > 0) {
+        const float f = static_cast<float>(std::clamp(ad.secondsShown / ad.viewSeconds, 0.0, 1.0));
+        ui.rect({c.x + 60, c.y + 60, c.width - 120, 14}, st.progressBack);
+        ui.rect({c.x + 60, c.y + 60, (c.width - 120) * f, 14}, st.progressFill);
+        const double left = std::max(0.0, ad.viewSeconds - ad.secondsShown);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, left > 0 ? "%.0f s" : "done", std::ceil(left));
+        ui.label(buf, {c.x + c.width / 2, c.y + 100}, 18, st.cardDetail, TextAnchor::Center);
+    }
+    ui.circle({x.x + x.width / 2, x.y + x.height / 2}, x.width / 2, closeHot ? st.closeHot : st.closeIdle);
+    const Vec2 m{x.x + x.width / 2, x.y + x.height / 2};
+    ui.line({m.x - 13, m.y - 13}, {m.x + 13, m.y + 13}, 5, {1, 1, 1, 1});
+    ui.line({m.x - 13, m.y + 13}, {m.x + 13, m.y - 13}, 5, {1, 1, 1, 1});
+}
+
+void drawNotices(UiRenderer& ui, const std::vector<engine::AppServices::Notice>& notices, const Rect& area) {
+    if (notices.empty()) return;
+    const OverlayStyle& st = overlayStyle();
+    const float width = std::min(st.noticeWidth, area.width - 40), line = st.noticeLine;
+    float y = area.y + st.noticeBottom;
+    for (auto it = notices.rbegin(); it != notices.rend(); ++it) {
+        const Rect box{area.x + (area.width - width) / 2, y, width, line};
+        ui.rect(box, st.noticeFill);
+        ui.rect({box.x, box.y, 4, box.height}, st.noticeEdge);
+        ui.label(it->text, {box.x + box.width / 2, box.y + box.height / 2}, st.noticeFont, {1, 1, 1, 1},
+                 TextAnchor::Center);
+        y += line + 8;
+        if (y + line > area.y + area.height) break;
+    }
+}
+
+void drawFrameTimes(UiRenderer& ui, const FrameTimes& times, Vec2 ref) {
+    const OverlayStyle& st = overlayStyle();
+    const Rect box{12, ref.y - 124, 420, 112};
+    ui.rect(box, st.timesFill);
+    char line[160];
+    const double fps = times.frameMs > 0 ? 1000.0 / times.frameMs : 0;
+    std::snprintf(line, sizeof line, "frame %.2f ms (%.0f fps)", times.frameMs, fps);
+    ui.label(line, {box.x + 10, box.y + box.height - 16}, 17, st.timesText, TextAnchor::Left);
+    if (times.physicsMs >= 0)
+        std::snprintf(line, sizeof line, "logic %.2f ms   physics %.2f ms", times.logicMs, times.physicsMs);
+    else
+        std::snprintf(line, sizeof line, "logic + physics %.2f ms", times.logicMs);
+    ui.label(line, {box.x + 10, box.y + box.height - 42}, 17, st.timesText, TextAnchor::Left);
+    std::snprintf(line, sizeof line, "draw %.2f ms   draw calls %d", times.drawMs, times.drawCalls);
+    ui.label(line, {box.x + 10, box.y + box.height - 68}, 17, st.timesText, TextAnchor::Left);
+    std::snprintf(line, sizeof line, "renderers %d (culled %d)   lights %d", times.renderers, times.culled,
+                  times.lights);
+    ui.label(line, {box.x + 10, box.y + box.height - 94}, 17, st.timesText, TextAnchor::Left);
+}
+
+} // namespace backend
