@@ -35,6 +35,7 @@ import math
 from dataclasses import dataclass
 
 import style
+import vehicles
 from scene import Obj, comp, rect, ui_text
 
 # ---- what a level gives its cut-scene --------------------------------------------------
@@ -204,12 +205,30 @@ def stride(swing, arm, hips_low, hips_high, lean=0):
     return a, mid, b
 
 
-def character_states():
+# What an officer does with his gun in the "idleGun" state: "aim" it at a suspect held at gunpoint
+# (both arms up), hold it "low" (pointed at the ground before him, escorting a prisoner) or keep it
+# holstered and stand at ease ("calm", talking to a colleague).
+STANCES = ("aim", "low", "calm")
+
+
+def gun_pose(stance):
+    if stance == "aim":
+        return pose(armL=(-78, 0, 22), armR=(-86, 0, -6), legL=(0, 0, -5), legR=(0, 0, 5), head=(3, 0, 0))
+    if stance == "low":
+        return pose(torso=(3, 0, 0), armL=(-30, 0, 24), armR=(-38, 0, -4), legL=(0, 0, -4), legR=(0, 0, 4),
+                    head=(4, 0, 0))
+    if stance == "calm":
+        # At ease: weight on one leg, hands by the belt, head turned a little to the one he talks to.
+        return pose(torso=(1, -4, 0), head=(-2, 8, 0), armL=(-6, 0, -9), armR=(-6, 0, 9), legL=(0, 0, -3),
+                    legR=(0, 0, 5))
+    raise ValueError("stance %r: one of %s" % (stance, ", ".join(STANCES)))
+
+
+def character_states(stance="aim"):
     walk_a, walk_mid, walk_b = stride(24, 20, HIPS_Y - 0.02, HIPS_Y + 0.02)
     run_a, run_mid, run_b = stride(46, 55, HIPS_Y - 0.06, HIPS_Y + 0.03, lean=14)
     stand = pose()
     breathe = pose(torso=(2, 0, 0), head=(-2, 4, 0), armL=(0, 0, -6), armR=(0, 0, 6))
-    aim = pose(armL=(-78, 0, 22), armR=(-86, 0, -6), legL=(0, 0, -5), legR=(0, 0, 5), head=(3, 0, 0))
     bent = pose(hips=HIPS_Y - 0.06, torso=(62, 0, 0), head=(-30, 0, 0), armL=(38, 0, 12), armR=(38, 0, -12),
                 legL=(-12, 0, -4), legR=(-12, 0, 4))
     guard = pose(hips=HIPS_Y - 0.03, torso=(6, 25, 0), armL=(-70, 0, 10), armR=(-40, 0, -20),
@@ -222,7 +241,7 @@ def character_states():
               loop=True),
         state("Running", 0.6, [(0, run_a), (0.15, run_mid), (0.3, run_b), (0.45, run_mid), (0.6, run_a)],
               loop=True),
-        state("idleGun", 0.4, [(0, stand), (0.4, aim)]),
+        state("idleGun", 0.4, [(0, stand), (0.4, gun_pose(stance))]),
         state("Bend", 0.8, [(0, stand), (0.8, bent)]),
         state("Fight", 0.7, [(0, guard), (0.2, punch), (0.45, guard), (0.7, guard)], loop=True),
     ]
@@ -231,7 +250,7 @@ def character_states():
 # ---- the cast --------------------------------------------------------------------------------
 
 def gun():
-    g = Obj("Gun", pos=(0, -0.63, 0.03))
+    g = Obj("Gun", pos=(0, -0.64, 0.03))
     g.add(part("Barrel", "cube", (0.12, 0.12, 0.13), pos=(0, -0.1, 0), scale=(0.045, 0.22, 0.06)))
     g.add(part("Grip", "cube", (0.2, 0.16, 0.1), pos=(0, 0.0, -0.06), scale=(0.04, 0.07, 0.12)))
     return g
@@ -241,9 +260,50 @@ def stick():
     return part("Stick", "cylinder", (0.45, 0.3, 0.15), pos=(0, -0.62, 0.2), rot=(70, 0, 0), scale=(0.05, 0.42, 0.05))
 
 
-def person(name, outfit, held=None):
+UNIFORMED = ("officer", "captain", "marshal", "tactical")
+BROW = (0.12, 0.08, 0.05)
+LIPS = (0.5, 0.22, 0.2)
+EYE_WHITE = (0.95, 0.95, 0.93)
+PUPIL = (0.08, 0.06, 0.05)
+GOLD = (0.95, 0.78, 0.2)
+
+
+def shade(c, f):
+    return tuple(min(1.0, v * f) for v in c)
+
+
+def head_parts(head, name, outfit, skin):
+    """A head facing +z: the face with eyes, brows, nose and mouth, ears, and the outfit's cap,
+    beanie or hair. Small parts are boxes (a handful of triangles each)."""
+    o = OUTFITS[outfit]
+    head.add(part("Face", "sphere", skin, scale=(0.24, 0.27, 0.24)))
+    head.add(part("Neck", "cube", shade(skin, 0.9), pos=(0, -0.15, -0.005), scale=(0.1, 0.08, 0.1)))
+    for side, x in (("L", -0.048), ("R", 0.048)):
+        head.add(part("Eye" + side, "cube", EYE_WHITE, pos=(x, 0.022, 0.104), scale=(0.05, 0.032, 0.02)))
+        head.add(part("Pupil" + side, "cube", PUPIL, pos=(x, 0.022, 0.113), scale=(0.024, 0.028, 0.012)))
+        head.add(part("Brow" + side, "cube", pick(HAIR, name) if o.get("hat") != "cap" else BROW,
+                      pos=(x, 0.06, 0.104), rot=(0, 0, -8 if side == "L" else 8), scale=(0.062, 0.016, 0.02)))
+        head.add(part("Ear" + side, "cube", shade(skin, 0.92), pos=(x * 2.45, 0.0, -0.005), scale=(0.03, 0.06, 0.045)))
+    head.add(part("Nose", "cube", shade(skin, 0.93), pos=(0, -0.012, 0.118), scale=(0.032, 0.05, 0.04)))
+    head.add(part("Mouth", "cube", LIPS, pos=(0, -0.066, 0.102), scale=(0.064, 0.014, 0.02)))
+    hat = o.get("hat")
+    if hat == "cap":
+        head.add(part("Cap", "cylinder", o["hat_color"], pos=(0, 0.1, -0.005), scale=(0.255, 0.035, 0.255)))
+        head.add(part("CapTop", "cylinder", o["hat_color"], pos=(0, 0.142, -0.01), scale=(0.285, 0.012, 0.285)))
+        head.add(part("Visor", "cube", (0.03, 0.03, 0.035), pos=(0, 0.075, 0.135), rot=(12, 0, 0),
+                      scale=(0.2, 0.014, 0.09)))
+        head.add(part("CapBadge", "cube", GOLD, pos=(0, 0.11, 0.128), scale=(0.035, 0.035, 0.01)))
+    elif hat == "beanie":
+        head.add(part("Beanie", "sphere", o["hat_color"], pos=(0, 0.06, -0.012), scale=(0.255, 0.2, 0.255)))
+    else:
+        head.add(part("Hair", "sphere", pick(HAIR, name), pos=(0, 0.05, -0.022), scale=(0.25, 0.2, 0.25)))
+
+
+def person(name, outfit, held=None, stance=None, animated=True):
     """A character facing +z with its feet at its origin: hips, two legs, torso, two arms and a head,
-    each a pivot the Animator turns. `held` puts "gun" or "stick" in the right hand."""
+    each a pivot the Animator turns. `held` puts "gun" or "stick" in the right hand; officers wear
+    a holster on the right hip. `stance` is what "idleGun" does (STANCES): by default "aim" with a
+    gun in the hand and "calm" without. Without `animated` it has no Animator and stands still."""
     o = OUTFITS[outfit]
     skin = pick(SKIN, name + outfit)
     root = Obj(name)
@@ -257,51 +317,31 @@ def person(name, outfit, held=None):
     torso.add(part("Chest", "cube", o["shirt"], pos=(0, 0.3, 0), scale=(0.42, 0.55, 0.24)))
     if o.get("belt"):
         torso.add(part("Belt", "cube", o["belt"], pos=(0, 0.04, 0), scale=(0.43, 0.06, 0.25)))
-    if outfit in ("officer", "captain", "marshal", "tactical"):
-        torso.add(part("Badge", "cube", (0.95, 0.8, 0.2), pos=(-0.11, 0.45, 0.125), scale=(0.06, 0.07, 0.01)))
+    if outfit in UNIFORMED:
+        torso.add(part("Badge", "cube", GOLD, pos=(-0.11, 0.45, 0.125), scale=(0.06, 0.07, 0.01)))
+        torso.add(part("Collar", "cube", shade(o["shirt"], 0.8), pos=(0, 0.565, 0.02), scale=(0.2, 0.03, 0.2)))
+        torso.add(part("Holster", "cube", (0.06, 0.05, 0.05), pos=(0.235, -0.02, 0.02), scale=(0.06, 0.16, 0.1)))
     head = torso.add(Obj("Head", pos=(0, 0.72, 0)))
-    head.add(part("Face", "sphere", skin, scale=(0.24, 0.27, 0.24)))
-    for side, x in (("L", -0.05), ("R", 0.05)):
-        head.add(part("Eye" + side, "sphere", (0.05, 0.05, 0.05), pos=(x, 0.03, 0.11), scale=(0.035, 0.035, 0.02)))
-    hat = o.get("hat")
-    if hat == "cap":
-        head.add(part("Cap", "cylinder", o["hat_color"], pos=(0, 0.12, 0), scale=(0.26, 0.04, 0.26)))
-        head.add(part("Visor", "cube", o["hat_color"], pos=(0, 0.09, 0.13), scale=(0.2, 0.02, 0.1)))
-    elif hat == "beanie":
-        head.add(part("Beanie", "sphere", o["hat_color"], pos=(0, 0.07, -0.01), scale=(0.255, 0.2, 0.255)))
-    else:
-        head.add(part("Hair", "sphere", pick(HAIR, name), pos=(0, 0.05, -0.02), scale=(0.25, 0.2, 0.25)))
+    head_parts(head, name, outfit, skin)
     for side, x in (("L", -0.27), ("R", 0.27)):
         arm = torso.add(Obj("Arm" + side, pos=(x, 0.52, 0)))
         arm.add(part("Sleeve", "capsule", o["shirt"], pos=(0, -0.3, 0), scale=(0.11, 0.3, 0.11)))
-        arm.add(part("Hand", "sphere", skin, pos=(0, -0.6, 0), scale=(0.1, 0.1, 0.1)))
+        arm.add(part("Hand", "cube", skin, pos=(0, -0.61, 0.005), scale=(0.075, 0.11, 0.06)))
         if side == "R" and held == "gun":
             arm.add(gun())
         elif side == "R" and held == "stick":
             arm.add(stick())
-    root.comps.append(comp("Animator", states=character_states()))
+    if animated:
+        root.comps.append(comp("Animator", states=character_states(stance or ("aim" if held == "gun" else "calm"))))
     return root
 
 
 # ---- vehicles ------------------------------------------------------------------------------------
 
-def wheel(name, pos, radius, spin=None):
-    """A wheel turned so its axle runs along x; a bar across its face shows it turning.
-    `spin` (degrees per second) adds a ContinuousRotation about the axle."""
-    w = Obj(name, pos=pos, rot=(0, 0, 90))
-    if spin:
-        w.comps.append(comp("ContinuousRotation", degreesPerSecond=[0, -spin, 0]))
-    w.add(part("Tyre", "cylinder", TYRE, scale=(2 * radius, 0.12, 2 * radius)))
-    w.add(part("Hub", "cube", (0.7, 0.7, 0.72), scale=(1.4 * radius, 0.26, 0.09)))
-    return w
-
-
-def flashing_lights(root, y, z, width=0.6):
-    """A red and a blue lamp on the roof that take turns to glow."""
+def flashing_lights(root):
+    """The roof beacons (LightBarRed, LightBarBlue, from vehicles.light_bar) take turns to glow."""
     red_on, red_off = [1, 0.15, 0.1, 1], [0.35, 0.05, 0.05, 1]
     blue_on, blue_off = [0.15, 0.35, 1, 1], [0.05, 0.08, 0.3, 1]
-    root.add(part("LightBarRed", "cube", red_on[:3], pos=(-width / 2 - 0.05, y, z), scale=(width, 0.14, 0.28)))
-    root.add(part("LightBarBlue", "cube", blue_off[:3], pos=(width / 2 + 0.05, y, z), scale=(width, 0.14, 0.28)))
     root.comps.append(comp("Animator", defaultState="Flash", states=[{
         "name": "Flash", "duration": 0.5, "loop": True, "tracks": [
             {"path": "LightBarRed", "property": "color",
@@ -312,36 +352,34 @@ def flashing_lights(root, y, z, width=0.6):
 
 
 def police_car(name, spin=None):
-    car = Obj(name)
-    car.add(part("Body", "cube", WHITE, pos=(0, 0.68, 0), scale=(1.9, 0.66, 4.6)))
-    car.add(part("Stripe", "cube", POLICE_BLUE, pos=(0, 0.72, 0), scale=(1.92, 0.22, 4.1)))
-    car.add(part("Hood", "cube", (0.1, 0.12, 0.2), pos=(0, 1.02, 1.55), scale=(1.8, 0.04, 1.2)))
-    car.add(part("Cabin", "cube", GLASS, pos=(0, 1.3, -0.3), scale=(1.76, 0.6, 2.4)))
-    car.add(part("Roof", "cube", WHITE, pos=(0, 1.62, -0.3), scale=(1.78, 0.06, 2.3)))
-    car.add(part("Bumper", "cube", (0.15, 0.15, 0.15), pos=(0, 0.45, 2.33), scale=(1.9, 0.22, 0.12)))
-    for side, x in (("L", -0.62), ("R", 0.62)):
-        car.add(part("Headlight" + side, "sphere", (1, 1, 0.85), pos=(x, 0.72, 2.3), scale=(0.28, 0.16, 0.06)))
-    flashing_lights(car, 1.72, -0.3)
-    wheels = []
-    for wname, x, z in (("WheelFL", -0.92, 1.45), ("WheelFR", 0.92, 1.45), ("WheelRL", -0.92, -1.45),
-                        ("WheelRR", 0.92, -1.45)):
-        car.add(wheel(wname, (x, 0.36, z), 0.36, spin))
-        wheels.append(wname)
-    return car, wheels
+    """The patrol car of the mission (vehicles.police_car), its beacons flashing; returns the car
+    and its wheels' names."""
+    car = vehicles.police_car(name, spin=spin, beacons_lit=False)
+    flashing_lights(car)
+    return car, list(vehicles.WHEEL_NAMES)
 
 
 def sports_car(name, color, wrecked=False):
+    """A low red coupe: the saloon's lamps and wheels under a flatter glass house and a spoiler;
+    wrecked, its bonnet is bent up, a wheel knocked askew and smoke rises."""
     car = Obj(name)
-    car.add(part("Body", "cube", color, pos=(0, 0.58, 0), scale=(1.9, 0.5, 4.4)))
-    car.add(part("Cabin", "cube", GLASS, pos=(0, 1.03, -0.45), scale=(1.66, 0.44, 1.9)))
-    car.add(part("Spoiler", "cube", (0.1, 0.1, 0.1), pos=(0, 1.0, -2.1), scale=(1.7, 0.06, 0.3)))
+    hw, front, rear = 0.95, 2.2, -2.2
+    car.add(part("Body", "cube", color, pos=(0, 0.62, 0), scale=(2 * hw, 0.44, front - rear)))
+    car.add(part("Cabin", "cube", GLASS, pos=(0, 1.03, -0.45), scale=(1.62, 0.38, 1.8)))
+    car.add(part("Roof", "cube", color, pos=(0, 1.24, -0.5), scale=(1.5, 0.05, 1.5)))
+    car.add(part("Spoiler", "cube", (0.1, 0.1, 0.1), pos=(0, 1.0, -2.05), scale=(1.7, 0.06, 0.3)))
+    car.add(part("Underbody", "cube", vehicles.DARK, pos=(0, 0.38, 0), scale=(1.4, 0.2, 3.8)))
+    car.add(part("BumperFront", "cube", vehicles.DARK, pos=(0, 0.45, front + 0.02), scale=(1.94, 0.2, 0.1)))
+    car.add(part("BumperRear", "cube", vehicles.DARK, pos=(0, 0.45, rear - 0.02), scale=(1.94, 0.2, 0.1)))
+    car.add(*vehicles.lamp_pair("HeadLamp", 0.64, 0.7, front, (0.36, 0.1, 0.04), vehicles.LENS,
+                                vehicles.GLASS_MAT))
+    car.add(*vehicles.lamp_pair("TailLamp", 0.66, 0.72, rear, (0.4, 0.1, 0.04), vehicles.TAIL_RED, facing=-1,
+                                glow=vehicles.TAIL_LAMP))
     hood = part("Hood", "cube", color, pos=(0, 0.86, 1.45), scale=(1.8, 0.06, 1.4), rot=(-24, 8, 0) if wrecked else None)
     car.add(hood)
-    for wname, x, z in (("WheelFL", -0.92, 1.4), ("WheelFR", 0.92, 1.4), ("WheelRL", -0.92, -1.4),
-                        ("WheelRR", 0.92, -1.4)):
-        w = wheel(wname, (x, 0.34, z), 0.34)
-        if wrecked and wname == "WheelFR":
-            w.rot = (0, 25, 70)  # knocked off straight
+    for w in vehicles.car_wheels(layout=(0.92, 1.4, 0.34, 0.26)):
+        if wrecked and w.name == "WheelFR":
+            w.rot = (0, 25, -20)  # knocked off straight
         car.add(w)
     if wrecked:
         smoke = car.add(Obj("Smoke", pos=(0, 1.0, 1.9)))
@@ -371,26 +409,16 @@ def shifted(keys, offset, period):
 
 
 def prison_bus(name, door_side=-1):
-    """A white and blue prison bus facing +z, its passenger door at the front on `door_side`
-    (-1 left, +1 right); the door's Animator slides the panel open ("DoorOpen")."""
+    """The mission's prison bus (vehicles.bus_body) facing +z, its passenger door at the front on
+    `door_side` (-1 left, +1 right); the door's Animator slides the panel open ("DoorOpen")."""
     bus = Obj(name)
-    bus.add(part("Lower", "cube", WHITE, pos=(0, 1.15, 0), scale=(2.5, 1.5, 10.5)))
-    bus.add(part("Stripe", "cube", POLICE_BLUE, pos=(0, 1.2, 0), scale=(2.52, 0.35, 10.3)))
-    bus.add(part("Windows", "cube", GLASS, pos=(0, 2.3, 0.1), scale=(2.46, 0.8, 10.0)))
-    bus.add(part("Roof", "cube", WHITE, pos=(0, 2.8, 0), scale=(2.5, 0.2, 10.5)))
-    bus.add(part("Windscreen", "cube", (0.2, 0.26, 0.32), pos=(0, 2.0, 5.24), scale=(2.3, 1.3, 0.04)))
-    for k in range(6):
-        for side in (-1, 1):
-            bus.add(part("Bars%s%d" % ("L" if side < 0 else "R", k + 1), "cube", (0.2, 0.2, 0.2),
-                         pos=(side * 1.245, 2.3, -4 + 1.5 * k), scale=(0.03, 0.8, 0.06)))
-    for wname, x, z in (("WheelFL", -1.1, 3.4), ("WheelFR", 1.1, 3.4), ("WheelRL", -1.1, -3.2),
-                        ("WheelRR", 1.1, -3.2)):
-        bus.add(wheel(wname, (x, 0.5, z), 0.5))
-    door = bus.add(Obj("Door", pos=(door_side * 1.27, 0, 3.9)))
-    door.add(part("Panel", "cube", (0.25, 0.32, 0.42), pos=(0, 1.3, 0), scale=(0.06, 2.2, 1.0)))
-    shut, out = [0, 1.3, 0], [door_side * 0.16, 1.3, 0]
+    bus.add(vehicles.bus_body(door_side=0))
+    bus.add(*vehicles.wheels("bus"))
+    door = bus.add(vehicles.bus_door(door_side))
+    shut = list(vehicles.BUS_DOOR_PANEL)
+    out = [door_side * 0.16, shut[1], 0]
     door.comps.append(comp("Animator", states=[{"name": "DoorOpen", "duration": 1.0, "tracks": [
-        {"path": "Panel", "property": "position", "keys": [[0, shut], [0.3, out], [1.0, [out[0], 1.3, -1.05]]]}]}]))
+        {"path": "Panel", "property": "position", "keys": [[0, shut], [0.3, out], [1.0, [out[0], shut[1], -1.0]]]}]}]))
     return bus
 
 
@@ -472,9 +500,12 @@ class Stage:
         return obj
 
     def actor(self, name, outfit, at, heading=0, active=True, held=None, default="Idle1", route=None,
-              seconds=None, speed=None):
-        """A character; returns its path."""
-        o = person(name, outfit, held)
+              seconds=None, speed=None, stance=None, facing=None):
+        """A character; returns its path. `facing`, a point (x, z), turns it to face that point
+        (a suspect it holds at gunpoint) instead of `heading`; `stance` is person()'s."""
+        o = person(name, outfit, held, stance)
+        if facing is not None:
+            heading = heading_between((at[0], 0, at[2]), (facing[0], 0, facing[1]))
         o.active = active
         for c in o.comps:
             if c["type"] == "Animator" and default:
@@ -601,7 +632,8 @@ def build_police_car(ctx):
     # The arrival trigger, on the cut-scene's own object: the car halts with its nose 4 m before the gate.
     s.root.comps.append(comp("BoxCollider", isTrigger=True, center=[0, 1.0, GATE_Z - 5.5], size=[6, 2, 1]))
 
-    officer = s.actor("Policeman1", "officer", (-3.0, 0, GATE_Z + 3.5), active=False, held="gun",
+    # He talks to his captain: his gun stays in its holster.
+    officer = s.actor("Policeman1", "officer", (-3.0, 0, GATE_Z + 3.5), active=False,
                       route=[(-3.0, 0, GATE_Z + 5.3)], speed=1.4)
     s.actor("Captain", "captain", (-1.6, 0, GATE_Z + 8.5), heading=204)
 
@@ -637,11 +669,12 @@ def build_cut_scene2(ctx, court=False):
     s.vehicle(bus, (4.2, 0, 20))
     door = s.path("Vehicles", "Bus", "Door")
     # The bus door is at (2.93, 25.9): the three of them walk up to it from the jail door.
+    # They escort him with their guns held low.
     p1 = s.actor("Policeman1", officer, (-1.0, 0, 10.6), held="gun", route=[(-0.3, 0, 16.0), (0.9, 0, 23.6)],
-                 seconds=5.5)
+                 seconds=5.5, stance="low")
     pr = s.actor("Prisoner", prisoner, (0.2, 0, 11.4), route=[(0.9, 0, 17.0), (1.9, 0, 24.6)], seconds=5.5)
     p2 = s.actor("Policeman2", officer, (0.9, 0, 9.6), held="gun", route=[(1.7, 0, 15.5), (2.4, 0, 22.4)],
-                 seconds=5.5)
+                 seconds=5.5, stance="low")
     cam1 = s.camera("Camera1", (-5.0, 2.0, 9.0), (1.5, 1.1, 21.0), active=True, fov=45)
     # camera2 cranes up and back over the bus once its Animator is enabled.
     a, b = s.p(-4.0, 1.7, 33.0), s.p(-8.5, 7.5, 41.0)
@@ -670,8 +703,10 @@ def build_cut_scene3(ctx):
     cam1 = s.camera("Camera1", (0, 3.4, -9.0), (0, 1.0, 6.0), fov=60, parent=police, parent_path=police_path)
     # The arrest beside the red car, where it stops.
     pr = s.actor("Prisoner", "thief", (2.6, 0, 75.6), heading=300, active=False, default="Idle1")
-    p1 = s.actor("Policeman1", "officer", (1.0, 0, 72.6), heading=30, active=False, held="gun", default="idleGun")
-    p2 = s.actor("Policeman2", "officer", (4.6, 0, 73.2), heading=330, active=False, held="gun", default="idleGun")
+    p1 = s.actor("Policeman1", "officer", (1.0, 0, 72.6), facing=(2.6, 75.6), active=False, held="gun",
+                 default="idleGun")
+    p2 = s.actor("Policeman2", "officer", (4.6, 0, 73.2), facing=(2.6, 75.6), active=False, held="gun",
+                 default="idleGun")
     cam2 = s.camera("Camera2", (-3.5, 1.9, 67.5), (2.4, 1.0, 75.0), fov=48)
     s.prop(lamp("Lamp1", (6.5, 70)))
     s.prop(part("Hydrant", "cylinder", (0.8, 0.1, 0.1), pos=(6.0, 0.35, 77), scale=(0.3, 0.35, 0.3)))
@@ -688,8 +723,10 @@ def build_cut_scene4(ctx, last=False):
     pr = s.actor("Prisoner", prisoner, (-4.0, 0, 2.0), route=[(-4.2, 0, 32.0)], seconds=9.0)
     p1 = s.actor("Policeman1", officer, (-3.3, 0, -4.0), held="gun", route=[(-3.4, 0, 29.8)], seconds=10.0)
     p2 = s.actor("Policeman2", officer, (-5.0, 0, -5.2), held="gun", route=[(-5.1, 0, 29.4)], seconds=10.0)
-    p3 = s.actor("Policeman3", officer, (-1.6, 0, 47.2), heading=300, active=False, held="gun", default="idleGun")
-    p4 = s.actor("Policeman4", officer, (-5.4, 0, 46.6), heading=60, active=False, held="gun", default="idleGun")
+    p3 = s.actor("Policeman3", officer, (-1.6, 0, 47.2), facing=(-3.5, 49.0), active=False, held="gun",
+                 default="idleGun")
+    p4 = s.actor("Policeman4", officer, (-5.4, 0, 46.6), facing=(-3.5, 49.0), active=False, held="gun",
+                 default="idleGun")
     pr2 = s.actor("Prisoner2", prisoner, (-3.5, 0, 49.0), heading=180, active=False)
     car, _ = police_car("PoliceCar")
     car_path = s.vehicle(car, (3.0, 0, 18.0), route=[(3.0, 0, 36.0), (1.2, 0, 45.5)], speed=4.2, active=False)
@@ -740,7 +777,7 @@ def build_cut_scene6(ctx):
     cop = s.actor("Policeman", "officer", (-1.0, 0, -2.0), held="gun", route=[(-1.8, 0, 31.8)], seconds=6.5)
     # The second pair waits by the kerb and walks to the bus door in the last second.
     cop2 = s.actor("Policeman2", "officer", (-3.4, 0, 52.2), active=False, held="gun",
-                   route=[(-2.1, 0, 52.6)], seconds=1.0)
+                   route=[(-2.1, 0, 52.6)], seconds=1.0, stance="low")
     thief2 = s.actor("Theif2", "thief", (-2.9, 0, 54.2), active=False, route=[(-1.6, 0, 53.8)], seconds=1.0)
     bus = prison_bus("Bus", door_side=-1)
     bus_path = s.vehicle(bus, (0.6, 0, 20.0), route=[(0.6, 0, 50.0)], seconds=6.0, active=False)
@@ -772,8 +809,10 @@ def build_cut_scene7(ctx):
                             active=False)
     pr1 = s.actor("Prisoner1", "prisoner", (1.6, 0, 63.2), heading=230, active=False)
     pr2 = s.actor("Prisoner2", "prisoner", (2.8, 0, 61.9), heading=240, active=False)
-    p1 = s.actor("Policeman1", "officer", (-1.0, 0, 60.4), heading=60, active=False, held="gun", default="idleGun")
-    p2 = s.actor("Policeman2", "officer", (-0.2, 0, 58.8), heading=50, active=False, held="gun", default="idleGun")
+    p1 = s.actor("Policeman1", "officer", (-1.0, 0, 60.4), facing=(1.6, 63.2), active=False, held="gun",
+                 default="idleGun")
+    p2 = s.actor("Policeman2", "officer", (-0.2, 0, 58.8), facing=(2.8, 61.9), active=False, held="gun",
+                 default="idleGun")
     s.prop(lamp("CrashPost", (5.6, 68.0)))
     s.prop(part("Barrier", "cube", (0.9, 0.9, 0.9), pos=(6.6, 0.45, 62), scale=(0.3, 0.9, 6)))
     cam0 = s.camera("Camera0", (5.0, 1.4, 10.0), (-2.0, 0.8, -6.0), active=True, fov=55)
@@ -798,8 +837,10 @@ def build_cut_scene8(ctx):
     f3 = s.actor("Fighter3", "fighter_white", (-1.6, 0, 41.3), heading=250, active=False)
     car, _ = police_car("PoliceCar")
     car_path = s.vehicle(car, (2.5, 0, 5.0), route=[(2.5, 0, 28.0), (1.5, 0, 34.0)], speed=5.0, active=False)
-    p1 = s.actor("Policeman1", "officer", (0.3, 0, 37.6), heading=300, active=False, held="gun", default="idleGun")
-    p2 = s.actor("Policeman2", "officer", (-0.6, 0, 36.4), heading=330, active=False, held="gun", default="idleGun")
+    p1 = s.actor("Policeman1", "officer", (0.3, 0, 37.6), facing=(-1.6, 41.3), active=False, held="gun",
+                 default="idleGun")
+    p2 = s.actor("Policeman2", "officer", (-0.6, 0, 36.4), facing=(-3.1, 40.2), active=False, held="gun",
+                 default="idleGun")
     cam1 = s.camera("Camera1", (3.0, 2.5, 30.0), (-2.4, 1.0, 40.0), active=True, fov=50)
     cam2 = s.camera("Camera2", (-5.0, 2.2, 22.0), (1.8, 0.8, 26.0), fov=56)
     cam3 = s.camera("Camera3", (-0.4, 1.6, 44.8), (-2.3, 1.0, 40.0), fov=55)

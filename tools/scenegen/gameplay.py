@@ -29,6 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cutscenes  # noqa: E402
 import extras  # noqa: E402
 import style  # noqa: E402
+import vehicles  # noqa: E402
 from scene import (Obj, SCENES, comp, compact_dumps, rect, scene_doc, ui_button, ui_image, ui_text,  # noqa: E402
                    write_text)
 
@@ -483,8 +484,58 @@ def build_buildings(rng):
                     n += 1
                     colour = rng.choice(BUILDING_COLOURS)
                     b = box_obj("Building%02d" % n, (cx, 0, cz), (bw, bh, bd), colour)
+                    # Its own random numbers, so that dressing leaves the town's layout as it was.
+                    dress_building(b, (bw, bh, bd), facing_road(cx, cz), random.Random(n))
                     group.add(b)
     return group
+
+
+ROOF = (0.3, 0.31, 0.33)
+ROOF_EDGE = (0.42, 0.42, 0.44)
+DOOR_GLASS = (0.12, 0.15, 0.2)
+CANOPY = (0.25, 0.27, 0.3)
+
+
+def facing_road(x, z):
+    """The unit direction (dx, dz) from a point to the nearest road of the town grid."""
+    gx = min(GRID, key=lambda g: abs(g - x))
+    gz = min(GRID, key=lambda g: abs(g - z))
+    if abs(gx - x) <= abs(gz - z):
+        return (1 if gx > x else -1, 0)
+    return (0, 1 if gz > z else -1)
+
+
+def dress_building(b, size, facing, rng, entrance=True, roof_unit=True):
+    """Adds a roof and an entrance to the building `b`, a cube scaled to `size` (so its children
+    are placed in fractions of it): a flat roof behind a parapet, a plant room on it, and on the
+    side `facing` (dx, dz) a glazed door under a canopy, with a step."""
+    w, h, d = size
+
+    def add(name, centre, dims, color):
+        # centre in metres from the building's base centre, dims in metres
+        b.add(Obj(name, pos=(r4(centre[0] / w), r4(centre[1] / h - 0.5), r4(centre[2] / d)),
+                  scale=(r4(dims[0] / w), r4(dims[1] / h), r4(dims[2] / d)), comps=[mesh("cube", color)]))
+
+    add("Parapet", (0, h + 0.3, 0), (w + 0.3, 0.6, d + 0.3), ROOF_EDGE)
+    add("Roof", (0, h + 0.62, 0), (w - 0.6, 0.06, d - 0.6), ROOF)
+    if roof_unit:
+        ux = rng.uniform(-0.25, 0.25) * w
+        uz = rng.uniform(-0.25, 0.25) * d
+        add("PlantRoom", (ux, h + 1.6, uz), (min(5, w * 0.3), 2.0, min(4, d * 0.3)), ROOF_EDGE)
+    if not entrance:
+        return
+    fx, fz = facing
+    half = d / 2 if fz else w / 2
+    along_x = fz != 0  # the face runs along x when it looks north or south
+
+    def on_face(out, y, width, height, depth, name, color):
+        centre = (fx * (half + out), y, fz * (half + out))
+        add(name, centre, (width, height, depth) if along_x else (depth, height, width), color)
+
+    on_face(0.05, 1.5, 2.6, 3.0, 0.12, "Door", DOOR_GLASS)
+    on_face(0.06, 3.12, 3.0, 0.24, 0.14, "DoorFrame", CANOPY)
+    on_face(0.7, 3.6, 4.2, 0.22, 1.4, "Canopy", CANOPY)
+    on_face(0.6, 0.08, 3.6, 0.16, 1.2, "Step", (0.62, 0.62, 0.6))
 
 
 def compound_rect(cp):
@@ -528,14 +579,27 @@ TREE_MATERIAL = "gamePlayTerrainTreeMat"
 
 
 def tree(name, at):
+    """A tree on the verge: a trunk and a crown in layers, a fir of three cones or a broadleaf of
+    two spheres (chosen by the tree's number, so it is the same each run). Every layer wears the
+    trees' shared material, whose foliage (green or snow) the loading screen picks for the level;
+    the first layer is the object "Crown"."""
     # The crown is solid too, so that the driving camera's arm stops short of it.
     t = Obj(name, pos=(at[0], 0, at[1]), comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3),
                                                  comp("SphereCollider", center=[0, 4.2, 0], radius=1.6)])
-    t.add(Obj("Trunk", pos=(0, 1.5, 0), scale=(0.5, 1.5, 0.5), comps=[mesh("cylinder", (0.4, 0.28, 0.16))]))
-    # The crowns wear the trees' shared material, whose foliage (green or snow)
-    # the loading screen picks for the level.
-    t.add(Obj("Crown", pos=(0, 4.2, 0), scale=(3.2, 3.2, 3.2),
-              comps=[mesh("sphere", (1, 1, 1), material=TREE_MATERIAL)]))
+    t.add(Obj("Trunk", pos=(0, 1.5, 0), scale=(0.45, 1.5, 0.45), comps=[mesh("cylinder", (0.4, 0.28, 0.16))]))
+    leaves = (1, 1, 1)
+    if int("".join(ch for ch in name if ch.isdigit()) or 0) % 3 == 0:
+        crown = t.add(Obj("Crown", pos=(0, 4.1, 0), scale=(3.4, 2.8, 3.4),
+                          comps=[mesh("sphere", leaves, material=TREE_MATERIAL)]))
+        crown.add(Obj("Top", pos=(0.12, 0.42, -0.08), scale=(0.68, 0.66, 0.68),
+                      comps=[mesh("sphere", leaves, material=TREE_MATERIAL)]))
+    else:
+        crown = t.add(Obj("Crown", pos=(0, 3.3, 0), scale=(3.8, 2.8, 3.8),
+                          comps=[mesh("cone", leaves, material=TREE_MATERIAL)]))
+        crown.add(Obj("Middle", pos=(0, 0.5, 0), scale=(0.74, 0.86, 0.74),
+                      comps=[mesh("cone", leaves, material=TREE_MATERIAL)]))
+        crown.add(Obj("Top", pos=(0, 0.92, 0), scale=(0.46, 0.7, 0.46),
+                      comps=[mesh("cone", leaves, material=TREE_MATERIAL)]))
     return t
 
 
@@ -567,8 +631,10 @@ def build_compound(name, cp):
     blocks = root.add(Obj("CellBlocks"))
     for k, lx in enumerate((-44, 44)):
         block = blocks.add(box_obj("Block%d" % (k + 1), (lx, 0, 60), (34, 11, 70), (0.8, 0.8, 0.78)))
+        dress_building(block, (34, 11, 70), (1 if lx < 0 else -1, 0), random.Random(k))
         dress_facade(block, "facadeConcreteMat")
     office = blocks.add(box_obj("Office", (0, 0, YARD_DEPTH - 14), (30, 7, 12), (0.95, 0.92, 0.9)))
+    dress_building(office, (30, 7, 12), (0, -1), random.Random(2), roof_unit=False)
     dress_facade(office, "facadeBrickMat")
     sign = root.add(Obj("Sign", pos=(HALF + 6, 0, -3)))
     sign.add(box_obj("Board", (0, 3, 0), (6, 2, 0.2), (0.15, 0.2, 0.4), collider=False))
@@ -735,16 +801,6 @@ def add_lit_windows(buildings, rng):
         dress_facade(b, rng.choice(FACADES))
 
 
-def tail_lights(v, spec):
-    """Red lamps at the back of a player vehicle, always glowing a little."""
-    sx, sy, sz = spec["size"]
-    cx, cy, cz = spec["center"]
-    back = cz - sz / 2 - 0.03
-    for name, lx in (("TailLightL", -sx / 2 + 0.3), ("TailLightR", sx / 2 - 0.3)):
-        v.add(Obj(name, pos=(lx, cy - sy / 2 + 0.7, back), scale=(0.35, 0.25, 0.06),
-                  comps=[mesh("cube", (0.6, 0.05, 0.05), glow=[0.75, 0.04, 0.02, 1], castShadows=False)]))
-
-
 def build_world(rng):
     world = Obj("World")
     ground = world.add(Obj("Ground", comps=[comp("GroundCollider", size=[1000, 1000], thickness=2)]))
@@ -760,9 +816,13 @@ def build_world(rng):
         prisons.add(build_compound(name, cp))
     court = world.add(Obj("Courthouse"))
     hall = court.add(box_obj("Hall", (-110, 0, -45), (50, 16, 36), (0.95, 0.93, 0.88)))
+    dress_building(hall, (50, 16, 36), (0, 1), random.Random(3), roof_unit=False)
     dress_facade(hall, "facadeConcreteMat")
     for k in range(6):
         court.add(box_obj("Column%d" % (k + 1), (-130 + k * 8, 0, -25.5), (1.4, 12, 1.4), (0.92, 0.9, 0.86)))
+    # The portico the columns carry, and the steps up to it.
+    court.add(box_obj("Portico", (-110, 12, -25.6), (46, 1.2, 3.4), (0.9, 0.88, 0.84), collider=False))
+    court.add(box_obj("Steps", (-110, 0, -25.0), (48, 0.3, 4.6), (0.85, 0.84, 0.8), collider=False))
     solid = Obj("SolidScenery")
     gather_solids(world, solid)
     gates = Obj("Gates")
@@ -774,26 +834,21 @@ def build_world(rng):
 # ---- police, traffic, markers --------------------------------------------------------------
 
 def police_car(name, at, heading, tag="Police"):
-    car = Obj(name, pos=(at[0], 0, at[1]), rot=(0, heading, 0), tag=tag,
-              comps=[comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.6, 4.6])])
-    car.add(Obj("Body", pos=(0, 0.65, 0), scale=(2.0, 0.9, 4.6), comps=[mesh("cube", POLICE_WHITE)]))
-    car.add(Obj("Stripe", pos=(0, 0.7, 0), scale=(2.02, 0.25, 4.0), comps=[mesh("cube", POLICE_BLUE)]))
-    car.add(Obj("Cabin", pos=(0, 1.35, -0.3), scale=(1.8, 0.6, 2.4), comps=[mesh("cube", (0.15, 0.18, 0.22))]))
-    car.add(Obj("LightBarRed", pos=(-0.35, 1.72, -0.3), scale=(0.6, 0.15, 0.3), comps=[mesh("cube", (0.9, 0.1, 0.1))]))
-    car.add(Obj("LightBarBlue", pos=(0.35, 1.72, -0.3), scale=(0.6, 0.15, 0.3),
-                comps=[mesh("cube", (0.1, 0.2, 0.95))]))
-    for k, (wx, wz) in enumerate([(-0.9, 1.4), (0.9, 1.4), (-0.9, -1.4), (0.9, -1.4)]):
-        car.add(Obj("Wheel%d" % (k + 1), pos=(wx, 0.35, wz), rot=(0, 0, 90), scale=(0.7, 0.12, 0.7),
-                    comps=[mesh("cylinder", (0.08, 0.08, 0.08))]))
+    car = vehicles.police_car(name)
+    car.pos, car.rot, car.tag = (at[0], 0, at[1]), (0, heading, 0), tag
+    car.comps.append(comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.6, 4.6]))
     return car
 
 
 def police_officer(name, at, heading):
-    o = Obj(name, pos=(at[0], 0, at[1]), rot=(0, heading, 0), tag="Police",
-            comps=[comp("CapsuleCollider", center=[0, 0.9, 0], radius=0.35, height=1.8)])
-    o.add(Obj("Body", pos=(0, 0.9, 0), scale=(0.6, 0.9, 0.6), comps=[mesh("capsule", POLICE_BLUE)]))
-    o.add(Obj("Cap", pos=(0, 1.85, 0), scale=(0.35, 0.08, 0.35), comps=[mesh("cylinder", (0.05, 0.05, 0.1))]))
-    o.add(Obj("Vest", pos=(0, 1.1, 0.05), scale=(0.62, 0.4, 0.5), comps=[mesh("cube", (0.85, 0.95, 0.1))]))
+    """An officer on duty by the road, in a high-visibility vest: the stories' character, standing
+    still (no Animator)."""
+    o = cutscenes.person(name, "officer", animated=False)
+    o.pos, o.rot, o.tag = (at[0], 0, at[1]), (0, heading, 0), "Police"
+    o.comps.append(comp("CapsuleCollider", center=[0, 0.9, 0], radius=0.35, height=1.8))
+    torso = next(c for c in o.children[0].children if c.name == "Torso")
+    torso.add(Obj("Vest", pos=(0, 0.3, 0), scale=(0.44, 0.4, 0.26), comps=[mesh("cube", (0.85, 0.95, 0.1))]))
+    torso.add(Obj("VestBand", pos=(0, 0.22, 0), scale=(0.45, 0.05, 0.27), comps=[mesh("cube", (0.85, 0.87, 0.88))]))
     return o
 
 
@@ -849,17 +904,14 @@ def build_police(index, level):
 
 
 def traffic_car(name, colour, positions, speed):
-    car = Obj(name, pos=(positions[0][0], 0, positions[0][2]), comps=[
+    car = vehicles.traffic_car(name, colour)
+    car.pos = (positions[0][0], 0, positions[0][2])
+    car.comps += [
         comp("Rigidbody", isKinematic=True, useGravity=False, mass=1200),
         comp("BoxCollider", center=[0, 0.75, 0], size=[1.9, 1.5, 4.3]),
         comp("WaypointFollower", positions=[[r4(p[0]), 0, r4(p[2])] for p in positions], speed=speed,
              loop=True, startOnAwake=True, faceDirection=True),
-    ])
-    car.add(Obj("Body", pos=(0, 0.6, 0), scale=(1.9, 0.8, 4.3), comps=[mesh("cube", colour)]))
-    car.add(Obj("Cabin", pos=(0, 1.25, -0.2), scale=(1.7, 0.6, 2.2), comps=[mesh("cube", (0.15, 0.17, 0.2))]))
-    for k, (wx, wz) in enumerate([(-0.85, 1.3), (0.85, 1.3), (-0.85, -1.3), (0.85, -1.3)]):
-        car.add(Obj("Wheel%d" % (k + 1), pos=(wx, 0.33, wz), rot=(0, 0, 90), scale=(0.66, 0.12, 0.66),
-                    comps=[mesh("cylinder", (0.08, 0.08, 0.08))]))
+    ]
     return car
 
 
@@ -1014,6 +1066,7 @@ def level_info(level):
 
 def player_vehicle(index, spec):
     path = "/Vehicles/" + spec["name"]
+    kind = spec["preset"]
     sx, sy, sz = spec["size"]
     cx, cy, cz = spec["center"]
     v = Obj(spec["name"], tag="PoliceBus", active=False, pos=(-320 - 12 * index, 0.05, -320), comps=[
@@ -1023,33 +1076,17 @@ def player_vehicle(index, spec):
         comp("AudioSource", enabled=False, clip="engine", loop=True, playOnAwake=True, volume=0.6),
         comp("GamePlay", ParkingImage="/Canvas/PlayPanel/ParkingGauge/Fill", rain=path + "/Rain",
              HeadLights=path + "/HeadLights"),
+        comp("BrakeLights", lights=path + "/Body/BrakeLights"),
     ])
-    body = v.add(Obj("Body"))
-    lower = sy * 0.55
-    body.add(Obj("Lower", pos=(cx, cy - sy / 2 + lower / 2 + 0.05, cz), scale=(sx, lower, sz),
-                 comps=[mesh("cube", spec["color"])]))
-    upper = sy - lower
-    body.add(Obj("Windows", pos=(cx, cy - sy / 2 + lower + upper / 2, cz), scale=(sx * 0.98, upper, sz * 0.96),
-                 comps=[mesh("cube", (0.16, 0.2, 0.26))]))
-    body.add(Obj("Stripe", pos=(cx, cy - sy / 2 + lower * 0.6, cz), scale=(sx + 0.02, 0.3, sz * 0.9),
-                 comps=[mesh("cube", POLICE_WHITE)]))
-    front = cz + sz / 2
-    body.add(Obj("LightBarRed", pos=(-0.4, cy + sy / 2 + 0.1, front - 1.2), scale=(0.7, 0.18, 0.35),
-                 comps=[mesh("cube", (0.9, 0.1, 0.1))]))
-    body.add(Obj("LightBarBlue", pos=(0.4, cy + sy / 2 + 0.1, front - 1.2), scale=(0.7, 0.18, 0.35),
-                 comps=[mesh("cube", (0.1, 0.2, 0.95))]))
-    half_track, half_base, r = spec["track"] / 2, spec["wheelbase"] / 2, spec["wheel"]
-    for name, wx, wz in (("WheelFL", -half_track, half_base), ("WheelFR", half_track, half_base),
-                         ("WheelRL", -half_track, -half_base), ("WheelRR", half_track, -half_base)):
-        v.add(Obj(name, pos=(wx, r, wz), rot=(0, 0, 90), scale=(2 * r, 0.16, 2 * r),
-                  comps=[mesh("cylinder", (0.07, 0.07, 0.07))]))
+    # The same body and wheels as in the garages (tools/scenegen/vehicles.py).
+    v.add(vehicles.body(kind))
+    v.add(*vehicles.wheels(kind))
     lights = v.add(Obj("HeadLights", active=False))
-    for name, lx in (("Left", -sx / 2 + 0.4), ("Right", sx / 2 - 0.4)):
-        lights.add(Obj(name, pos=(lx, 1.0, front + 0.1), rot=(8, 0, 0), comps=[
-            comp("Light", type="spot", intensity=6, range=60, spotAngle=60, color=[1, 0.96, 0.85]),
-            mesh("sphere", (1, 1, 0.85)),
-        ]))
-    tail_lights(v, spec)
+    lx, ly, lz, lens = vehicles.head_lamps(kind)
+    for name, x in (("Left", -lx), ("Right", lx)):
+        lights.add(Obj(name, pos=(x, ly, lz + 0.05), rot=(8, 0, 0), comps=[
+            comp("Light", type="spot", intensity=6, range=60, spotAngle=60, color=[1, 0.96, 0.85])]))
+    lights.add(*vehicles.head_lamp_glow(lx, ly, lz, lens))
     v.add(rain_effect())
     # Points at the gate check, then at the parking bay (the mission controller aims it).
     v.add(extras.compass_arrow(None, height=cy + sy / 2 + 1.5))

@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import extras  # noqa: E402
 import style  # noqa: E402
+import vehicles  # noqa: E402
 from scene import (CHECK, ROOT, Obj, check_result, comp, path_of, rect, ui_button, ui_image, ui_text,  # noqa: E402
                    write_scene)
 
@@ -194,112 +195,27 @@ def part(name, pos, size, color, shape="cube", rot=None):
     return Obj(name, pos=pos, rot=rot, scale=size, comps=[comp("MeshRenderer", shape=shape, color=list(color))])
 
 
-def wheel(name, x, y, z, radius, width, color=(0.08, 0.08, 0.09, 1)):
-    # A cylinder stands 2 high and 1 across; turned about z its axis runs along x.
-    return part(name, (x, y, z), (radius * 2, width / 2, radius * 2), color, shape="cylinder", rot=(0, 0, 90))
-
-
-def wheels(axles, half_track, radius, width=0.45):
-    out = []
-    for i, z in enumerate(axles):
-        out.append(wheel("WheelL%d" % (i + 1), -half_track, radius, z, radius, width))
-        out.append(wheel("WheelR%d" % (i + 1), half_track, radius, z, radius, width))
-    return out
-
-
-def light_bar(z, y, width=1.2):
-    return [part("LightRed", (-width / 4, y, z), (width / 2, 0.16, 0.3), (0.95, 0.1, 0.1, 1)),
-            part("LightBlue", (width / 4, y, z), (width / 2, 0.16, 0.3), (0.15, 0.35, 1.0, 1))]
-
-
-def bars(count, z0, z1, y, half_width, height):
-    """Window bars along both sides."""
-    out = []
-    for k in range(count):
-        z = z0 + (z1 - z0) * k / max(1, count - 1)
-        out.append(part("Bar%d" % (k + 1), (0, y, z), (half_width * 2 + 0.06, height, 0.07), (0.6, 0.62, 0.65, 1)))
-    return out
-
-
-# Sizes follow the driving presets of the mission's vehicles (same order):
-# 0 prison bus, 1 box truck, 2 armoured truck, 3 pickup with a cage, 4 heavy truck.
+# The mission's own vehicles (tools/scenegen/vehicles.py), in the catalogue order of the
+# driving presets: 0 prison bus, 1 box truck, 2 armoured truck, 3 pickup with a cage, 4 heavy truck.
 
 def prison_bus():
-    white, blue, glass = (0.92, 0.93, 0.95, 1), POLICE_BLUE, (0.12, 0.16, 0.22, 1)
-    t = Obj("PrisonBus")
-    t.add(part("Body", (0, 2.0, -0.8), (2.5, 2.4, 11.0), white))
-    t.add(part("Stripe", (0, 1.45, -0.8), (2.52, 0.35, 11.02), blue))
-    t.add(part("Windows", (0, 2.55, -1.3), (2.54, 0.75, 8.6), glass))
-    t.add(*bars(12, -5.3, 2.7, 2.55, 1.25, 0.75))
-    t.add(part("Windscreen", (0, 2.45, 4.71), (2.2, 1.1, 0.04), glass))
-    t.add(part("Bumper", (0, 0.95, 4.75), (2.5, 0.3, 0.15), (0.1, 0.1, 0.1, 1)))
-    t.add(part("HeadlightL", (-0.9, 1.25, 4.72), (0.4, 0.2, 0.05), (1, 0.95, 0.7, 1)))
-    t.add(part("HeadlightR", (0.9, 1.25, 4.72), (0.4, 0.2, 0.05), (1, 0.95, 0.7, 1)))
-    t.add(*light_bar(3.6, 3.28))
-    t.add(*wheels([2.9, -2.9], 1.05, 0.5))
-    return t
+    return vehicles.model("bus", "PrisonBus")
 
 
 def box_truck():
-    navy, white, glass = (0.08, 0.14, 0.36, 1), (0.95, 0.95, 0.96, 1), (0.12, 0.16, 0.22, 1)
-    t = Obj("BoxTruck", active=False)
-    t.add(part("Cab", (0, 1.45, 1.95), (2.2, 1.5, 1.6), navy))
-    t.add(part("Windscreen", (0, 1.75, 2.76), (1.9, 0.6, 0.04), glass))
-    t.add(part("Cargo", (0, 1.7, -1.3), (2.2, 2.0, 4.9), white))
-    t.add(part("Stripe", (0, 1.3, -1.3), (2.22, 0.3, 4.92), POLICE_BLUE))
-    t.add(part("Chassis", (0, 0.55, -0.5), (1.6, 0.3, 6.4), (0.12, 0.12, 0.12, 1)))
-    t.add(*light_bar(1.9, 2.28, width=1.0))
-    t.add(*wheels([1.8, -1.8], 0.9, 0.42, width=0.38))
-    return t
+    return vehicles.model("boxTruck", "BoxTruck", active=False)
 
 
 def armored_truck():
-    olive, dark, slit = (0.20, 0.23, 0.20, 1), (0.10, 0.11, 0.10, 1), (0.05, 0.06, 0.08, 1)
-    t = Obj("ArmoredTruck", active=False)
-    t.add(part("Hull", (0, 2.0, -0.4), (2.5, 2.3, 8.0), olive))
-    t.add(part("Nose", (0, 1.5, 3.9), (2.3, 1.3, 0.8), dark))
-    t.add(part("Ram", (0, 1.0, 4.35), (2.6, 0.5, 0.2), (0.05, 0.05, 0.05, 1)))
-    t.add(part("SlitFront", (0, 2.6, 3.61), (1.8, 0.25, 0.04), slit))
-    for k, z in enumerate((-3.0, -1.6, -0.2, 1.2)):
-        t.add(part("Slit%d" % (k + 1), (0, 2.5, z), (2.54, 0.18, 0.7), slit))
-    t.add(part("Plate", (0, 1.2, -0.4), (2.56, 0.5, 7.6), dark))
-    t.add(part("Hatch", (0, 3.22, -1.0), (1.0, 0.14, 1.0), dark))
-    t.add(*light_bar(2.8, 3.22, width=0.9))
-    t.add(*wheels([2.3, 0.0, -2.3], 1.0, 0.55, width=0.5))
-    return t
+    return vehicles.model("armoredTruck", "ArmoredTruck", active=False)
 
 
 def pickup_truck():
-    black, white = (0.07, 0.07, 0.08, 1), (0.93, 0.93, 0.95, 1)
-    glass, steel = (0.12, 0.16, 0.22, 1), (0.7, 0.72, 0.75, 1)
-    t = Obj("PickupTruck", active=False)
-    t.add(part("Hood", (0, 1.0, 1.75), (2.0, 0.7, 1.3), black))
-    t.add(part("Cab", (0, 1.45, 0.5), (2.0, 1.3, 1.3), white))
-    t.add(part("Windscreen", (0, 1.75, 1.16), (1.8, 0.55, 0.04), glass))
-    t.add(part("Bed", (0, 0.85, -1.6), (2.0, 0.45, 2.8), black))
-    t.add(part("CageTop", (0, 2.05, -1.6), (2.0, 0.08, 2.8), steel))
-    for k in range(6):
-        z = -2.95 + 2.7 * k / 5
-        t.add(part("CageL%d" % (k + 1), (-0.97, 1.6, z), (0.06, 0.9, 0.06), steel))
-        t.add(part("CageR%d" % (k + 1), (0.97, 1.6, z), (0.06, 0.9, 0.06), steel))
-    t.add(*light_bar(0.5, 2.18, width=1.0))
-    t.add(*wheels([1.6, -1.6], 0.85, 0.4, width=0.35))
-    return t
+    return vehicles.model("pickupTruck", "PickupTruck", active=False)
 
 
 def heavy_truck():
-    blue, grey, glass = (0.10, 0.22, 0.55, 1), (0.62, 0.64, 0.68, 1), (0.12, 0.16, 0.22, 1)
-    t = Obj("HeavyTruck", active=False)
-    t.add(part("Cab", (0, 2.2, 3.2), (2.55, 2.6, 1.9), blue))
-    t.add(part("Windscreen", (0, 2.8, 4.16), (2.3, 0.9, 0.04), glass))
-    t.add(part("Grille", (0, 1.6, 4.17), (1.6, 0.8, 0.04), (0.2, 0.2, 0.22, 1)))
-    t.add(part("Container", (0, 2.3, -1.6), (2.55, 2.6, 7.2), grey))
-    t.add(part("Stripe", (0, 1.4, -1.6), (2.57, 0.3, 7.22), GOLD))
-    t.add(part("Chassis", (0, 0.75, -0.6), (2.0, 0.3, 9.4), (0.1, 0.1, 0.1, 1)))
-    t.add(part("Exhaust", (1.35, 3.0, 2.3), (0.2, 0.9, 0.2), (0.55, 0.55, 0.58, 1), shape="cylinder"))
-    t.add(*light_bar(3.3, 3.58, width=1.4))
-    t.add(*wheels([2.7, -2.7, -3.9], 1.05, 0.55, width=0.5))
-    return t
+    return vehicles.model("heavyTruck", "HeavyTruck", active=False)
 
 
 # The four ratings, 0..1, from the presets' numbers: speed = top speed / 140 km/h,

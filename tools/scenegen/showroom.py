@@ -18,6 +18,7 @@ placed the same way in the same parent.
 import sys
 
 import style
+import vehicles
 from scene import CHECK, Obj, check_result, comp, path_of, rect, ui_image, ui_text, write_scene
 
 SCENE = "Showroom"
@@ -85,23 +86,9 @@ def box(name, pos, scale, color, shape="cube", rot=None):
     return Obj(name, pos=pos, rot=rot, scale=scale, comps=[comp("MeshRenderer", shape=shape, color=list(color))])
 
 
-def vehicle_model(name, body, cab, length=4.2, bus=False):
-    """A truck or bus made of primitives, about 2 m wide, its wheels on the ground."""
-    root = Obj(name)
-    if bus:
-        root.add(box("Body", [0, 1.35, 0], [2.2, 2.1, length + 2.0], body))
-        root.add(box("Windows", [0, 1.85, 0], [2.25, 0.6, length + 1.6], (0.2, 0.25, 0.3, 1)))
-        root.add(box("Bars", [0, 1.85, 0], [2.3, 0.08, length + 1.4], (0.6, 0.6, 0.6, 1)))
-    else:
-        root.add(box("Cab", [0, 1.3, length / 2 + 0.7], [2.1, 1.8, 1.6], cab))
-        root.add(box("Windscreen", [0, 1.7, length / 2 + 1.5], [1.9, 0.7, 0.05], (0.2, 0.28, 0.36, 1)))
-        root.add(box("Cargo", [0, 1.55, -0.5], [2.2, 2.3, length], body))
-    half = (length + (2.0 if bus else 1.4)) / 2 - 0.6
-    for i, z in enumerate((half, -half)):
-        for side, x in (("L", -1.05), ("R", 1.05)):
-            root.add(box("Wheel%d%s" % (i + 1, side), [x, 0.45, z], [0.9, 0.3, 0.9], (0.08, 0.08, 0.08, 1),
-                         shape="cylinder", rot=[0, 0, 90]))
-    return root
+def vehicle_model(name, kind):
+    """The mission's vehicle of that kind (tools/scenegen/vehicles.py)."""
+    return vehicles.model(kind, name)
 
 
 def live_scene():
@@ -112,22 +99,32 @@ def live_scene():
     env.add(box("Road", [0, 0.02, 0], [8, 0.02, 80], (0.22, 0.22, 0.24, 1)))
     env.add(box("Depot", [-14, 4, 10], [10, 8, 16], (0.55, 0.52, 0.48, 1)))
     env.add(box("DepotRoof", [-14, 8.2, 10], [10.6, 0.4, 16.6], (0.3, 0.3, 0.34, 1)))
+    # The depot's garage door and office door on the side facing the road.
+    env.add(box("DepotGate", [-8.97, 2.2, 6], [0.08, 4.4, 5], (0.42, 0.44, 0.48, 1)))
+    env.add(box("DepotGateFrame", [-8.95, 4.55, 6], [0.12, 0.3, 5.6], (0.22, 0.23, 0.26, 1)))
+    env.add(box("DepotDoor", [-8.97, 1.3, 13.5], [0.08, 2.6, 1.3], (0.12, 0.15, 0.2, 1)))
+    env.add(box("DepotCanopy", [-8.3, 2.85, 13.5], [1.4, 0.15, 2.2], (0.22, 0.23, 0.26, 1)))
     env.add(box("Fence", [12, 1.2, 6], [0.2, 2.4, 30], (0.5, 0.5, 0.52, 1)))
     env.add(box("Tower", [14, 6, 22], [3, 12, 3], (0.6, 0.58, 0.55, 1)))
-    env.add(box("Stand", [30, 0.15, 0], [7, 0.3, 7], (0.7, 0.7, 0.75, 1), shape="cylinder"))
+    env.add(box("Stand", [30, 0.15, 0], [13, 0.3, 13], (0.7, 0.7, 0.75, 1), shape="cylinder"))
     for i, (x, z) in enumerate(((-7, -12), (-9, 26), (7, 30), (9, -20), (-6, 34))):
         tree = env.add(Obj("Tree%d" % (i + 1), pos=[x, 0, z]))
         tree.add(box("Trunk", [0, 1, 0], [0.4, 2, 0.4], (0.4, 0.27, 0.15, 1), shape="cylinder"))
-        tree.add(box("Leaves", [0, 3.2, 0], [2.6, 3, 2.6], (0.2, 0.5, 0.22, 1), shape="cone"))
+        # A fir in three layers, like the mission's.
+        tree.add(box("Leaves", [0, 2.9, 0], [3.0, 2.6, 3.0], (0.2, 0.5, 0.22, 1), shape="cone"))
+        tree.add(box("LeavesMiddle", [0, 4.1, 0], [2.2, 2.2, 2.2], (0.22, 0.54, 0.24, 1), shape="cone"))
+        tree.add(box("LeavesTop", [0, 5.2, 0], [1.4, 1.8, 1.4], (0.24, 0.58, 0.26, 1), shape="cone"))
 
-    live.add(Obj("MainViewCamera", active=False, pos=[7.5, 3.2, -9], rot=[10, -38, 0],
+    # Both views frame the mission's full-size vehicles (the bus is 11 m long): the main view from
+    # ahead and to the right, the garage's from farther back.
+    live.add(Obj("MainViewCamera", active=False, pos=[6.0, 2.6, 9.5], rot=[7, 210, 0],
                  comps=[comp("Camera", fieldOfView=55, far=400, clearColor=[0.45, 0.62, 0.82, 1], depth=1)]))
-    live.add(Obj("SelectionViewCamera", active=False, pos=[30, 3.4, -11], rot=[10, 0, 0],
+    live.add(Obj("SelectionViewCamera", active=False, pos=[30, 4.4, -16.5], rot=[10, 0, 0],
                  comps=[comp("Camera", fieldOfView=50, far=400, clearColor=[0.2, 0.24, 0.32, 1], depth=1)]))
 
     # The main screen's truck: its engine sounds play on its own source, and
     # its animation (a roll forward and a settle) runs once per run.
-    truck = vehicle_model("MainViewTruck", (0.15, 0.25, 0.6, 1), (0.9, 0.9, 0.92, 1), bus=True)
+    truck = vehicle_model("MainViewTruck", "bus")
     truck.active = False
     truck.pos = [0, 0, 0]
     truck.comps += [
@@ -143,18 +140,11 @@ def live_scene():
     live.add(truck)
 
     # The garage's stand: one model shown at a time, in catalog order.
-    stand = live.add(Obj("SelectionViewTrucks", pos=[30, 0.3, 0], rot=[0, 35, 0]))
-    looks = [
-        ("Truck1", (0.15, 0.25, 0.6, 1), (0.9, 0.9, 0.92, 1), 4.0, True),
-        ("Truck2", (0.85, 0.85, 0.88, 1), (0.1, 0.2, 0.55, 1), 4.0, False),
-        ("Truck3", (0.2, 0.2, 0.22, 1), (0.75, 0.15, 0.15, 1), 4.6, False),
-        ("Truck4", (0.9, 0.75, 0.2, 1), (0.15, 0.15, 0.18, 1), 5.0, False),
-        ("Truck5", (0.1, 0.35, 0.2, 1), (0.9, 0.9, 0.9, 1), 5.6, False),
-    ]
-    for name, body, cab, length, bus in looks:
-        model = vehicle_model(name, body, cab, length=length, bus=bus)
+    stand = live.add(Obj("SelectionViewTrucks", pos=[30, 0.3, 0], rot=[0, 215, 0]))
+    for k, kind in enumerate(vehicles.KINDS):
+        model = vehicle_model("Truck%d" % (k + 1), kind)
         model.active = False
-        model.pos = [0, 0.6, 0]
+        model.pos = [0, 0.3, 0]
         stand.add(model)
     return live
 

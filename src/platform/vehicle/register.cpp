@@ -1,10 +1,11 @@
 #include "platform/engine/reflection.h"
+#include "platform/vehicle/brake_lights.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/follow_camera.h"
 #include "platform/vehicle/vehicle.h"
 
 namespace vehicle {
 
-void registerTypes() { engine::registerClasses<CarController, FollowCamera>(); }
+void registerTypes() { engine::registerClasses<CarController, FollowCamera, BrakeLights>(); }
 
 } // namespace vehicle
