@@ -15,7 +15,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "window"))
 from png_check import read_png  # noqa: E402
 
-SHOWN = ["title", "garage", "day", "keypad", "rain", "night"]
+SHOWN = ["title", "garage", "day", "keypad", "rain", "night", "cutscene"]
 
 
 def halve(width, height, bpp, rows):
