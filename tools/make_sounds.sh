@@ -24,6 +24,8 @@ sox /tmp/convoy_f1.wav /tmp/convoy_f2.wav "$out/failure.wav"
 sox -n "${fmt[@]}" /tmp/convoy_g1.wav synth 1.2 sawtooth 70-110 lowpass 600 fade q 0.05 1.2 0.2 gain -10
 sox -n "${fmt[@]}" /tmp/convoy_g2.wav synth 0.12 brownnoise lowpass 300 fade q 0.002 0.12 0.08 gain -4
 sox /tmp/convoy_g1.wav /tmp/convoy_g2.wav "$out/gate.wav"
+# Tyres under hard braking: a band of noise high up, looped while the wheels squeal.
+sox -n "${fmt[@]}" "$out/tyres.wav" synth 1.0 pinknoise band 2600 500 tremolo 11 30 fade q 0.02 1.0 0.02 gain -4
 # Engine loop: a steady diesel rumble (pitch follows speed in the game).
 sox -n "${fmt[@]}" "$out/engine.wav" synth 1.0 sawtooth 55 synth 1.0 sine amod 18 lowpass 400 gain -8
 # Engine start: cranking then catching.

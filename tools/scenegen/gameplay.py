@@ -1077,7 +1077,9 @@ def player_vehicle(index, spec):
         comp("GamePlay", ParkingImage="/Canvas/PlayPanel/ParkingGauge/Fill", rain=path + "/Rain",
              HeadLights=path + "/HeadLights"),
         comp("BrakeLights", lights=path + "/Body/BrakeLights"),
+        comp("TyreSound", source=path + "/TyreSound"),
     ])
+    v.add(Obj("TyreSound", comps=[comp("AudioSource", clip="tyres", loop=True, playOnAwake=False, volume=0.5)]))
     # The same body and wheels as in the garages (tools/scenegen/vehicles.py).
     v.add(vehicles.body(kind))
     v.add(*vehicles.wheels(kind))

@@ -2,10 +2,11 @@
 #include "platform/vehicle/brake_lights.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/follow_camera.h"
+#include "platform/vehicle/tyre_sound.h"
 #include "platform/vehicle/vehicle.h"
 
 namespace vehicle {
 
-void registerTypes() { engine::registerClasses<CarController, FollowCamera, BrakeLights>(); }
+void registerTypes() { engine::registerClasses<CarController, FollowCamera, BrakeLights, TyreSound>(); }
 
 } // namespace vehicle
