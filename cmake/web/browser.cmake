@@ -70,7 +70,7 @@ function(convoy_web_targets)
   # The headless runner for Node: the real file system (scripts, scenes and
   # saves where the desktop game finds them), its environment, no window.
   add_executable(convoy_headless ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/app/windowless.cpp)
-  target_link_libraries(convoy_headless PRIVATE convoy_runner convoy_game convoy_warnings)
+  target_link_libraries(convoy_headless PRIVATE convoy_app_support convoy_runner convoy_game convoy_warnings)
   set_target_properties(convoy_headless PROPERTIES OUTPUT_NAME convoy-headless SUFFIX ".js")
   target_link_options(convoy_headless PRIVATE
     ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1

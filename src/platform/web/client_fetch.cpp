@@ -121,6 +121,7 @@ struct Client::Job {
     DoneCallback onDone;
     std::string requested;
     bool image = false;
+    ImageBounds bounds;
     long status = 0;
     std::string error;
     std::string body;
@@ -185,17 +186,18 @@ std::shared_ptr<Download> Client::getText(const std::string& url, DoneCallback o
     return start(url, false, std::move(onDone));
 }
 
-std::shared_ptr<Download> Client::getImage(const std::string& url, DoneCallback onDone) {
-    return start(url, true, std::move(onDone));
+std::shared_ptr<Download> Client::getImage(const std::string& url, DoneCallback onDone, ImageBounds bounds) {
+    return start(url, true, std::move(onDone), bounds);
 }
 
-std::shared_ptr<Download> Client::start(const std::string& url, bool image, DoneCallback onDone) {
+std::shared_ptr<Download> Client::start(const std::string& url, bool image, DoneCallback onDone, ImageBounds bounds) {
     std::shared_ptr<Download> download(new Download(url, image));
     auto job = std::make_unique<Job>();
     job->download = download;
     job->onDone = std::move(onDone);
     job->requested = url;
     job->image = image;
+    job->bounds = bounds;
     ++impl_->pending;
     if (!isWebAddress(url)) {
         // A refused address is still reported through pump(), like any result.
@@ -220,7 +222,7 @@ std::shared_ptr<Download> Client::start(const std::string& url, bool image, Done
         } else if (done->error.empty() && done->image) {
             std::string why;
             done->texture =
-                decodeImage(reinterpret_cast<const std::uint8_t*>(done->body.data()), done->body.size(), &why);
+                decodeImage(reinterpret_cast<const std::uint8_t*>(done->body.data()), done->body.size(), &why, done->bounds);
             if (done->texture) done->texture->name = done->requested;
             else done->error = why;
         }
