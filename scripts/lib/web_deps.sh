@@ -311,10 +311,13 @@ web_build_game() {
     say "building the browser game in $build"
     ninja -C "$build" -j "$WEB_JOBS" convoy convoy_headless </dev/null || die "building the browser game failed"
     # The Node runner takes the desktop game's command line.
-    cat >"$build/convoy-headless" <<'WRAP'
+    # It plays from the build tree: the source tree's assets unless told otherwise.
+    cat >"$build/convoy-headless" <<WRAP
 #!/bin/sh
 # The headless runner built for Node: convoy-headless --headless --script FILE ...
-exec node --stack-size=4000 "$(dirname "$0")/convoy-headless.js" "$@"
+: "\${CONVOY_ASSETS:=$CONVOY_ROOT/assets}"
+export CONVOY_ASSETS
+exec node --stack-size=4000 "\$(dirname "\$0")/convoy-headless.js" "\$@"
 WRAP
     chmod +x "$build/convoy-headless"
 }
