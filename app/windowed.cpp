@@ -341,13 +341,13 @@ public:
         }
         e.addPhaseHook(engine::FramePhase::Input, [this] {
             if (physics_) physics_->seconds = 0;
-        });
-        e.addPhaseHook(engine::FramePhase::Present, [this, &e] { record(e); });
+        }, "frame times reset");
+        e.addPhaseHook(engine::FramePhase::Present, [this, &e] { record(e); }, "frame times");
         if (scripted_)
             e.addPhaseHook(engine::FramePhase::EndOfFrame, [this] {
                 // A script drives the frames: the window's events are read after each.
                 if (!window_.pumpEvents()) throw std::runtime_error("the window was closed");
-            });
+            }, "scripted window events");
         e.setService(std::move(link));
     }
 

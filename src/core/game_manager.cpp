@@ -82,10 +82,11 @@ void GameManager::setApplicationIsQuitting(bool quitting) { quittingFlag() = qui
 
 void GameManager::setLevelMapRequest(std::function<void()> request) { levelMapRequest() = std::move(request); }
 
+GameManager* GameManager::instance(engine::Engine& e) { return Single::instance(e); }
 GameManager* GameManager::instance() { return Single::instance(); }
 
 void GameManager::LogDebug(const std::string& message) const {
-    if (ShowDebugLogs) engine::log().info("GameManager >> " + message);
+    if (ShowDebugLogs) engine().log().info("GameManager >> " + message);
 }
 
 // ---- lifecycle ------------------------------------------------------------------
@@ -124,7 +125,7 @@ void GameManager::OnDisable() {
     if (const auto& request = levelMapRequest()) {
         request();
     } else {
-        engine::log().warning("GameManager: no navigation is installed; the level map is not shown");
+        engine().log().warning("GameManager: no navigation is installed; the level map is not shown");
     }
 }
 
@@ -154,7 +155,7 @@ void GameManager::SetSavedStates() {
 
     // The vehicle after the last one bought is offered next.
     const int upgrades = prefs::getInt(GameUtils::TAG_UPGRADE_COUNT, 0);
-    engine::log().info(std::to_string(upgrades));
+    engine().log().info(std::to_string(upgrades));
     for (int i = 1; i <= upgrades; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (at >= carsDataList.size()) break;

@@ -41,7 +41,8 @@ public:
 
     // The current game state; adopts the first GameManager among the loaded
     // objects when none is current. Null when no loaded scene holds one.
-    static GameManager* instance();
+    static GameManager* instance(engine::Engine& engine);
+    static GameManager* instance(); // the current engine's (code with no object)
 
     // Fresh catalogs from DataProvider, without saved progress (the selected
     // vehicle and level, which pointed into the old lists, become none).
@@ -71,6 +72,6 @@ namespace game_state {
 // The current game state for a caller that cannot work without it: null,
 // with a warning naming `caller`, when no loaded scene holds one.
 GameManager* require(const std::string& caller);
-// GameManager::instance()->LogDebug(message), skipped (with a warning) when there is none.
+// GameManager::instance(engine())->LogDebug(message), skipped (with a warning) when there is none.
 void logDebug(const std::string& message);
 } // namespace game_state

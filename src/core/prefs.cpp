@@ -44,7 +44,7 @@ void watchSaving(engine::Engine& e) {
             e.app().showNotice(kSavingNotice, now, true);
         }
         *shown = std::move(now);
-    });
+    }, "saving notice");
 }
 
 } // namespace prefs

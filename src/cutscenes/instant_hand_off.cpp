@@ -5,4 +5,4 @@
 
 CONVOY_REFLECT(InstantHandOff) {}
 
-void InstantHandOff::Start() { cutscene::handOff(); }
+void InstantHandOff::Start() { cutscene::handOff(engine()); }

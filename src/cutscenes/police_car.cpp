@@ -46,7 +46,7 @@ void PoliceCar::Start() {
     anim.reset();
     if (engine::GameObject* d = door.get()) anim = engine::Ref<engine::Animator>(d->getComponent<engine::Animator>());
     if (engine::Animator* a = anim.get()) a->setEnabled(false);
-    else engine::log().warning("PoliceCar: door has no Animator; the gate will not move");
+    else engine().log().warning("PoliceCar: door has no Animator; the gate will not move");
     invoke("skipButtonActive", cutscene::kSkipButtonDelay);
     carStartMovement();
 }
@@ -114,8 +114,8 @@ void PoliceCar::startConversation() {
         talk->DealingStartEvent();
     } else {
         // Without the conversation nothing would ever hand over.
-        engine::log().warning("PoliceCar: camera3 has no StartSceneCamController; handing over at once");
-        cutscene::handOff();
+        engine().log().warning("PoliceCar: camera3 has no StartSceneCamController; handing over at once");
+        cutscene::handOff(engine());
     }
 }
 

@@ -14,9 +14,9 @@ void showBlackScreen(engine::Component& owner, engine::Image* img, engine::Routi
     black_screen::show(owner, img, std::move(fade));
 }
 
-void handOff() {
-    if (PlayUI* ui = PlayUI::instance()) ui->SceneStarted();
-    else engine::log().warning("Cut-scene ended without a mission controller to hand over to");
+void handOff(engine::Engine& engine) {
+    if (PlayUI* ui = PlayUI::instance(engine)) ui->SceneStarted();
+    else engine.log().warning("Cut-scene ended without a mission controller to hand over to");
 }
 
 } // namespace cutscene

@@ -20,7 +20,7 @@ engine::Routine fadeOut(engine::Ref<engine::Image> img, float step, double wait,
 void showBlackScreen(engine::Component& owner, engine::Image* img, engine::Routine fade);
 
 // Hands the screen back to the mission controller (PlayUI.instance.SceneStarted()).
-void handOff();
+void handOff(engine::Engine& engine);
 
 // Delay before the skip button shows, from the cut-scene's first frame.
 inline constexpr double kSkipButtonDelay = 3.0;

@@ -49,5 +49,5 @@ engine::Routine StartSceneCamController::StartConversation() {
 void StartSceneCamController::FinishConversation() {
     if (engine::GameObject* p = DialoguePanel.get()) p->setActive(false);
     goNext = true;
-    cutscene::handOff();
+    cutscene::handOff(engine());
 }

@@ -13,8 +13,8 @@ namespace {
 
 void missing(const engine::Component& script, const char* field, const char* what) {
     const std::string where = script.hasObject() ? script.gameObject().path() : std::string("?");
-    engine::log().warning(script.className() + " on " + where + ": " + field + " " + what +
-                          "; the step goes on without it");
+    script.engine().log().warning(script.className() + " on " + where + ": " + field + " " + what +
+                                  "; the step goes on without it");
 }
 
 engine::GameObject* object(const engine::Component& script, Cast who) {
@@ -66,8 +66,8 @@ bool showBlack(engine::Component& script, const engine::Ref<engine::Image>& imag
 }
 
 void skip(engine::Component& script) {
-    handOff();
-    if (script.hasObject()) engine::destroy(&script.gameObject());
+    handOff(script.engine());
+    if (script.hasObject()) script.engine().destroy(&script.gameObject());
 }
 
 } // namespace cutscene

@@ -58,7 +58,7 @@ void Story::runStep(std::string_view step) {
         }
         case Act::Next: invoke(row.arg, row.seconds); break;
         case Act::Run: runStep(row.arg); break;
-        case Act::HandOff: handOff(); break;
+        case Act::HandOff: handOff(engine()); break;
         }
     }
 }

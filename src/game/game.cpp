@@ -9,6 +9,7 @@
 #include "gameplay/register.h"
 #include "game/demo/demo.h"
 #include "platform/ads/ads_runtime.h"
+#include "platform/engine/animation.h"
 #include "platform/engine/builtin_types.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/resources.h"
@@ -50,10 +51,21 @@ struct Systems {
 };
 } // namespace
 
+// The per-run systems, each a service of `e`. Hooks of one frame phase run in
+// the order they are added, so the order below is the order within each
+// phase (pinned by the frame-systems test):
+//   Input       ad networks, downloads  (a window's input and frame-time reset follow, added when it joins)
+//   Tweens      tweens
+//   Animation   animation
+//   Present     (a window's drawing and audio, then its frame times)
+//   EndOfFrame  saving notice           (a scripted window's events follow)
+// Physics is not a hook: the engine steps it in its fixed ticks, after the
+// components' FixedUpdate. The autopilot maker has no hook: the runner calls it.
 std::shared_ptr<void> installSystems(engine::Engine& e) {
     auto systems = std::make_shared<Systems>();
-    gameplay::installAutopilot();
+    gameplay::installAutopilot(e);
     systems->parts.push_back(tween::install(e));
+    engine::installAnimationSystem(e);
     systems->parts.push_back(physics::install(e));
     systems->parts.push_back(ads::install(e));
     systems->parts.push_back(web::install(e));

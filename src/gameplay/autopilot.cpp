@@ -358,7 +358,7 @@ MissionBot::Status MissionBot::step(engine::Engine& e, std::string& message) {
     now_ = e.time().time;
     ++frames_;
     if (phase_ == Phase::Done) return Status::Finished;
-    PlayUI* ui = PlayUI::instance();
+    PlayUI* ui = PlayUI::instance(e);
     if (!ui) {
         if (e.time().realTime > kNoControllerSeconds)
             return fail(e, message, "no mission controller started in scene " + e.sceneName());
@@ -619,8 +619,8 @@ std::unique_ptr<runner::Autopilot> makeMissionAutopilot(engine::Engine& e, std::
     return makeMissionAutopilot(e, whyNot, DrivingStyle{});
 }
 
-void installAutopilot() {
-    runner::setAutopilot([](engine::Engine& e, std::string& whyNot) { return makeMissionAutopilot(e, whyNot); });
+void installAutopilot(engine::Engine& engine) {
+    runner::setAutopilot(engine, [](engine::Engine& e, std::string& whyNot) { return makeMissionAutopilot(e, whyNot); });
 }
 
 } // namespace gameplay

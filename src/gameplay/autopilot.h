@@ -95,7 +95,7 @@ std::unique_ptr<runner::Autopilot> makeMissionAutopilot(engine::Engine& engine, 
 std::unique_ptr<runner::Autopilot> makeMissionAutopilot(engine::Engine& engine, std::string& whyNot,
                                                         const DrivingStyle& style);
 
-// Installs the bot as the runner's autopilot.
-void installAutopilot();
+// Installs the bot as the runner's autopilot of `engine`.
+void installAutopilot(engine::Engine& engine);
 
 } // namespace gameplay

@@ -11,14 +11,14 @@ CONVOY_REFLECT(CompassArrow) {
 void CompassArrow::Start() {
     // The renderer's own tint, so an arrow never recolours a material it shares.
     if (auto* renderer = getComponent<engine::MeshRenderer>()) renderer->color = color;
-    else engine::log().warning("CompassArrow " + gameObject().path() + ": no MeshRenderer on this object to colour");
+    else engine().log().warning("CompassArrow " + gameObject().path() + ": no MeshRenderer on this object to colour");
 }
 
 void CompassArrow::Update() {
     engine::GameObject* aim = target.get();
     if (!aim) {
         if (!warnedNoTarget_)
-            engine::log().warning("CompassArrow " + gameObject().path() + ": no target; the arrow keeps its heading");
+            engine().log().warning("CompassArrow " + gameObject().path() + ": no target; the arrow keeps its heading");
         warnedNoTarget_ = true;
         return;
     }

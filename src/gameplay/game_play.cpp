@@ -2,6 +2,7 @@
 
 #include "gameplay/play_ui.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/single_live.h"
 #include "platform/engine/reflection.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
@@ -19,16 +20,20 @@ CONVOY_REFLECT(GamePlay) {
 }
 
 namespace {
-engine::Ref<GamePlay> gInstance;
+using Slot = engine::LiveSlot<GamePlay>;
 constexpr float kParkingStep = 0.005f;
 } // namespace
 
-GamePlay* GamePlay::instance() { return gInstance.get(); }
+GamePlay* GamePlay::instance(engine::Engine& e) { return Slot::remembered(e); }
+GamePlay* GamePlay::instance() {
+    engine::Engine* e = engine::Engine::current();
+    return e ? instance(*e) : nullptr;
+}
 
-void GamePlay::Start() { gInstance = engine::Ref<GamePlay>(this); }
+void GamePlay::Start() { Slot::set(engine(), this); }
 
 void GamePlay::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    Slot::release(engine(), this);
 }
 
 void GamePlay::setFrozen(bool frozen) {
@@ -36,7 +41,7 @@ void GamePlay::setFrozen(bool frozen) {
 }
 
 void GamePlay::Update() {
-    PlayUI* ui = PlayUI::instance();
+    PlayUI* ui = PlayUI::instance(engine());
     // A release that falls due during a pause waits for Resume.
     if (ui && ui->busActive && !ui->paused()) {
         setFrozen(false);
@@ -47,7 +52,7 @@ void GamePlay::Update() {
 
 void GamePlay::OnCollisionEnter(engine::GameObject& other) {
     if (!other.compareTag("Police")) return;
-    if (PlayUI* ui = PlayUI::instance()) ui->GameOver(PlayUI::Loss::PoliceContact);
+    if (PlayUI* ui = PlayUI::instance(engine())) ui->GameOver(PlayUI::Loss::PoliceContact);
 }
 
 void GamePlay::OnTriggerEnter(engine::GameObject& other) {
@@ -55,13 +60,13 @@ void GamePlay::OnTriggerEnter(engine::GameObject& other) {
     setFrozen(true);
     heldAtGate_ = true;
     other.setActive(false);
-    if (PlayUI* ui = PlayUI::instance()) ui->showDialoguePanel();
+    if (PlayUI* ui = PlayUI::instance(engine())) ui->showDialoguePanel();
 }
 
 void GamePlay::OnTriggerStay(engine::GameObject& other) {
     if (!other.compareTag("Parking")) return;
     // Nothing is won behind the pause panel: the gauge holds until Resume.
-    if (PlayUI* ui = PlayUI::instance(); ui && ui->paused()) return;
+    if (PlayUI* ui = PlayUI::instance(engine()); ui && ui->paused()) return;
     if (ParkingTime < 1.0f) {
         ParkingTime += kParkingStep;
         if (engine::Image* img = ParkingImage.get()) img->setFillAmount(ParkingTime);
@@ -70,7 +75,7 @@ void GamePlay::OnTriggerStay(engine::GameObject& other) {
         // the gauge stays full for the win.
         parked_ = true;
         if (auto* col = other.getComponent<physics::Collider>()) col->setEnabled(false);
-        if (PlayUI* ui = PlayUI::instance()) ui->LevelComplete();
+        if (PlayUI* ui = PlayUI::instance(engine())) ui->LevelComplete();
     }
 }
 

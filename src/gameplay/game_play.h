@@ -16,7 +16,8 @@ public:
     engine::Ref<engine::GameObject> HeadLights;
 
     // The component of the active vehicle, set on its first frame.
-    static GamePlay* instance();
+    static GamePlay* instance(engine::Engine& engine);
+    static GamePlay* instance(); // the current engine's (code with no object)
     // Frozen by a gate check and not released yet.
     bool heldAtGate() const { return heldAtGate_; }
 

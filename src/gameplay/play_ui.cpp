@@ -11,6 +11,7 @@
 #include "gameplay/game_play.h"
 #include "gameplay/level_info.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/single_live.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/resources.h"
 #include "platform/physics/rigidbody.h"
@@ -73,7 +74,7 @@ CONVOY_REFLECT(PlayUI) {
         .computed("level", [](const PlayUI& p) { return p.levelIndex(); })
         .computed("vehicle", [](const PlayUI& p) { return p.vehicleIndex(); })
         .computed("skyExposure",
-                  [](const PlayUI&) { return engine::current().resources().skybox()->getFloat("_Exposure", 1.0f); })
+                  [](const PlayUI& ui) { return ui.engine().resources().skybox()->getFloat("_Exposure", 1.0f); })
         .method("SetViewContents", &PlayUI::SetViewContents)
         .method("LevelSelected", &PlayUI::LevelSelected)
         .method("SceneStarted", &PlayUI::SceneStarted)
@@ -104,7 +105,7 @@ CONVOY_REFLECT(PlayUI) {
 
 namespace {
 
-Ref<PlayUI> gInstance;
+using Slot = engine::LiveSlot<PlayUI>;
 
 constexpr float kDayExposure = 0.45f;
 constexpr float kNightExposure = 0.04f;
@@ -142,19 +143,23 @@ void playGate(const Ref<GameObject>& gate, const char* state, Ref<engine::Animat
 
 } // namespace
 
-PlayUI* PlayUI::instance() { return gInstance.get(); }
+PlayUI* PlayUI::instance(engine::Engine& e) { return Slot::remembered(e); }
+PlayUI* PlayUI::instance() {
+    engine::Engine* e = engine::Engine::current();
+    return e ? instance(*e) : nullptr;
+}
 
 void PlayUI::Start() {
-    gInstance = Ref<PlayUI>(this);
+    Slot::set(engine(), this);
     invoke("SetViewContents", 0.1);
 }
 
 void PlayUI::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    Slot::release(engine(), this);
 }
 
 void PlayUI::Update() {
-    if (!engine::input().backKeyDown()) return;
+    if (!engine().input().backKeyDown()) return;
     if (phase_ == Phase::Driving) onClickPauseButton();
     else if (phase_ == Phase::Paused) onClickResumeButton();
 }
@@ -195,7 +200,7 @@ GameObject* PlayUI::vehicle() const {
 // ---- set-up --------------------------------------------------------------------------
 
 void PlayUI::SetViewContents() {
-    engine::time().timeScale = 1.0;
+    engine().time().timeScale = 1.0;
     setActive(controlButtons, false);
     LevelSelected();
 }
@@ -220,7 +225,7 @@ void PlayUI::SceneStarted() {
     if (info && info->traffic) {
         if (GameObject* v = childOf(lvl, "Vehicles")) v->setActive(true);
     } else {
-        engine::log().info("Do nothing");
+        engine().log().info("Do nothing");
     }
     if (info && info->openAtStart) playGate(info->openAtStart, info->openAtStartState.c_str(), anim);
     if (GameObject* cut = childOf(lvl, "CutScene")) cut->setActive(false);
@@ -237,12 +242,12 @@ void PlayUI::SceneStarted() {
         car->setActive(true);
     }
     setActive(rccCamera, true);
-    if (auto* cam = vehicle::FollowCamera::instance())
+    if (auto* cam = vehicle::FollowCamera::instance(engine()))
         cam->setPlayerCar(car ? car->getComponent<vehicle::CarController>() : nullptr);
-    engine::log().info("there");
+    engine().log().info("there");
     if (GameObject* cp = childOf(lvl, "CheckPoint")) cp->setActive(true);
     aimCompass();
-    if (auto* map = radar::MinimapController::instance()) map->setPlayer(car);
+    if (auto* map = radar::MinimapController::instance(engine())) map->setPlayer(car);
     if (engine::Text* t = descriptionText.get()) {
         t->text = l < static_cast<int>(levelDescriptions.size()) ? levelDescriptions[static_cast<std::size_t>(l)] : "";
     }
@@ -251,7 +256,7 @@ void PlayUI::SceneStarted() {
 }
 
 void PlayUI::setExposure(float exposure) {
-    engine::current().resources().skybox()->setFloat("_Exposure", exposure);
+    engine().resources().skybox()->setFloat("_Exposure", exposure);
 }
 
 const LevelInfo* PlayUI::levelFacts(int l) const {
@@ -267,7 +272,7 @@ void PlayUI::SetWeather(int w) {
         if (light) light->gameObject().setActive(true);
         setExposure(kDayExposure);
     } else if (weather == Weather::Night) {
-        engine::log().info("night mode");
+        engine().log().info("night mode");
         if (light) light->gameObject().setActive(false);
         setExposure(kNightExposure);
         if (!IsLightOn && !LightButtonPulsing) {
@@ -287,7 +292,7 @@ void PlayUI::setRain(int w) {
     setExposure(kRainExposure);
     if (light) light->intensity = 0.1f;
     startRoutine("RainEffect");
-    if (GamePlay* gp = GamePlay::instance()) setActive(gp->rain, true);
+    if (GamePlay* gp = GamePlay::instance(engine())) setActive(gp->rain, true);
 }
 
 engine::Routine PlayUI::RainEffect() {
@@ -308,11 +313,11 @@ engine::Routine PlayUI::FadeOutAction(Ref<engine::Image> img) {
 
 // The headlight button swells and settles gently, about once a second.
 engine::Routine PlayUI::LightButtonPulse() {
-    const double start = engine::time().time;
+    const double start = engine().time().time;
     engine::Button* b = LightButton.get();
     const engine::Vec3 rest = b ? b->transform().localScale() : engine::Vec3{1, 1, 1};
     while (LightButtonPulsing && LightButton.get() == b && b) {
-        const double t = engine::time().time - start;
+        const double t = engine().time().time - start;
         const float k = 1.0f + 0.06f * static_cast<float>(0.5 - 0.5 * std::cos(t * 2 * engine::kPi / 1.1));
         b->transform().setLocalScale({rest.x * k, rest.y * k, rest.z});
         co_await engine::nextFrame();
@@ -323,7 +328,7 @@ engine::Routine PlayUI::LightButtonPulse() {
 void PlayUI::HeadlightsOnOff() {
     // The live vehicle's handler; in the frame its vehicle went live it has not
     // had its first frame yet, so ask the chosen vehicle directly.
-    GamePlay* gp = GamePlay::instance();
+    GamePlay* gp = GamePlay::instance(engine());
     if (!gp)
         if (GameObject* car = vehicle()) gp = car->getComponent<GamePlay>();
     engine::Image* img = LightButton.get() ? LightButton->image() : nullptr;
@@ -348,12 +353,12 @@ void PlayUI::setVehicleSound(bool on) {
 }
 
 void PlayUI::freezePlayerVehicle(bool frozen) {
-    if (GameObject* bus = engine::current().findWithTag("PoliceBus"))
+    if (GameObject* bus = engine().findWithTag("PoliceBus"))
         if (auto* body = bus->getComponent<physics::Rigidbody>()) body->setKinematic(frozen);
 }
 
 void PlayUI::requestInterstitial() {
-    if (auto* ads = engine::current().findObjectOfType<AdsSDKManager>()) ads->ShowAdd();
+    if (auto* ads = engine().findObjectOfType<AdsSDKManager>()) ads->ShowAdd();
 }
 
 void PlayUI::onClickDriveButton() {
@@ -397,7 +402,7 @@ engine::Routine PlayUI::TimeLeft() {
         const int l = levelIndex();
         const int limit = l < static_cast<int>(CheckPointTime.size()) ? CheckPointTime[static_cast<std::size_t>(l)] : t;
         if (limit <= 0) {
-            engine::log().info("Time Over");
+            engine().log().info("Time Over");
             timerFlag = false;
             left = 0;
             if (engine::Text* text = TimeText.get()) text->text = clockText();
@@ -411,7 +416,7 @@ engine::Routine PlayUI::TimeLeft() {
 
 void PlayUI::StartStopTime(int t) {
     if (t == 0) {
-        engine::log().info("come there to stop");
+        engine().log().info("come there to stop");
         if (countdown_) stopRoutine(countdown_);
         countdown_ = {};
         timerFlag = false;
@@ -446,14 +451,14 @@ void PlayUI::GameOver(Loss why) {
         t->text = why == Loss::PoliceContact ? kPoliceContactReason : why == Loss::TimeUp ? kTimeUpReason : "";
     setVehicleSound(false);
     StartStopTime(0);
-    engine::log().info("gameover when play");
+    engine().log().info("gameover when play");
     sounds::failure();
     freezePlayerVehicle(true);
     setActive(playPanel, false);
     setActive(pausePanel, false); // a police car that runs into the paused vehicle
     setActive(gameOverPanel, true);
     requestInterstitial();
-    engine::time().timeScale = 0.2;
+    engine().time().timeScale = 0.2;
 }
 
 void PlayUI::onClickPauseButton() {
@@ -467,7 +472,7 @@ void PlayUI::onClickPauseButton() {
     setActive(playPanel, false);
     setActive(pausePanel, true);
     StartStopTime(0);
-    engine::time().timeScale = 0.2;
+    engine().time().timeScale = 0.2;
     requestInterstitial();
 }
 
@@ -478,11 +483,11 @@ void PlayUI::onClickResumeButton() {
     sounds::click();
     // A vehicle held at a gate stays held until its release (which, if it
     // fell due during the pause, the vehicle's handler carries out now).
-    GameObject* bus = engine::current().findWithTag("PoliceBus");
+    GameObject* bus = engine().findWithTag("PoliceBus");
     const GamePlay* handler = bus ? bus->getComponent<GamePlay>() : nullptr;
     if (!handler || !handler->heldAtGate()) freezePlayerVehicle(false);
     if (keypadUp_) setKeypadScale(1);
-    engine::time().timeScale = 1.0;
+    engine().time().timeScale = 1.0;
     setActive(playPanel, true);
     setActive(pausePanel, false);
     StartStopTime(1);
@@ -490,18 +495,18 @@ void PlayUI::onClickResumeButton() {
 
 void PlayUI::onClickRestartButton() {
     sounds::click();
-    engine::time().timeScale = 1.0;
-    engine::current().loadScene("GamePlay");
+    engine().time().timeScale = 1.0;
+    engine().loadScene("GamePlay");
 }
 
 void PlayUI::onClickHomeButton() {
     sounds::click();
-    engine::current().loadScene("LevelSelection");
+    engine().loadScene("LevelSelection");
 }
 
 void PlayUI::onClickNextButton() {
     sounds::click();
-    engine::current().loadScene("LevelSelection");
+    engine().loadScene("LevelSelection");
 }
 
 // ---- keypad ------------------------------------------------------------------------------
@@ -510,7 +515,7 @@ void PlayUI::showDialoguePanel() {
     if (missionOver()) return;
     keypadUp_ = true;
     if (!passwords.empty()) {
-        const int r = engine::current().random().range(0, static_cast<int>(passwords.size()));
+        const int r = engine().random().range(0, static_cast<int>(passwords.size()));
         if (engine::Text* t = mypassword.get()) t->text = passwords[static_cast<std::size_t>(r)];
     }
     sounds::popup();
@@ -556,13 +561,13 @@ void PlayUI::onClickOkButton() {
     const std::string code = shown ? shown->text : std::string();
     const std::string entry = typed ? typed->text : std::string();
     if (code == entry) {
-        engine::log().info("your password is correct ");
+        engine().log().info("your password is correct ");
         if (typed) typed->text.clear();
         invoke("closeDialoguePanel", 1.0);
     } else {
-        engine::log().info(code);
-        engine::log().info(entry);
-        engine::log().info("your password is incorrect ");
+        engine().log().info(code);
+        engine().log().info(entry);
+        engine().log().info("your password is incorrect ");
         if (typed) typed->text.clear();
     }
 }

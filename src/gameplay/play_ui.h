@@ -60,7 +60,8 @@ public:
     engine::Ref<engine::Text> gameOverReason; // in the failure panel: why the mission was lost
 
     // The live controller, set on its first frame.
-    static PlayUI* instance();
+    static PlayUI* instance(engine::Engine& engine);
+    static PlayUI* instance(); // the current engine's (code with no object)
 
     void Start() override;
     void Update() override; // the back key: pause while driving, resume on the pause panel

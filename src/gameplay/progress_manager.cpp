@@ -51,14 +51,14 @@ bool gamePaused() {
 void ProgressManager::Start() {
     engine::Image* image = getComponent<engine::Image>();
     if (!image) {
-        engine::log().warning("ProgressManager " + gameObject().path() + ": no Image on this object; the bar stays idle");
+        engine().log().warning("ProgressManager " + gameObject().path() + ": no Image on this object; the bar stays idle");
         return;
     }
     progressBar = engine::Ref<engine::Image>(image);
     image->color = safeColor;
     if (!std::isfinite(timeSeconds) || timeSeconds <= 0) {
-        engine::log().warning("ProgressManager " + gameObject().path() + ": timeSeconds must be above 0, found " +
-                              std::to_string(timeSeconds) + "; the bar stays idle");
+        engine().log().warning("ProgressManager " + gameObject().path() + ": timeSeconds must be above 0, found " +
+                               std::to_string(timeSeconds) + "; the bar stays idle");
         return;
     }
     StartProgressTimerAction();
@@ -105,7 +105,7 @@ void ProgressManager::progressEnded() {
     for (const auto& b : handlers) {
         auto target = b.component.weak().lock();
         if (!target || target->destroyPending()) {
-            engine::log().warning("ProgressManager: the target of " + b.method + " is gone");
+            engine().log().warning("ProgressManager: the target of " + b.method + " is gone");
             continue;
         }
         for (const auto& m : target->classInfo().methods)

@@ -46,7 +46,7 @@ void levelSelectionScript::setGlow(int index, bool on) {
 }
 
 void levelSelectionScript::Awake() {
-    engine::time().timeScale = 1;
+    engine().time().timeScale = 1;
 
     // "LevelPlayed" is one past the last button once the last mission has been
     // won: every button is then open and the last one is chosen. A value no
@@ -56,9 +56,9 @@ void levelSelectionScript::Awake() {
     const int last = std::max(0, static_cast<int>(mapButtons.size()) - 1);
     totalUnlockedLevel = std::clamp(saved, 0, last);
     if (saved < 0 || saved > last + 1)
-        engine::log().warning("levelSelectionScript: saved \"LevelPlayed\" " + std::to_string(saved) +
-                              " is outside 0.." + std::to_string(last + 1) + "; level " +
-                              std::to_string(totalUnlockedLevel + 1) + " is the highest open");
+        engine().log().warning("levelSelectionScript: saved \"LevelPlayed\" " + std::to_string(saved) +
+                               " is outside 0.." + std::to_string(last + 1) + "; level " +
+                               std::to_string(totalUnlockedLevel + 1) + " is the highest open");
 
     for (int k = 0; k <= totalUnlockedLevel; ++k) {
         engine::GameObject* b = button(k);
@@ -76,9 +76,9 @@ void levelSelectionScript::Start() {
 }
 
 void levelSelectionScript::Update() {
-    if (!engine::input().backKeyDown()) return;
-    engine::log().info(scene_menus::kBackKeyLine);
-    engine::current().loadScene("MainMenu");
+    if (!engine().input().backKeyDown()) return;
+    engine().log().info(scene_menus::kBackKeyLine);
+    engine().loadScene("MainMenu");
 }
 
 // ---- choosing and playing --------------------------------------------------------
@@ -90,7 +90,7 @@ void levelSelectionScript::glowInActive() {
 void levelSelectionScript::OnClickLevelButton(int tag) {
     sounds::click();
     if (!button(tag)) {
-        engine::log().warning("levelSelectionScript: there is no level button " + std::to_string(tag));
+        engine().log().warning("levelSelectionScript: there is no level button " + std::to_string(tag));
         return;
     }
     glowInActive();
@@ -100,12 +100,12 @@ void levelSelectionScript::OnClickLevelButton(int tag) {
 
 void levelSelectionScript::gameplayScene() {
     sounds::click();
-    engine::log().info("which level is going to played" + std::to_string(prefs::getInt(keys::kLevelSelected, 0)));
+    engine().log().info("which level is going to played" + std::to_string(prefs::getInt(keys::kLevelSelected, 0)));
     if (auto* loading = Loading.get()) loading->setActive(true);
     invoke("LoadingDisabled", kLoadingSeconds);
 }
 
-void levelSelectionScript::LoadingDisabled() { engine::current().loadScene("GamePlay"); }
+void levelSelectionScript::LoadingDisabled() { engine().loadScene("GamePlay"); }
 
 void levelSelectionScript::playuttonlicked() {
     sounds::click();
@@ -114,7 +114,7 @@ void levelSelectionScript::playuttonlicked() {
 
 void levelSelectionScript::OnClickBackButton() {
     sounds::click();
-    engine::current().loadScene("TruckSelection");
+    engine().loadScene("TruckSelection");
 }
 
 // ---- paging ------------------------------------------------------------------------

@@ -35,7 +35,7 @@ constexpr const char* kNextScene = "TruckSelection";
 }
 
 void mainMenuScript::Awake() {
-    engine::time().timeScale = 1;
+    engine().time().timeScale = 1;
     if (auto* loading = Loading.get()) loading->setActive(false);
 }
 
@@ -47,9 +47,9 @@ void mainMenuScript::Start() {
 }
 
 void mainMenuScript::Update() {
-    if (!engine::input().backKeyDown()) return;
-    engine::log().info(scene_menus::kBackKeyLine);
-    engine::current().app().quit();
+    if (!engine().input().backKeyDown()) return;
+    engine().log().info(scene_menus::kBackKeyLine);
+    engine().app().quit();
 }
 
 // ---- entrance chain ------------------------------------------------------------
@@ -59,7 +59,7 @@ void mainMenuScript::slide(const engine::Ref<engine::GameObject>& object,
     engine::GameObject* o = object.get();
     engine::RectTransform* end = endPoint.get();
     if (!o || !end) {
-        engine::log().warning(std::string("mainMenuScript: ") + what + " or its end-point is not set; it stays put");
+        engine().log().warning(std::string("mainMenuScript: ") + what + " or its end-point is not set; it stays put");
         return;
     }
     actions::MoveAction(*o, end->gameObject(), kSlideSeconds, tween::Ease::EaseInBounce, tween::LoopMode::None);
@@ -90,11 +90,11 @@ void mainMenuScript::play() {
     invoke("goToNextScene", kLoadingSeconds);
 }
 
-void mainMenuScript::goToNextScene() { engine::current().loadScene(kNextScene); }
+void mainMenuScript::goToNextScene() { engine().loadScene(kNextScene); }
 
 void mainMenuScript::Trucks() {
     if (auto* loading = Loading.get()) loading->setActive(true);
-    engine::current().loadScene(kNextScene);
+    engine().loadScene(kNextScene);
 }
 
 void mainMenuScript::moreApps() {

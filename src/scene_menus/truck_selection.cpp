@@ -66,7 +66,7 @@ void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
 } // namespace
 
 void truckSelection::Start() {
-    engine::time().timeScale = 1;
+    engine().time().timeScale = 1;
     scene_menus::startAdRoutine(*this);
     setActive(Loading, false);
     checkConfiguration();
@@ -81,10 +81,10 @@ void truckSelection::Start() {
 // garage carries on with what it has.
 void truckSelection::checkConfiguration() {
     const std::size_t n = trucks.size();
-    auto check = [n](std::size_t size, const char* name) {
+    auto check = [this, n](std::size_t size, const char* name) {
         if (size != n)
-            engine::log().warning(std::string("truckSelection: ") + name + " has " + std::to_string(size) +
-                                  " entries for " + std::to_string(n) + " trucks");
+            engine().log().warning(std::string("truckSelection: ") + name + " has " + std::to_string(size) +
+                                   " entries for " + std::to_string(n) + " trucks");
     };
     check(speed.size(), "speed");
     check(brake.size(), "brake");
@@ -97,16 +97,16 @@ void truckSelection::checkConfiguration() {
     }
     if (n == 0) return;
     if (selectedTruck < 0 || selectedTruck >= truckCount()) {
-        engine::log().warning("truckSelection: selectedTruck " + std::to_string(selectedTruck) +
-                              " is not a truck index; showing the first truck");
+        engine().log().warning("truckSelection: selectedTruck " + std::to_string(selectedTruck) +
+                               " is not a truck index; showing the first truck");
         selectedTruck = 0;
     }
 }
 
 void truckSelection::Update() {
-    if (!engine::input().backKeyDown()) return;
-    engine::log().info(scene_menus::kBackKeyLine);
-    engine::current().loadScene("LevelSelection");
+    if (!engine().input().backKeyDown()) return;
+    engine().log().info(scene_menus::kBackKeyLine);
+    engine().loadScene("LevelSelection");
 }
 
 // ---- lock states, the shown truck, the purchase panel, the cash ----------------
@@ -167,8 +167,8 @@ void truckSelection::BuyButtonClicked() {
     sounds::click();
     if (selectedTruck < 0 || selectedTruck >= truckCount()) return;
     if (static_cast<std::size_t>(selectedTruck) >= cost.size()) {
-        engine::log().warning("truckSelection: truck " + std::to_string(selectedTruck + 1) +
-                              " has no price; it cannot be bought");
+        engine().log().warning("truckSelection: truck " + std::to_string(selectedTruck + 1) +
+                               " has no price; it cannot be bought");
         return;
     }
     const int cash = prefs::getInt(keys::kCash, 0);
@@ -184,16 +184,16 @@ void truckSelection::BuyButtonClicked() {
 void truckSelection::SelectButtonClicked() {
     sounds::click();
     setActive(Loading, true);
-    engine::log().info("truck selected is" + std::to_string(prefs::getInt(keys::kSelectedTruck, 0)));
+    engine().log().info("truck selected is" + std::to_string(prefs::getInt(keys::kSelectedTruck, 0)));
     prefs::setInt(keys::kSelectedTruck, selectedTruck);
     invoke("GotoSelectionScene", kLoadingSeconds);
 }
 
-void truckSelection::GotoSelectionScene() { engine::current().loadScene("LevelSelection"); }
+void truckSelection::GotoSelectionScene() { engine().loadScene("LevelSelection"); }
 
 void truckSelection::BackButton() {
     sounds::click();
-    engine::current().loadScene("MainMenu");
+    engine().loadScene("MainMenu");
 }
 
 // The garage offers no reward for watching a video.

@@ -80,7 +80,7 @@ void ActionManager::BlinkEye() {
         GlideBlinkEyeAction(kBlinkEyeShown);
     } else {
         // Hidden for a whole number of seconds drawn from [2, 4).
-        GlideBlinkEyeAction(static_cast<float>(engine::current().random().range(2, 4)));
+        GlideBlinkEyeAction(static_cast<float>(engine().random().range(2, 4)));
     }
 }
 

@@ -38,7 +38,7 @@ void GDPRConsent::SetViewContents() {
     if (!panel) return;
     float y = panel->transform().position().y;
     if (engine::GameObject* end = popupEndPoint.get()) y = end->transform().position().y;
-    else engine::log().warning("GDPRConsent: no popupEndPoint; the panel stays where it is");
+    else engine().log().warning("GDPRConsent: no popupEndPoint; the panel stays where it is");
     tween::TweenParams p;
     p.duration = kDropSeconds;
     p.ease = tween::Ease::EaseInOutBounce;
@@ -52,8 +52,8 @@ void GDPRConsent::OnIAgreeButtonClicked() {
     // player has made (the automatic agreement runs on every start).
     if (!keys::isSaved(keys::kControlSelection)) prefs::setInt(keys::kControlSelection, kJoystickCode);
     prefs::save();
-    if (NavigationManager* nav = NavigationManager::instance()) nav->ReplaceScene(nextScene);
-    else engine::log().warning("GDPRConsent: no NavigationManager in any loaded scene; the next screen is not shown");
+    if (NavigationManager* nav = NavigationManager::instance(engine())) nav->ReplaceScene(nextScene);
+    else engine().log().warning("GDPRConsent: no NavigationManager in any loaded scene; the next screen is not shown");
 }
 
 void GDPRConsent::OnPrivacyPolicyButtonClicked() {

@@ -38,7 +38,7 @@ void LoadingView::Start() {
     UniversalAnalytics::LogScreenView("Loading View");
     invoke("SetViewContents", kContentsDelay);
     invoke("ShowMonetizationAd", kAdDelay);
-    engine::Resources& res = engine::current().resources();
+    engine::Resources& res = engine().resources();
     std::string why;
     gamePlayTerrainTreeMat = loaded(res.material(kTreeMaterial, &why), why);
     why.clear();
@@ -67,12 +67,12 @@ void LoadingView::LoadStage() {
     if (!known) {
         // The level map always chooses a level first; without one the mission
         // still loads, with the trees as they are.
-        engine::log().warning("LoadingView: no level with a number is chosen; the trees keep their texture");
+        engine().log().warning("LoadingView: no level with a number is chosen; the trees keep their texture");
     } else if (isSnowLevel(level)) {
         if (gamePlayTerrainTreeMat && snowTex) gamePlayTerrainTreeMat->setTexture("_MainTex", snowTex);
     } else {
         if (gamePlayTerrainTreeMat && greenTex) gamePlayTerrainTreeMat->setTexture("_MainTex", greenTex);
-        engine::log().info(std::to_string(level));
+        engine().log().info(std::to_string(level));
     }
-    engine::current().loadScene(kMissionScene);
+    engine().loadScene(kMissionScene);
 }

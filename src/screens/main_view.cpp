@@ -76,7 +76,7 @@ void MainView::Update() {
         screens::setText(currency, std::to_string(gm->curreny));
         gm->isVideoRewardEarned = false;
     }
-    if (!engine::input().backKeyDown() || !gm->isLoadingComplete) return;
+    if (!engine().input().backKeyDown() || !gm->isLoadingComplete) return;
     engine::GameObject* popup = quitPopup.get();
     if (!popup) {
         OnQuitYesButtonClicked();
@@ -91,10 +91,10 @@ void MainView::Update() {
 }
 
 void MainView::EnableLiveScene() {
-    engine::GameObject* live = engine::current().findWithTag("LiveScene");
+    engine::GameObject* live = engine().findWithTag("LiveScene");
     LiveScene = engine::Ref<engine::GameObject>(live);
     if (!live) {
-        engine::log().warning("MainView: no object tagged \"LiveScene\"; the backdrop stays as it is");
+        engine().log().warning("MainView: no object tagged \"LiveScene\"; the backdrop stays as it is");
         return;
     }
     if (engine::GameObject* env = live->findChild("Environment")) env->setActive(true);
@@ -157,8 +157,8 @@ void MainView::OnPlayButtonClicked() {
     screens::setActive(MainViewTruck, false);
     screens::setActive(MainViewCamera, false);
     screens::setActive(SelectionViewCamera, true);
-    if (NavigationManager* nav = NavigationManager::instance()) nav->ReplaceScene(GameScene::SELECTION);
-    else engine::log().warning("MainView: no NavigationManager in any loaded scene; the garage is not shown");
+    if (NavigationManager* nav = NavigationManager::instance(engine())) nav->ReplaceScene(GameScene::SELECTION);
+    else engine().log().warning("MainView: no NavigationManager in any loaded scene; the garage is not shown");
 }
 
 void MainView::OnRateUsButtonClicked() { game_state::logDebug("RateUs Clicked"); }
@@ -193,5 +193,5 @@ void MainView::OnQuitNoButtonClicked() {
 
 void MainView::OnQuitYesButtonClicked() {
     game_state::logDebug("QuitYes Clicked");
-    engine::current().app().quit();
+    engine().app().quit();
 }

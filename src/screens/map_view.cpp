@@ -109,7 +109,7 @@ void MapView::Update() {
         screens::setText(currency, std::to_string(gm->curreny));
         gm->isVideoRewardEarned = false;
     }
-    if (engine::input().backKeyDown()) OnBackButtonClicked();
+    if (engine().input().backKeyDown()) OnBackButtonClicked();
 }
 
 // Which vehicles have been bought, from the saved locks (the first is always owned).
@@ -133,7 +133,7 @@ void MapView::CheckTruckIsUnlocked(const std::string& name) {
 }
 
 int MapView::GetMaxLevelUnlockedIndex() const {
-    GameManager* gm = GameManager::instance();
+    GameManager* gm = GameManager::instance(engine());
     if (!gm) return 0;
     const auto& list = gm->levelsDataList;
     int i = 0;
@@ -166,7 +166,7 @@ void MapView::SetViewContents() {
 }
 
 void MapView::SetMapState() {
-    GameManager* gm = GameManager::instance();
+    GameManager* gm = GameManager::instance(engine());
     if (!gm) return;
     auto hide = [](const std::string& path) {
         if (engine::GameObject* o = screens::findActiveByPath(path)) o->setActive(false);
@@ -191,7 +191,7 @@ void MapView::SetMapState() {
 }
 
 void MapView::SetLevelHudInfo() {
-    GameManager* gm = GameManager::instance();
+    GameManager* gm = GameManager::instance(engine());
     if (!gm || !gm->selectedLevel) return;
     const LevelItem& level = *gm->selectedLevel;
     screens::setText(handlingText, std::to_string(level.handlingRequired) + "%");
@@ -204,13 +204,13 @@ void MapView::OnLevelButtonClicked(int value) {
     GameManager* gm = game_state::require("MapView");
     if (!gm) return;
     if (selectedIndex < 0 || static_cast<std::size_t>(selectedIndex) >= gm->levelsDataList.size()) {
-        engine::log().warning("MapView: there is no level " + std::to_string(value));
+        engine().log().warning("MapView: there is no level " + std::to_string(value));
         return;
     }
     LevelItem& level = gm->levelsDataList[static_cast<std::size_t>(selectedIndex)];
     gm->LogDebug("Level Clicked Index: " + level.baseName);
     if (level.isLocked) return;
-    if (engine::GameObject* shown = engine::current().find("Glow")) shown->setActive(false);
+    if (engine::GameObject* shown = engine().find("Glow")) shown->setActive(false);
     if (engine::GameObject* button = at(levels, selectedIndex))
         if (engine::GameObject* glow = button->findChild("Glow")) glow->setActive(true);
     gm->selectedLevel = &level;
@@ -222,7 +222,7 @@ void MapView::OnPlayButtonClicked() {
     GameManager* gm = game_state::require("MapView");
     if (!gm) return;
     if (!gm->selectedLevel) {
-        engine::log().warning("MapView: no level is chosen yet; nothing starts");
+        engine().log().warning("MapView: no level is chosen yet; nothing starts");
         return;
     }
     const std::optional<int> number = levelNumber(gm->selectedLevel->id);
@@ -230,7 +230,7 @@ void MapView::OnPlayButtonClicked() {
 }
 
 void MapView::CheckVehicle(int level) {
-    NavigationManager* nav = NavigationManager::instance();
+    NavigationManager* nav = NavigationManager::instance(engine());
     auto load = [nav] {
         if (nav) nav->ReplaceScene(GameScene::LOADING);
         else engine::log().warning("MapView: no NavigationManager in any loaded scene; the loading screen is not shown");
@@ -309,8 +309,8 @@ void MapView::OnAddCurrencyButtonClicked() {
 
 void MapView::OnBackButtonClicked() {
     game_state::logDebug("Back Clicked");
-    if (NavigationManager* nav = NavigationManager::instance()) nav->ReplaceScene(GameScene::SELECTION);
-    else engine::log().warning("MapView: no NavigationManager in any loaded scene; the garage is not shown");
+    if (NavigationManager* nav = NavigationManager::instance(engine())) nav->ReplaceScene(GameScene::SELECTION);
+    else engine().log().warning("MapView: no NavigationManager in any loaded scene; the garage is not shown");
 }
 
 void MapView::showNotice(const engine::Ref<engine::GameObject>& notice) {

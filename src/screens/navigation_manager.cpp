@@ -41,10 +41,11 @@ CONVOY_REFLECT(NavigationManager) {
         .method("ReplaceSceneWithClear", &NavigationManager::replaceWithClearByNumber);
 }
 
+NavigationManager* NavigationManager::instance(engine::Engine& e) { return Single::instance(e); }
 NavigationManager* NavigationManager::instance() { return Single::instance(); }
 
 void NavigationManager::Awake() {
-    engine::log().info("Awake Called");
+    engine().log().info("Awake Called");
     Single::claim(this);
 }
 
@@ -76,12 +77,12 @@ void NavigationManager::SetGameScene(GameScene scene) {
     const engine::TemplateRef& screenTemplate = templateFor(scene);
     if (!screenTemplate) {
         // Nothing to show: keep the screen that is up rather than leave none.
-        engine::log().warning("NavigationManager: no screen template for " + std::string(gameSceneName(scene)) +
-                              " (" + std::to_string(static_cast<int>(scene)) + "); the screen stays");
+        engine().log().warning("NavigationManager: no screen template for " + std::string(gameSceneName(scene)) +
+                               " (" + std::to_string(static_cast<int>(scene)) + "); the screen stays");
         return;
     }
     // A screen destroyed with its scene reads as none here.
-    if (engine::GameObject* shown = runningScene.get(); shown && !shown->destroyPending()) engine::destroy(shown);
+    if (engine::GameObject* shown = runningScene.get(); shown && !shown->destroyPending()) engine().destroy(shown);
     runningScene = engine::Ref<engine::GameObject>(GetGameSceneInstance(screenTemplate));
     navigationStack.push_back(scene);
     if (engine::GameObject* shown = runningScene.get()) shown->setActive(true);
@@ -89,12 +90,12 @@ void NavigationManager::SetGameScene(GameScene scene) {
 
 engine::GameObject* NavigationManager::GetGameSceneInstance(const engine::TemplateRef& screenTemplate) {
     if (!screenTemplate) return nullptr;
-    engine::Engine& e = engine::current();
+    engine::Engine& e = engine();
     engine::GameObject* copy = nullptr;
     try {
         copy = e.instantiate(*screenTemplate);
     } catch (const std::exception& ex) {
-        engine::log().error("NavigationManager: screen " + screenTemplate->name + " could not be built: " + ex.what());
+        engine().log().error("NavigationManager: screen " + screenTemplate->name + " could not be built: " + ex.what());
         return nullptr;
     }
     if (!copy) return nullptr;

@@ -97,13 +97,13 @@ void SelectionView::Start() {
     GameManager* gm = game_state::require("SelectionView");
     if (gm) gm->isVideoRewardEarned = false;
 
-    engine::Engine& e = engine::current();
+    engine::Engine& e = engine();
     LiveScene = engine::Ref<engine::GameObject>(e.findWithTag("LiveScene"));
     if (engine::GameObject* live = LiveScene.get()) {
         SelectionViewCamera = engine::Ref<engine::GameObject>(live->findChild("SelectionViewCamera"));
         screens::setActive(SelectionViewCamera, true);
     } else {
-        engine::log().warning("SelectionView: no object tagged \"LiveScene\"; no garage camera");
+        engine().log().warning("SelectionView: no object tagged \"LiveScene\"; no garage camera");
     }
 
     if (gm) screens::setText(currency, std::to_string(gm->curreny));
@@ -114,7 +114,7 @@ void SelectionView::Start() {
         for (std::size_t i = 0; i < kStandModels && i < trucks->childCount(); ++i)
             cars.emplace_back(trucks->child(i));
     } else {
-        engine::log().warning("SelectionView: no active object \"SelectionViewTrucks\"; the stand stays empty");
+        engine().log().warning("SelectionView: no active object \"SelectionViewTrucks\"; the stand stays empty");
     }
 
     selectedIndex = 0;
@@ -132,7 +132,7 @@ void SelectionView::Update() {
         screens::setText(currency, std::to_string(gm->curreny));
         gm->isVideoRewardEarned = false;
     }
-    if (engine::input().backKeyDown()) OnBackButtonClicked();
+    if (engine().input().backKeyDown()) OnBackButtonClicked();
 }
 
 void SelectionView::markSavedControl() {
@@ -160,7 +160,7 @@ void SelectionView::SetViewContents() {
 }
 
 void SelectionView::showOnStand() {
-    GameManager* gm = GameManager::instance();
+    GameManager* gm = GameManager::instance(engine());
     if (!gm || !gm->selectedCar) return;
     const CarItem& car = *gm->selectedCar;
     if (static_cast<std::size_t>(selectedIndex) < cars.size())
@@ -280,15 +280,15 @@ void SelectionView::OnArrowSteerClick(int i) {
 
 void SelectionView::OnPlayButtonClicked() {
     game_state::logDebug("Play Clicked");
-    if (NavigationManager* nav = NavigationManager::instance()) nav->ReplaceScene(GameScene::MAP);
-    else engine::log().warning("SelectionView: no NavigationManager in any loaded scene; the level map is not shown");
+    if (NavigationManager* nav = NavigationManager::instance(engine())) nav->ReplaceScene(GameScene::MAP);
+    else engine().log().warning("SelectionView: no NavigationManager in any loaded scene; the level map is not shown");
 }
 
 void SelectionView::OnBackButtonClicked() {
     game_state::logDebug("Back Clicked");
     for (std::size_t i = 0; i < cars.size(); ++i) hideFromStand(i);
-    if (NavigationManager* nav = NavigationManager::instance()) nav->ReplaceScene(GameScene::MAINMENU);
-    else engine::log().warning("SelectionView: no NavigationManager in any loaded scene; the main screen is not shown");
+    if (NavigationManager* nav = NavigationManager::instance(engine())) nav->ReplaceScene(GameScene::MAINMENU);
+    else engine().log().warning("SelectionView: no NavigationManager in any loaded scene; the main screen is not shown");
 }
 
 void SelectionView::showNotice(const engine::Ref<engine::GameObject>& notice) {

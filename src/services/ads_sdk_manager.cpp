@@ -80,12 +80,12 @@ void AdsSDKManager::Awake() {
 }
 
 void AdsSDKManager::loadIds() {
-    const std::optional<std::string> ids = engine::current().resources().text(kIdsResource);
+    const std::optional<std::string> ids = engine().resources().text(kIdsResource);
     if (!ids) {
         disableAds("AdsSDKManager: the ad ids resource \"AdIds\" was not found; ads are disabled");
         return;
     }
-    engine::log().info(*ids);
+    engine().log().info(*ids);
 
     std::string error;
     xmlDoc = text::XmlDocument::parse(*ids, &error);
@@ -106,7 +106,7 @@ void AdsSDKManager::loadIds() {
         return;
     }
 
-    if (!ads::runtime()) {
+    if (!ads::runtime(engine())) {
         disableAds("AdsSDKManager: no ad networks are installed; ads are disabled");
         return;
     }
@@ -115,14 +115,14 @@ void AdsSDKManager::loadIds() {
 
 void AdsSDKManager::disableAds(const std::string& reason) {
     adsEnabled_ = false;
-    engine::log().error(reason);
+    engine().log().error(reason);
 }
 
 void AdsSDKManager::Start() {
     if (!claimed_) return;
-    engine::current().app().setSleepTimeout(engine::AppServices::kNeverSleep);
+    engine().app().setSleepTimeout(engine::AppServices::kNeverSleep);
     // Ads that are off were reported at creation; start-up has nothing to do.
-    ads::SimulatedAds* networks = adsEnabled_ ? ads::runtime() : nullptr;
+    ads::SimulatedAds* networks = adsEnabled_ ? ads::runtime(engine()) : nullptr;
     if (!networks) return;
     networks->videoNetwork().initialize(getValueFromXml(kGameIdKey));
     makeInterstitialOptions();
@@ -135,8 +135,8 @@ ads::SimulatedAds* AdsSDKManager::networksFor(const char* request) const {
     ads::SimulatedAds* networks = nullptr;
     if (!claimed_) why = "this copy is not the live ad manager";
     else if (!adsEnabled_) why = "ads are disabled";
-    else if (!(networks = ads::runtime())) why = "no ad networks are installed";
-    if (why) engine::log().warning(std::string("AdsSDKManager: ") + why + "; " + request + " skipped");
+    else if (!(networks = ads::runtime(engine()))) why = "no ad networks are installed";
+    if (why) engine().log().warning(std::string("AdsSDKManager: ") + why + "; " + request + " skipped");
     return networks;
 }
 
@@ -144,7 +144,7 @@ ads::SimulatedAds* AdsSDKManager::networksFor(const char* request) const {
 
 ads::AdRequest AdsSDKManager::adRequest() const {
     ads::AdRequest::Builder builder;
-    if (TestAdmobAds) builder.addTestDevice(upperCase(engine::current().app().deviceUniqueIdentifier()));
+    if (TestAdmobAds) builder.addTestDevice(upperCase(engine().app().deviceUniqueIdentifier()));
     builder.tagForChildDirectedTreatment(ChildDirectedTreatment);
     return builder.build();
 }
@@ -157,7 +157,7 @@ ads::AdRequest AdsSDKManager::rewardedRequest() const {
 
 void AdsSDKManager::ShowAdd() {
     if (!networksFor("interstitial request")) return;
-    engine::Log& log = engine::log();
+    engine::Log& log = engine().log();
     if (temp == 2) {
         log.info("ShowUnity");
         showSecondInterstitial();
@@ -181,8 +181,8 @@ void AdsSDKManager::makeInterstitialOptions() {
 void AdsSDKManager::onInterstitialResult(ads::ShowResult result) {
     switch (result) {
     case ads::ShowResult::Failed: showFirstInterstitial(); break;
-    case ads::ShowResult::Skipped: engine::log().info("The ad was skipped before reaching the end."); break;
-    case ads::ShowResult::Finished: engine::log().info("The ad was successfully shown."); break;
+    case ads::ShowResult::Skipped: engine().log().info("The ad was skipped before reaching the end."); break;
+    case ads::ShowResult::Finished: engine().log().info("The ad was successfully shown."); break;
     }
 }
 
@@ -228,8 +228,8 @@ void AdsSDKManager::showBanner(ads::BannerPosition position) {
 void AdsSDKManager::showBanner(int position) {
     if (position != static_cast<int>(ads::BannerPosition::Top) &&
         position != static_cast<int>(ads::BannerPosition::Bottom)) {
-        engine::log().warning("AdsSDKManager: banner position " + std::to_string(position) +
-                              " is neither 0 (top) nor 1 (bottom); showing the banner at the top");
+        engine().log().warning("AdsSDKManager: banner position " + std::to_string(position) +
+                               " is neither 0 (top) nor 1 (bottom); showing the banner at the top");
         position = static_cast<int>(ads::BannerPosition::Top);
     }
     showBanner(static_cast<ads::BannerPosition>(position));
@@ -320,12 +320,12 @@ void AdsSDKManager::showSecondRewardedVideo() {
 
 std::string AdsSDKManager::getValueFromXml(const std::string& key) const {
     if (!xmlDoc) {
-        engine::log().warning("AdsSDKManager: no ad ids are loaded; no value for \"" + key + "\"");
+        engine().log().warning("AdsSDKManager: no ad ids are loaded; no value for \"" + key + "\"");
         return {};
     }
     std::string error;
     if (std::optional<std::string> value = xmlDoc->firstNodeText(key, &error)) return std::move(*value);
-    engine::log().warning("AdsSDKManager: no ad id for \"" + key + "\" (" + error + ")");
+    engine().log().warning("AdsSDKManager: no ad id for \"" + key + "\" (" + error + ")");
     return {};
 }
 

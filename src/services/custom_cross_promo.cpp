@@ -67,11 +67,11 @@ CustomCrossPromo::Shared* CustomCrossPromo::shared() {
     return e->service<Shared>();
 }
 
-void CustomCrossPromo::log(const std::string& msg) { engine::log().info(msg); }
+void CustomCrossPromo::log(const std::string& msg) { engine().log().info(msg); }
 
 // Set-up mistakes (no usable server address, no download client) are warnings;
 // what the server sends, or fails to, is part of the promotion's own log.
-void CustomCrossPromo::logSetupError(const std::string& msg) { engine::log().warning(msg); }
+void CustomCrossPromo::logSetupError(const std::string& msg) { engine().log().warning(msg); }
 
 std::vector<std::string> CustomCrossPromo::splitPackages(std::string_view text) {
     std::vector<std::string> ids;
@@ -110,7 +110,7 @@ engine::Routine CustomCrossPromo::loadPromotions() {
 
     const std::string folder = serverFolder();
     if (folder.empty()) co_return;
-    web::Client* client = web::current();
+    web::Client* client = web::client(engine());
     if (!client) {
         logSetupError("Error .. no download client is installed");
         co_return;
@@ -139,7 +139,7 @@ engine::Routine CustomCrossPromo::makeTextures() {
     if (!s) co_return;
     const std::vector<std::string> ids = s->packages; // a copy another instance cannot change under us
     const std::string folder = serverFolder();
-    web::Client* client = web::current();
+    web::Client* client = web::client(engine());
     if (folder.empty() || !client) co_return;
 
     for (const std::string& id : ids) {
@@ -203,10 +203,10 @@ void CustomCrossPromo::onClick() {
         return;
     const std::string prefix = settings::get(kStorePrefixKey);
     if (prefix.empty()) {
-        engine::log().warning(std::string("CustomCrossPromo: no store page prefix is configured under \"") +
-                              kStorePrefixKey + "\"; nothing opened");
+        engine().log().warning(std::string("CustomCrossPromo: no store page prefix is configured under \"") +
+                               kStorePrefixKey + "\"; nothing opened");
         return;
     }
     const CustomSprite& shown = (*s->promotionalSprites)[static_cast<std::size_t>(currentPromotionIndex)];
-    engine::current().app().openUrl(prefix + web::percentEncode(shown._package));
+    engine().app().openUrl(prefix + web::percentEncode(shown._package));
 }

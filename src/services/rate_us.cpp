@@ -12,10 +12,10 @@ void RateUs::OnClick() {
     std::string link = settings::get(kStoreLinkFormKey);
     const std::size_t at = link.find(kIdPlaceholder);
     if (at == std::string::npos) {
-        engine::log().warning(std::string("RateUs: the setting \"") + kStoreLinkFormKey + "\" has no " +
-                              kIdPlaceholder + " for the package id; nothing opened");
+        engine().log().warning(std::string("RateUs: the setting \"") + kStoreLinkFormKey + "\" has no " +
+                               kIdPlaceholder + " for the package id; nothing opened");
         return;
     }
     link.replace(at, std::string(kIdPlaceholder).size(), web::percentEncode(AndroidBundleID));
-    engine::current().app().openUrl(link); // refuses anything but a plain http(s) address, with a warning
+    engine().app().openUrl(link); // refuses anything but a plain http(s) address, with a warning
 }

@@ -50,7 +50,7 @@ engine::Routine RateUsScript::showrateDialogue(float delay) {
 void RateUsScript::showDialogue() {
     if (prefs::getInt(keys::kRateStatus, 0) != 0) return;
     if (engine::GameObject* dialogue = rateDialogue.get()) dialogue->setActive(true);
-    else engine::log().warning("RateUsScript " + gameObject().path() + ": rateDialogue is not set; nothing to show");
+    else engine().log().warning("RateUsScript " + gameObject().path() + ": rateDialogue is not set; nothing to show");
 }
 
 void RateUsScript::HideDialogue() {
@@ -62,10 +62,10 @@ void RateUsScript::RateNow() {
     prefs::save();
     const std::string page = settings::get(settings::kStorePageUrl);
     if (page.empty())
-        engine::log().warning("RateUsScript: no store page is configured under \"" +
-                              std::string(settings::kStorePageUrl) + "\"; nothing opened");
+        engine().log().warning("RateUsScript: no store page is configured under \"" +
+                               std::string(settings::kStorePageUrl) + "\"; nothing opened");
     else
-        engine::current().app().openUrl(page); // refuses anything but a plain http(s) address, with a warning
+        engine().app().openUrl(page); // refuses anything but a plain http(s) address, with a warning
     HideDialogue();
 }
 

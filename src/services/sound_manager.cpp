@@ -24,6 +24,7 @@ using Single = engine::SingleLive<SoundManager>;
 void SoundManager::Awake() { Single::claim(this); }
 
 // An adopted manager serves the rest of the run, like a created one.
+SoundManager* SoundManager::instance(engine::Engine& e) { return Single::instance(e); }
 SoundManager* SoundManager::instance() { return Single::instance(); }
 
 void SoundManager::playOnce(const std::shared_ptr<engine::AudioClip>& clip) {

@@ -22,7 +22,8 @@ public:
 
     // The current manager; adopts the first one among loaded objects when
     // none is current. Null when no scene holds one.
-    static SoundManager* instance();
+    static SoundManager* instance(engine::Engine& engine);
+    static SoundManager* instance(); // the current engine's (code with no object)
 
     void PlayButtonClickSound();
     void PlaySuccess();

@@ -7,15 +7,11 @@
 namespace {
 using Single = engine::SingleLive<UniversalAnalytics>;
 
-// The front reports go to: set when a front claims the run or is adopted.
-engine::Ref<UniversalAnalytics>& currentFront() {
-    static engine::Ref<UniversalAnalytics> front;
-    return front;
-}
-
+// The front reports go to: the one that claimed the current engine's run or
+// was adopted by instance() (reports come from code with no object).
 UniversalAnalytics* reportTarget(const std::string& what) {
-    UniversalAnalytics* front = currentFront().get();
-    if (front && (front->destroyPending() || front->gameObject().destroyPending())) front = nullptr;
+    engine::Engine* e = engine::Engine::current();
+    UniversalAnalytics* front = e ? engine::LiveSlot<UniversalAnalytics>::get(*e) : nullptr;
     if (!front) engine::log().warning("UniversalAnalytics: no analytics front is live; " + what + " not logged");
     return front;
 }
@@ -26,11 +22,7 @@ CONVOY_REFLECT(UniversalAnalytics) {
         .method("LogDebug", &UniversalAnalytics::LogDebug);
 }
 
-UniversalAnalytics* UniversalAnalytics::instance() {
-    UniversalAnalytics* front = Single::instance();
-    if (front) currentFront() = engine::Ref<UniversalAnalytics>(front);
-    return front;
-}
+UniversalAnalytics* UniversalAnalytics::instance() { return Single::instance(); }
 
 void UniversalAnalytics::LogScreenView(const std::string& screenName) {
     if (UniversalAnalytics* front = reportTarget("screen view \"" + screenName + "\""))
@@ -44,12 +36,12 @@ void UniversalAnalytics::LogEvent(const std::string& category, const std::string
 }
 
 void UniversalAnalytics::LogDebug(const std::string& message) {
-    if (showDebugLogs) engine::log().info("UniversalAnalyticsX >> " + message);
+    if (showDebugLogs) engine().log().info("UniversalAnalyticsX >> " + message);
 }
 
 void UniversalAnalytics::Awake() {
     LogDebug("Awake Called");
-    if (Single::claim(this)) currentFront() = engine::Ref<UniversalAnalytics>(this);
+    Single::claim(this);
 }
 
 void UniversalAnalytics::Start() { LogDebug("Start Called"); }

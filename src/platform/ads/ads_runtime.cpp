@@ -9,42 +9,24 @@
 namespace ads {
 namespace {
 
-// Held only by the engine's frame hook, so it expires when that engine is
-// destroyed (or when the hook removes itself after the networks are gone).
-struct EngineToken {};
-
-struct Installation {
-    engine::Engine* engine = nullptr;
-    std::weak_ptr<EngineToken> engineAlive;
+// The engine's service: which networks run in it. The networks are the
+// caller's; the engine releases this with its other services when it goes,
+// so a weak reference to it tells whether the engine is still there.
+struct Installed {
     std::weak_ptr<SimulatedAds> networks;
 };
-
-std::vector<Installation>& installations() {
-    static std::vector<Installation> list;
-    return list;
-}
-
-// The live installation for `e`; forgets installations whose engine or
-// networks are gone (an engine address may be reused by a later engine).
-Installation* find(const engine::Engine* e) {
-    auto& list = installations();
-    std::erase_if(list, [](const Installation& i) { return i.engineAlive.expired() || i.networks.expired(); });
-    for (auto& i : list)
-        if (i.engine == e) return &i;
-    return nullptr;
-}
 
 } // namespace
 
 std::shared_ptr<SimulatedAds> install(engine::Engine& engine, SimulationSettings settings) {
-    if (Installation* existing = find(&engine)) {
-        std::shared_ptr<SimulatedAds> networks = existing->networks.lock();
-        networks->setSettings(std::move(settings));
-        return networks;
-    }
+    if (Installed* existing = engine.service<Installed>())
+        if (std::shared_ptr<SimulatedAds> networks = existing->networks.lock()) {
+            networks->setSettings(std::move(settings));
+            return networks;
+        }
 
-    auto token = std::make_shared<EngineToken>();
-    const std::weak_ptr<EngineToken> engineAlive = token;
+    auto installed = std::make_shared<Installed>();
+    const std::weak_ptr<Installed> engineAlive = installed;
     engine::Engine* target = &engine;
 
     auto networks = std::make_shared<SimulatedAds>(std::move(settings), [target, engineAlive](const std::string& line) {
@@ -54,23 +36,27 @@ std::shared_ptr<SimulatedAds> install(engine::Engine& engine, SimulationSettings
 
     const std::weak_ptr<SimulatedAds> weak = networks;
     auto hookId = std::make_shared<int>(0);
-    *hookId = engine.addPhaseHook(engine::FramePhase::Input, [target, token, weak, hookId] {
+    *hookId = engine.addPhaseHook(engine::FramePhase::Input, [target, weak, hookId] {
         if (const auto live = weak.lock()) {
             live->setFocused(target->app().focused());
             live->update(target->time().unscaledDeltaTime);
         }
         else target->removePhaseHook(*hookId);
-    });
+    }, "ad networks");
 
-    installations().push_back({target, engineAlive, networks});
+    installed->networks = networks;
+    engine.setService(std::move(installed));
     return networks;
+}
+
+SimulatedAds* runtime(const engine::Engine& engine) {
+    const Installed* i = engine.service<Installed>();
+    return i ? i->networks.lock().get() : nullptr;
 }
 
 SimulatedAds* runtime() {
     const engine::Engine* e = engine::Engine::current();
-    if (!e) return nullptr;
-    const Installation* i = find(e);
-    return i ? i->networks.lock().get() : nullptr;
+    return e ? runtime(*e) : nullptr;
 }
 
 } // namespace ads

@@ -22,7 +22,10 @@ namespace ads {
 // with `settings` applied to what starts afterwards.
 std::shared_ptr<SimulatedAds> install(engine::Engine& engine, SimulationSettings settings = {});
 
-// The networks installed into the current engine, or nullptr when there are none.
+// The networks installed into `engine` (a service of the engine), or nullptr
+// when there are none.
+SimulatedAds* runtime(const engine::Engine& engine);
+// For code with no object: the networks of the current engine, or nullptr.
 SimulatedAds* runtime();
 
 } // namespace ads

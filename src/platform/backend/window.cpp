@@ -776,11 +776,11 @@ void WindowBackend::attach(engine::Engine& e) {
     if (m.engine == &e) return;
     detach();
     m.engine = &e;
-    m.hooks.push_back(e.addPhaseHook(engine::FramePhase::Input, [this, &e] { impl_->inputPhase(e); }));
+    m.hooks.push_back(e.addPhaseHook(engine::FramePhase::Input, [this, &e] { impl_->inputPhase(e); }, "window input"));
     m.hooks.push_back(e.addPhaseHook(engine::FramePhase::Present, [this, &e] {
         impl_->present(e);
         if (impl_->audio) impl_->audio->update();
-    }));
+    }, "window drawing and audio"));
     if (m.options.audio) {
         std::string why;
         m.audio = MixerAudio::open(e, why);

@@ -218,7 +218,7 @@ bool Animator::play(const std::string& name) {
         if (isActiveAndEnabled()) advance(0);
         return true;
     }
-    log().warning("Animator " + (hasObject() ? gameObject().path() : std::string("?")) + ": no state \"" + name +
+    engine().log().warning("Animator " + (hasObject() ? gameObject().path() : std::string("?")) + ": no state \"" + name +
                   "\" to play");
     return false;
 }
@@ -271,7 +271,7 @@ void Animator::apply() {
 
 void Animator::OnEnable() {
     if (registered_) return;
-    Engine* e = Engine::current();
+    Engine* e = findEngine();
     if (!e) return;
     installAnimationSystem(*e);
     e->service<AnimationSystem>()->animators.push_back(Ref<Animator>(this));
@@ -288,7 +288,7 @@ void installAnimationSystem(Engine& engine) {
     AnimationSystem* raw = sys.get();
     engine.setService(std::move(sys));
     Engine* e = &engine;
-    engine.addPhaseHook(FramePhase::Animation, [raw, e] { raw->step(e->time().deltaTime); });
+    engine.addPhaseHook(FramePhase::Animation, [raw, e] { raw->step(e->time().deltaTime); }, "animation");
 }
 
 } // namespace engine

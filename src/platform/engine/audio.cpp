@@ -159,12 +159,12 @@ CONVOY_REFLECT(AudioSource) {
 
 void AudioSource::play() {
     if (!isActiveAndEnabled()) {
-        log().warning("AudioSource " + (hasObject() ? gameObject().path() : std::string("?")) +
+        engine().log().warning("AudioSource " + (hasObject() ? gameObject().path() : std::string("?")) +
                       ": cannot play while it is inactive or disabled");
         return;
     }
     if (!clip) return;
-    Engine& e = *Engine::current();
+    Engine& e = engine();
     playing_ = true;
     playingClip_ = clip;
     startedAt_ = e.time().realTime;
@@ -175,17 +175,17 @@ void AudioSource::stop() {
     if (!playing_) return;
     playing_ = false;
     playingClip_.reset();
-    if (Engine* e = Engine::current()) audioBackend(*e).stop(*this);
+    if (Engine* e = findEngine()) audioBackend(*e).stop(*this);
 }
 
 void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
     if (!oneShot) {
-        log().warning("AudioSource " + (hasObject() ? gameObject().path() : std::string("?")) +
+        engine().log().warning("AudioSource " + (hasObject() ? gameObject().path() : std::string("?")) +
                       ": playOneShot without a clip");
         return;
     }
     if (!isActiveAndEnabled()) return;
-    audioBackend(*Engine::current()).playOneShot(*this, *oneShot, volumeScale);
+    audioBackend(engine()).playOneShot(*this, *oneShot, volumeScale);
 }
 
 void AudioSource::setLevel(float newVolume, float newPitch) {
@@ -193,7 +193,7 @@ void AudioSource::setLevel(float newVolume, float newPitch) {
     volume = newVolume;
     pitch = newPitch;
     if (!changed || !playing_) return;
-    if (Engine* e = Engine::current()) audioBackend(*e).level(*this);
+    if (Engine* e = findEngine()) audioBackend(*e).level(*this);
 }
 
 bool AudioSource::isPlaying() const {
@@ -201,7 +201,7 @@ bool AudioSource::isPlaying() const {
     if (loop) return true;
     const double length = playingClip_->duration();
     if (length <= 0) return true;
-    const Engine* e = Engine::current();
+    const Engine* e = findEngine();
     const double p = pitch > 0.01f ? pitch : 0.01;
     return !e || e->time().realTime - startedAt_ < length / p;
 }

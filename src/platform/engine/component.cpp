@@ -11,6 +11,13 @@ const std::string& Component::className() const { return classInfo().name; }
 
 Transform& Component::transform() const { return object_->transform(); }
 
+Engine* Component::findEngine() const {
+    if (object_ && object_->engine_) return object_->engine_;
+    return Engine::current();
+}
+
+Engine& Component::engine() const { return *findEngine(); }
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && object_ && object_->activeInHierarchy() && !destroyPending_;
 }
@@ -19,37 +26,37 @@ void Component::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
     if (!object_ || !object_->live_ || !object_->activeInHierarchy() || !awoken_ || destroyPending_) return;
-    Engine* eng = Engine::current();
-    if (e) eng->onComponentActivated(*this);
-    else if (enabledCalled_) eng->onComponentDeactivated(*this);
+    Engine& eng = engine();
+    if (e) eng.onComponentActivated(*this);
+    else if (enabledCalled_) eng.onComponentDeactivated(*this);
 }
 
 void Component::invoke(const std::string& method, double delay) {
-    Engine::current()->scheduleInvoke(*this, method, delay, -1.0);
+    engine().scheduleInvoke(*this, method, delay, -1.0);
 }
 void Component::invokeRepeating(const std::string& method, double delay, double repeat) {
-    Engine::current()->scheduleInvoke(*this, method, delay, repeat < 0 ? 0 : repeat);
+    engine().scheduleInvoke(*this, method, delay, repeat < 0 ? 0 : repeat);
 }
-void Component::cancelInvoke() { Engine::current()->cancelInvokes(*this, nullptr); }
-void Component::cancelInvoke(const std::string& method) { Engine::current()->cancelInvokes(*this, &method); }
-bool Component::isInvoking(const std::string& method) const { return Engine::current()->isInvoking(*this, method); }
+void Component::cancelInvoke() { engine().cancelInvokes(*this, nullptr); }
+void Component::cancelInvoke(const std::string& method) { engine().cancelInvokes(*this, &method); }
+bool Component::isInvoking(const std::string& method) const { return engine().isInvoking(*this, method); }
 
 RoutineHandle Component::startRoutine(const std::string& name) {
     const RoutineInfo* info = classInfo().routine(name);
     if (!info) {
-        log().error("Cannot start routine " + className() + "." + name + ": no such routine");
+        engine().log().error("Cannot start routine " + className() + "." + name + ": no such routine");
         return {};
     }
-    return Engine::current()->startRoutine(*this, info->start(*this), name);
+    return engine().startRoutine(*this, info->start(*this), name);
 }
 RoutineHandle Component::startRoutine(Routine routine, std::string name) {
-    return Engine::current()->startRoutine(*this, std::move(routine), std::move(name));
+    return engine().startRoutine(*this, std::move(routine), std::move(name));
 }
-void Component::stopRoutine(const std::string& name) { Engine::current()->stopRoutines(*this, &name); }
-void Component::stopRoutine(RoutineHandle h) { Engine::current()->stopRoutine(h); }
-void Component::stopAllRoutines() { Engine::current()->stopRoutines(*this, nullptr); }
+void Component::stopRoutine(const std::string& name) { engine().stopRoutines(*this, &name); }
+void Component::stopRoutine(RoutineHandle h) { engine().stopRoutine(h); }
+void Component::stopAllRoutines() { engine().stopRoutines(*this, nullptr); }
 
-bool Component::callMethod(std::string_view name) { return Engine::current()->callMethod(*this, name); }
+bool Component::callMethod(std::string_view name) { return engine().callMethod(*this, name); }
 
 void Routine::promise_type::unhandled_exception() {
     try {

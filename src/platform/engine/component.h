@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class Engine;
 class GameObject;
 class Transform;
 struct ClassInfo;
@@ -37,6 +38,11 @@ public:
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;
     bool hasObject() const { return object_ != nullptr; }
+    // The engine that runs this component: its object's engine once the
+    // object is live; before that (and after destruction) the current engine.
+    Engine& engine() const;
+    // The same, or null when the object is not live and no engine exists.
+    Engine* findEngine() const;
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);

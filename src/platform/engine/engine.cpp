@@ -23,6 +23,9 @@ Engine* Engine::current() { return gCurrent; }
 
 Engine::Engine() : previous_(gCurrent) { gCurrent = this; }
 
+Engine::CurrentScope::CurrentScope(Engine& e) : saved_(gCurrent) { gCurrent = &e; }
+Engine::CurrentScope::~CurrentScope() { gCurrent = saved_; }
+
 Engine::~Engine() {
     Engine* saved = gCurrent;
     gCurrent = this;
@@ -86,6 +89,7 @@ void Engine::detachRoots(const std::vector<std::shared_ptr<GameObject>>& batch) 
 
 void Engine::markLive(GameObject& obj) {
     obj.live_ = true;
+    obj.engine_ = this;
     obj.id_ = nextObjectId();
     obj.scene_ = sceneHandle_;
     for (auto& c : obj.components_) {
@@ -190,6 +194,7 @@ void Engine::destroyTree(GameObject& obj) {
         retire(*c);
     }
     obj.live_ = false;
+    obj.engine_ = nullptr;
 }
 
 void Engine::destroyNow(const std::shared_ptr<GameObject>& obj) {
@@ -309,6 +314,7 @@ EngineStats Engine::stats() const {
 void Engine::loadScene(std::string name) { pendingScene_ = std::move(name); }
 
 bool Engine::loadSceneNow(const std::string& name, std::string& error) {
+    const CurrentScope running(*this);
     std::vector<std::shared_ptr<GameObject>> doomed;
     for (auto& r : roots_)
         if (!r->survive_) {
@@ -346,9 +352,16 @@ void Engine::switchScene() {
 
 // ---- frame loop --------------------------------------------------------------------
 
-int Engine::addPhaseHook(FramePhase phase, std::function<void()> fn) {
-    hooks_.push_back({nextHookId_, phase, std::move(fn)});
+int Engine::addPhaseHook(FramePhase phase, std::function<void()> fn, std::string name) {
+    hooks_.push_back({nextHookId_, phase, std::move(fn), std::move(name)});
     return nextHookId_++;
+}
+
+std::vector<std::string> Engine::phaseHooks(FramePhase phase) const {
+    std::vector<std::string> names;
+    for (const PhaseHook& h : hooks_)
+        if (h.phase == phase && h.fn) names.push_back(h.name);
+    return names;
 }
 
 void Engine::removePhaseHook(int id) {
@@ -366,6 +379,7 @@ void Engine::runPhase(FramePhase phase) {
 }
 
 void Engine::frame(double dt) {
+    const CurrentScope running(*this);
     if (dt < 0) dt = 0;
     time_.unscaledDeltaTime = dt;
     time_.deltaTime = dt * time_.timeScale;
@@ -515,6 +529,7 @@ void Engine::compactComponents() {
 void Engine::quit() {
     if (quitDone_) return;
     quitDone_ = true;
+    const CurrentScope running(*this);
     auto& all = lists_[kAllComponents].items;
     for (std::size_t i = 0; i < all.size(); ++i)
         if (Component* c = all[i]; c && !c->destroyPending_) c->OnApplicationQuit();

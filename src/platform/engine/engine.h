@@ -59,8 +59,17 @@ struct EngineStats {
 
 // The engine: world of scene objects, frame loop, time, delayed calls,
 // routines, scene switching and the services game code reaches through it.
-// One engine is current at a time (the last constructed); game code reaches
-// it through Engine::current() or the free functions below.
+// A run's state has one owner: every object that goes live (adopt,
+// createObject, instantiate, scene loads) records its engine, components
+// reach it through Component::engine(), and every platform system (physics
+// world, tweens, simulated ads, downloads, the autopilot maker, single-live
+// slots) is a service of the engine. Several engines may live in one process
+// and stay apart.
+//
+// One engine is "current" besides: the last constructed, and the one running
+// while it runs a frame, loads a scene, quits or is destroyed. Only code that
+// has no object (start-up, the runner, free helpers) reaches it, through
+// Engine::current() or the free shorthands at the end of this file.
 class Engine {
 public:
     Engine();
@@ -114,8 +123,12 @@ public:
     void frame(double dt);
     void setPhysics(PhysicsHook* p) { physics_ = p; }
     PhysicsHook* physics() const { return physics_; }
-    int addPhaseHook(FramePhase phase, std::function<void()> fn);
+    // Hooks of one phase run in the order they were added; `name` says what
+    // runs (systems name themselves, so the order can be read and checked).
+    int addPhaseHook(FramePhase phase, std::function<void()> fn, std::string name = {});
     void removePhaseHook(int id);
+    // The names of the phase's hooks in the order they run ("" where unnamed).
+    std::vector<std::string> phaseHooks(FramePhase phase) const;
     // Runs OnApplicationQuit on every live component (once).
     void quit();
 
@@ -147,6 +160,14 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
     template <class T> void setService(std::shared_ptr<T> s) { services_[std::type_index(typeid(T))] = std::move(s); }
+    // The service of type T, made (default-constructed) on first use.
+    template <class T> T& ensureService() {
+        if (T* s = service<T>()) return *s;
+        auto made = std::make_shared<T>();
+        T& ref = *made;
+        setService(std::move(made));
+        return ref;
+    }
 
     // ---- delayed calls and routines (used through Component) ---------------
     void scheduleInvoke(Component& c, const std::string& method, double delay, double repeat);
@@ -162,6 +183,9 @@ public:
     void onComponentActivated(Component& c); // became active and enabled
     void onComponentDeactivated(Component& c);
     std::uint64_t nextObjectId() { return ++lastObjectId_; }
+    // Makes this engine current until the returned guard goes (its work runs
+    // as current even when another engine was constructed later).
+    class CurrentScope;
     void attachRoot(std::shared_ptr<GameObject> obj);
     void detachRoot(GameObject& obj);
 
@@ -202,6 +226,7 @@ private:
         int id;
         FramePhase phase;
         std::function<void()> fn;
+        std::string name;
     };
 
     void runPhase(FramePhase phase);
@@ -300,7 +325,19 @@ template <class T> std::vector<T*> Engine::findObjectsOfType(bool includeInactiv
     return out;
 }
 
-// Shorthands for game code.
+// Makes `e` the current engine for the guard's lifetime.
+class Engine::CurrentScope {
+public:
+    explicit CurrentScope(Engine& e);
+    ~CurrentScope();
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+private:
+    Engine* saved_;
+};
+
+// Shorthands for code that has no object (components use engine()).
 inline Engine& current() { return *Engine::current(); }
 inline Time& time() { return Engine::current()->time(); }
 inline Input& input() { return Engine::current()->input(); }

@@ -119,7 +119,7 @@ Component* GameObject::addComponent(std::shared_ptr<Component> component) {
     raw->object_ = this;
     components_.push_back(std::move(component));
     if (live_) {
-        Engine* e = Engine::current();
+        Engine* e = engine_;
         e->registerComponent(*raw);
         if (activeInHierarchy_) {
             raw->awoken_ = true;
@@ -146,7 +146,7 @@ void GameObject::propagateActive(bool parentActive) {
     const bool now = parentActive && activeSelf_ && !destroyPending_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    Engine* e = Engine::current();
+    Engine* e = engine_ ? engine_ : Engine::current();
     // Copies: callbacks may add or remove components and children.
     const auto comps = components_;
     for (auto& c : comps) {
@@ -179,7 +179,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     const Quat wr = transform_.rotation();
     const Vec3 ws = transform_.lossyScale();
     std::shared_ptr<GameObject> self = shared_from_this();
-    Engine* e = Engine::current();
+    Engine* e = engine_;
     if (parent_) {
         std::erase_if(parent_->children_, [this](auto& c) { return c.get() == this; });
     } else if (live_ && e) {

@@ -105,6 +105,9 @@ public:
     bool destroyPending() const { return destroyPending_; }
     std::uint64_t id() const { return id_; }
     int sceneHandle() const { return scene_; }
+    // The engine whose world holds this object; null while it is off-world
+    // (built but not adopted yet, or destroyed).
+    Engine* engine() const { return engine_; }
 
 private:
     friend class Engine;
@@ -124,6 +127,7 @@ private:
     bool destroyPending_ = false;
     int scene_ = 0;
     std::uint64_t id_ = 0;
+    Engine* engine_ = nullptr;
     Transform transform_{*this};
     GameObject* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;

@@ -144,13 +144,15 @@ bool Button::canBePressed() const {
 }
 
 void Button::press() {
+    // Handlers act on the button's engine, even when pressed between frames.
+    const Engine::CurrentScope running(engine());
     const auto bindings = onClick; // a handler may change or destroy this button
     const auto listeners = listeners_;
     const std::string where = hasObject() ? gameObject().path() : std::string("?");
     for (const auto& b : bindings) {
         auto target = b.component.weak().lock();
         if (!target || target->destroyPending()) {
-            log().warning("Button " + where + ": the target of " + b.method + " is gone");
+            engine().log().warning("Button " + where + ": the target of " + b.method + " is gone");
             continue;
         }
         const MethodInfo* m = nullptr;

@@ -8,7 +8,7 @@ namespace motion {
 CONVOY_REFLECT(ContinuousRotation) { r.field("degreesPerSecond", &ContinuousRotation::degreesPerSecond); }
 
 void ContinuousRotation::Update() {
-    const float dt = static_cast<float>(engine::time().deltaTime);
+    const float dt = static_cast<float>(engine().time().deltaTime);
     if (dt != 0) transform().rotate(degreesPerSecond * dt);
 }
 

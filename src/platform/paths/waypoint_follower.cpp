@@ -59,7 +59,7 @@ void WaypointFollower::Start() {
 
 void WaypointFollower::startMoving() {
     if (pointCount() == 0) {
-        engine::log().warning("WaypointFollower on " + gameObject().path() + " has no waypoints; it stays where it is");
+        engine().log().warning("WaypointFollower on " + gameObject().path() + " has no waypoints; it stays where it is");
         state_ = State::Finished;
         return;
     }
@@ -71,8 +71,8 @@ void WaypointFollower::startMoving() {
 void WaypointFollower::pause(float seconds) {
     if (state_ != State::Moving && state_ != State::Paused) return;
     if (!std::isfinite(seconds) || seconds < 0) {
-        engine::log().warning("WaypointFollower on " + gameObject().path() + ": pause of " + std::to_string(seconds) +
-                              " s is not a valid time; 0 is used");
+        engine().log().warning("WaypointFollower on " + gameObject().path() + ": pause of " + std::to_string(seconds) +
+                               " s is not a valid time; 0 is used");
         seconds = 0;
     }
     state_ = State::Paused;
@@ -86,7 +86,7 @@ void WaypointFollower::stop() {
 }
 
 void WaypointFollower::Update() {
-    double dt = engine::time().deltaTime;
+    double dt = engine().time().deltaTime;
     if (state_ == State::Paused) {
         pauseLeft_ -= dt;
         if (pauseLeft_ > 1e-9) return;

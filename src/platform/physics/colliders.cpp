@@ -58,8 +58,7 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
-    PhysicsWorld* w = world();
-    if (w && &w->engine() == engine::Engine::current()) w->addCollider(*this);
+    if (PhysicsWorld* w = world(engine())) w->addCollider(*this);
 }
 
 void Collider::OnDisable() {
@@ -134,9 +133,9 @@ ShapeBuild GroundCollider::buildShape(const engine::Vec3& s) const {
     const bool field = !heights.empty();
     if (field && (cols < 2 || heights.size() % static_cast<std::size_t>(cols) != 0 ||
                   heights.size() / static_cast<std::size_t>(cols) < 2)) {
-        engine::log().warning("GroundCollider on " + gameObject().path() + ": " + std::to_string(heights.size()) +
-                              " heights do not make rows of " + std::to_string(cols) +
-                              " columns (at least 2 x 2); using flat ground");
+        engine().log().warning("GroundCollider on " + gameObject().path() + ": " + std::to_string(heights.size()) +
+                               " heights do not make rows of " + std::to_string(cols) +
+                               " columns (at least 2 x 2); using flat ground");
     } else if (field) {
         const int rows = static_cast<int>(heights.size() / static_cast<std::size_t>(cols));
         b.heights.reserve(heights.size());

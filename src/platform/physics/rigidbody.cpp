@@ -21,8 +21,7 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::OnEnable() {
-    PhysicsWorld* w = world();
-    if (w && &w->engine() == engine::Engine::current()) w->addBody(*this);
+    if (PhysicsWorld* w = world(engine())) w->addBody(*this);
 }
 
 void Rigidbody::OnDisable() {

@@ -14,8 +14,6 @@ namespace physics {
 
 namespace {
 
-PhysicsWorld* gWorld = nullptr;
-
 // Collision groups. Static geometry meets dynamic bodies only; triggers meet
 // moving bodies only (never static geometry or other triggers); kinematic
 // bodies meet dynamic bodies and triggers.
@@ -520,9 +518,18 @@ PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), impl_(std:
     impl_->world.setForceUpdateAllAabbs(false);
 }
 
+// The engine's service: which world is its physics. The world holds it
+// weakly; once it has expired the engine is gone (engines release their
+// services when they are destroyed) and the world leaves the engine alone.
+struct PhysicsWorld::Installed {
+    PhysicsWorld* world = nullptr;
+};
+
 PhysicsWorld::~PhysicsWorld() {
-    if (gWorld == this) gWorld = nullptr;
-    if (engine::Engine::current() == &engine_ && engine_.physics() == this) engine_.setPhysics(nullptr);
+    if (const auto slot = installed_.lock()) {
+        if (slot->world == this) slot->world = nullptr;
+        if (engine_.physics() == this) engine_.setPhysics(nullptr);
+    }
     Impl& m = *impl_;
     for (auto& b : m.bodies) {
         m.setActions(*b, false);
@@ -548,7 +555,10 @@ PhysicsWorld::~PhysicsWorld() {
 std::shared_ptr<PhysicsWorld> install(engine::Engine& engine) {
     auto w = std::make_shared<PhysicsWorld>(engine);
     engine.setPhysics(w.get());
-    gWorld = w.get();
+    auto slot = std::make_shared<PhysicsWorld::Installed>();
+    slot->world = w.get();
+    w->installed_ = slot;
+    engine.setService(std::move(slot));
     engine.forEachObject(
         [&](engine::GameObject& o) {
             for (auto& c : o.components()) {
@@ -561,7 +571,21 @@ std::shared_ptr<PhysicsWorld> install(engine::Engine& engine) {
     return w;
 }
 
-PhysicsWorld* world() { return gWorld; }
+PhysicsWorld* world(const engine::Engine& engine) {
+    const auto* slot = engine.service<PhysicsWorld::Installed>();
+    return slot ? slot->world : nullptr;
+}
+
+PhysicsWorld* world() {
+    const engine::Engine* e = engine::Engine::current();
+    return e ? world(*e) : nullptr;
+}
+
+bool raycast(const engine::Engine& engine, const engine::Vec3& origin, const engine::Vec3& direction,
+             float maxDistance, RaycastHit* hit, const RaycastFilter& filter) {
+    PhysicsWorld* w = world(engine);
+    return w && w->raycast(origin, direction, maxDistance, hit, filter);
+}
 
 bool raycast(const engine::Vec3& origin, const engine::Vec3& direction, float maxDistance, RaycastHit* hit,
              const RaycastFilter& filter) {

@@ -91,20 +91,28 @@ public:
     static engine::GameObject* objectOf(const btCollisionObject* o);
 
     struct Impl;
+    struct Installed;
 
 private:
+    friend std::shared_ptr<PhysicsWorld> install(engine::Engine& engine);
     engine::Engine& engine_;
+    std::weak_ptr<Installed> installed_; // the engine's service; expired once the engine is gone
     std::unique_ptr<Impl> impl_;
 };
 
-// Creates the physics world for `engine` and makes it the engine's physics.
-// Colliders and bodies already enabled in the engine join it. The world lives
-// as long as the returned pointer.
+// Creates the physics world for `engine` and makes it the engine's physics
+// (a service of the engine: world(engine) finds it). Colliders and bodies
+// already enabled in the engine join it. The world lives as long as the
+// returned pointer; it may go before or after its engine.
 std::shared_ptr<PhysicsWorld> install(engine::Engine& engine);
-// The most recently installed world that is still alive, or nullptr.
+// The world installed into `engine` that is still alive, or nullptr.
+PhysicsWorld* world(const engine::Engine& engine);
+// For code with no object: the current engine's world, or nullptr.
 PhysicsWorld* world();
 
-// Shorthand for world()->raycast (false when there is no world).
+// Shorthands for world(engine)->raycast / world()->raycast (false when there is no world).
+bool raycast(const engine::Engine& engine, const engine::Vec3& origin, const engine::Vec3& direction,
+             float maxDistance, RaycastHit* hit = nullptr, const RaycastFilter& filter = {});
 bool raycast(const engine::Vec3& origin, const engine::Vec3& direction, float maxDistance,
              RaycastHit* hit = nullptr, const RaycastFilter& filter = {});
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/single_live.h"
 #include "platform/engine/reflection.h"
 
 namespace radar {
@@ -18,24 +19,23 @@ CONVOY_REFLECT(MinimapController) {
 }
 
 namespace {
-engine::Ref<MinimapController>& awakeInstance() {
-    static engine::Ref<MinimapController> r;
-    return r;
-}
+// The minimap that woke last in each engine.
+using Slot = engine::LiveSlot<MinimapController>;
 } // namespace
 
+MinimapController* MinimapController::instance(engine::Engine& e) {
+    if (MinimapController* m = Slot::get(e)) return m;
+    return e.findObjectOfType<MinimapController>(true);
+}
+
 MinimapController* MinimapController::instance() {
-    if (MinimapController* m = awakeInstance().get())
-        if (!m->destroyPending() && !m->gameObject().destroyPending()) return m;
     engine::Engine* e = engine::Engine::current();
-    return e ? e->findObjectOfType<MinimapController>(true) : nullptr;
+    return e ? instance(*e) : nullptr;
 }
 
-void MinimapController::Awake() { awakeInstance() = engine::Ref<MinimapController>(this); }
+void MinimapController::Awake() { Slot::set(engine(), this); }
 
-void MinimapController::OnDestroy() {
-    if (awakeInstance().get() == this) awakeInstance().reset();
-}
+void MinimapController::OnDestroy() { Slot::release(engine(), this); }
 
 float MinimapController::playerHeading() const {
     engine::GameObject* p = player.get();

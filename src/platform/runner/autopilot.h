@@ -2,8 +2,8 @@
 
 // The `autopilot` command of scenario scripts: a bot that plays the current
 // mission to its end the way a player would. The runner knows nothing of
-// missions; the game installs the bot here (game::installSystems is a good
-// place) and the runner drives it, one step before every frame.
+// missions; the game installs the bot into each engine here
+// (game::installSystems) and the runner drives it, one step before every frame.
 
 #include <functional>
 #include <memory>
@@ -33,8 +33,10 @@ public:
 // `whyNot` when there is nothing it can play here.
 using AutopilotFactory = std::function<std::unique_ptr<Autopilot>(engine::Engine&, std::string& whyNot)>;
 
-// Installs (or, with an empty function, removes) the bot maker.
-void setAutopilot(AutopilotFactory factory);
-const AutopilotFactory& autopilot();
+// Installs (or, with an empty function, removes) the bot maker of `engine`
+// (a service of the engine).
+void setAutopilot(engine::Engine& engine, AutopilotFactory factory);
+// The bot maker of `engine`; an empty function when none was installed.
+const AutopilotFactory& autopilot(const engine::Engine& engine);
 
 } // namespace runner

@@ -314,7 +314,7 @@ void Run::runAutopilot(const Command& c) {
     ++expectations_;
     engine::Engine& e = game();
     const std::string wanted = "the autopilot plays the mission to its end within " + seconds(c.seconds);
-    const AutopilotFactory& factory = autopilot();
+    const AutopilotFactory& factory = autopilot(e);
     std::string why;
     std::unique_ptr<Autopilot> bot = factory ? factory(e, why) : nullptr;
     if (!bot)

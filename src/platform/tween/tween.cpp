@@ -23,15 +23,6 @@ constexpr std::uint8_t kStarted = 4;
 // that is this close to its end has ended.
 constexpr double kTimeEpsilon = 1e-6;
 
-struct Installed {
-    engine::Engine* engine;
-    TweenEngine* tweens;
-};
-std::vector<Installed>& registry() {
-    static std::vector<Installed> r;
-    return r;
-}
-
 std::uint64_t kindKey(const GameObject* obj, Kind kind) {
     return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj)) << 4) |
            static_cast<std::uint64_t>(kind);
@@ -78,23 +69,20 @@ struct TweenEngine::Extra {
     ColorSetter set;
 };
 
-// Owned by the frame hook: when the engine drops the hook (the engine is
-// going away), the tweens detach from it.
+// The engine's service: it keeps the tweens alive while the engine runs;
+// when the engine releases its services (it is going away) the tweens
+// detach from it.
 struct TweenEngine::Hook {
     std::shared_ptr<TweenEngine> tweens;
     ~Hook() {
-        TweenEngine& t = *tweens;
-        std::erase_if(registry(), [&](const Installed& i) { return i.tweens == &t; });
-        t.engine_ = nullptr;
-        t.hookId_ = 0;
+        tweens->engine_ = nullptr;
+        tweens->hookId_ = 0;
     }
 };
 
 TweenEngine::TweenEngine(engine::Engine& engine) : engine_(&engine) {}
 
-TweenEngine::~TweenEngine() {
-    std::erase_if(registry(), [&](const Installed& i) { return i.tweens == this; });
-}
+TweenEngine::~TweenEngine() = default;
 
 // ---- requests -------------------------------------------------------------------
 
@@ -504,70 +492,79 @@ void TweenEngine::complete(const Completion& c) {
 // ---- installation and shorthands ------------------------------------------------
 
 std::shared_ptr<TweenEngine> install(engine::Engine& engine) {
-    for (const Installed& i : registry())
-        if (i.engine == &engine) return i.tweens->shared_from_this();
+    if (const auto* installed = engine.service<TweenEngine::Hook>()) return installed->tweens;
     auto tweens = std::make_shared<TweenEngine>(engine);
     auto hook = std::make_shared<TweenEngine::Hook>();
     hook->tweens = tweens;
     TweenEngine* raw = tweens.get();
-    tweens->hookId_ = engine.addPhaseHook(engine::FramePhase::Tweens, [hook, raw] {
+    // The hook runs only while the engine (and so its services) lives.
+    tweens->hookId_ = engine.addPhaseHook(engine::FramePhase::Tweens, [raw] {
         if (raw->engine_) raw->step(raw->engine_->time().deltaTime, true);
-    });
-    registry().push_back({&engine, raw});
+    }, "tweens");
+    engine.setService(std::move(hook));
     return tweens;
 }
 
+TweenEngine* of(const engine::Engine& engine) {
+    const auto* installed = engine.service<TweenEngine::Hook>();
+    return installed ? installed->tweens.get() : nullptr;
+}
+
 TweenEngine* current() {
-    engine::Engine* e = engine::Engine::current();
-    if (!e) return nullptr;
-    for (auto it = registry().rbegin(); it != registry().rend(); ++it)
-        if (it->engine == e) return it->tweens;
-    return nullptr;
+    const engine::Engine* e = engine::Engine::current();
+    return e ? of(*e) : nullptr;
 }
 
 namespace {
-TweenEngine* ensure() {
-    if (TweenEngine* t = current()) return t;
-    engine::Engine* e = engine::Engine::current();
-    return e ? install(*e).get() : nullptr;
+// The tweens of the object's engine (the current engine for an object not
+// live yet), installed on first use.
+TweenEngine* ensure(const GameObject& obj) {
+    engine::Engine* e = obj.engine() ? obj.engine() : engine::Engine::current();
+    if (!e) return nullptr;
+    if (TweenEngine* t = of(*e)) return t;
+    return install(*e).get();
+}
+TweenEngine* existing(const GameObject& obj) {
+    const engine::Engine* e = obj.engine() ? obj.engine() : engine::Engine::current();
+    return e ? of(*e) : nullptr;
 }
 } // namespace
 
 TweenHandle moveTo(GameObject& obj, float x, float y, const TweenParams& p) {
-    TweenEngine* t = ensure();
+    TweenEngine* t = ensure(obj);
     return t ? t->moveTo(obj, x, y, p) : TweenHandle{};
 }
 TweenHandle scaleTo(GameObject& obj, const Vec3& scale, const TweenParams& p) {
-    TweenEngine* t = ensure();
+    TweenEngine* t = ensure(obj);
     return t ? t->scaleTo(obj, scale, p) : TweenHandle{};
 }
 TweenHandle rotateTo(GameObject& obj, float zDegrees, const TweenParams& p) {
-    TweenEngine* t = ensure();
+    TweenEngine* t = ensure(obj);
     return t ? t->rotateTo(obj, zDegrees, p) : TweenHandle{};
 }
 TweenHandle rotateBy(GameObject& obj, const Vec3& turns, const TweenParams& p) {
-    TweenEngine* t = ensure();
+    TweenEngine* t = ensure(obj);
     return t ? t->rotateBy(obj, turns, p) : TweenHandle{};
 }
 TweenHandle shakePosition(GameObject& obj, const Vec3& amount, const TweenParams& p) {
-    TweenEngine* t = ensure();
+    TweenEngine* t = ensure(obj);
     return t ? t->shakePosition(obj, amount, p) : TweenHandle{};
 }
 TweenHandle punchPosition(GameObject& obj, const Vec3& amount, const TweenParams& p) {
-    TweenEngine* t = ensure();
+    TweenEngine* t = ensure(obj);
     return t ? t->punchPosition(obj, amount, p) : TweenHandle{};
 }
 TweenHandle colorTo(GameObject& obj, ColorGetter get, ColorSetter set, const Color& target, const TweenParams& p) {
-    TweenEngine* t = ensure();
+    TweenEngine* t = ensure(obj);
     return t ? t->colorTo(obj, std::move(get), std::move(set), target, p) : TweenHandle{};
 }
 TweenHandle alphaTo(GameObject& obj, ColorGetter get, ColorSetter set, float alpha, const TweenParams& p) {
-    TweenEngine* t = ensure();
+    TweenEngine* t = ensure(obj);
     return t ? t->alphaTo(obj, std::move(get), std::move(set), alpha, p) : TweenHandle{};
 }
 TweenHandle timer(GameObject& obj, float seconds, std::string completionMethod,
                   engine::Ref<GameObject> completionTarget) {
-    TweenEngine* t = ensure();
+    TweenEngine* t = ensure(obj);
     return t ? t->timer(obj, seconds, std::move(completionMethod), std::move(completionTarget)) : TweenHandle{};
 }
 bool isRunning(TweenHandle h) {
@@ -581,16 +578,16 @@ void stopAll() {
     if (TweenEngine* t = current()) t->stopAll();
 }
 void pause(GameObject& obj, bool includeChildren) {
-    if (TweenEngine* t = current()) t->pause(obj, includeChildren);
+    if (TweenEngine* t = existing(obj)) t->pause(obj, includeChildren);
 }
 void resume(GameObject& obj, bool includeChildren) {
-    if (TweenEngine* t = current()) t->resume(obj, includeChildren);
+    if (TweenEngine* t = existing(obj)) t->resume(obj, includeChildren);
 }
 void stop(GameObject& obj, bool includeChildren) {
-    if (TweenEngine* t = current()) t->stop(obj, includeChildren);
+    if (TweenEngine* t = existing(obj)) t->stop(obj, includeChildren);
 }
 std::size_t count(const GameObject& obj) {
-    TweenEngine* t = current();
+    TweenEngine* t = existing(obj);
     return t ? t->count(obj) : 0;
 }
 

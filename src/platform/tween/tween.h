@@ -131,6 +131,7 @@ public:
 
 private:
     friend std::shared_ptr<TweenEngine> install(engine::Engine&);
+    friend TweenEngine* of(const engine::Engine&);
 
     struct Extra; // completion and colour access, only for tweens that need them
     struct Hook;  // held by the engine's frame hook
@@ -184,13 +185,18 @@ private:
 };
 
 // Installs the tweens of `engine` (once per engine; a second call returns the
-// same one). The engine keeps them alive as long as it runs.
+// same one). They are a service of the engine, kept alive as long as it runs.
 std::shared_ptr<TweenEngine> install(engine::Engine& engine);
-// The tweens of the current engine, or null when none were installed.
+// The tweens of `engine`, or null when none were installed.
+TweenEngine* of(const engine::Engine& engine);
+// For code with no object: the tweens of the current engine, or null.
 TweenEngine* current();
 
-// Shorthands on the current engine's tweens (installed on first use when
-// missing). With no engine at all they do nothing and return an empty handle.
+// Shorthands. Those given an object use the tweens of the object's engine
+// (the current engine's while the object is not live yet), installed on first
+// use when missing; those given only a handle use the current engine's (the
+// engine running the frame). With no engine at all they do nothing and
+// return an empty handle.
 TweenHandle moveTo(engine::GameObject& obj, float x, float y, const TweenParams& p = {});
 TweenHandle scaleTo(engine::GameObject& obj, const engine::Vec3& scale, const TweenParams& p = {});
 TweenHandle rotateTo(engine::GameObject& obj, float zDegrees, const TweenParams& p = {});

@@ -106,8 +106,8 @@ void CarController::Awake() {
     if (!preset.empty()) {
         const int index = presetIndex(preset);
         if (index < 0) {
-            engine::log().warning("CarController on " + gameObject().path() + ": unknown preset \"" + preset +
-                                  "\"; keeping its own tuning");
+            engine().log().warning("CarController on " + gameObject().path() + ": unknown preset \"" + preset +
+                                   "\"; keeping its own tuning");
         } else {
             // The preset fills every value the scene left at its default.
             const VehicleTuning p = presetFor(index);
@@ -128,8 +128,8 @@ void CarController::Awake() {
         if (engine::GameObject* v = visual(w).get())
             for (auto* c : v->getComponentsInChildren<physics::Collider>(true))
                 if (c->enabled()) {
-                    engine::log().info("CarController on " + gameObject().path() + ": the collider of wheel " +
-                                       v->path() + " is switched off");
+                    engine().log().info("CarController on " + gameObject().path() + ": the collider of wheel " +
+                                        v->path() + " is switched off");
                     c->setEnabled(false);
                 }
     bool hasShape = false;
@@ -309,13 +309,13 @@ void CarController::FixedUpdate() {
         applied_ = {};
         return;
     }
-    engine::DriveInput in = !canControl ? engine::DriveInput{} : (botActive_ ? bot_ : engine::input().drive());
+    engine::DriveInput in = !canControl ? engine::DriveInput{} : (botActive_ ? bot_ : engine().input().drive());
     in.throttle = std::clamp(finiteOr0(in.throttle), -1.0f, 1.0f);
     in.steer = std::clamp(finiteOr0(in.steer), -1.0f, 1.0f);
     in.brake = std::clamp(finiteOr0(in.brake), 0.0f, 1.0f);
     applied_ = in;
 
-    const float dt = static_cast<float>(engine::time().fixedDeltaTime);
+    const float dt = static_cast<float>(engine().time().fixedDeltaTime);
     const float v = speedKmh();
     const float top = std::max(maxSpeedKmh, 1.0f);
 
@@ -361,7 +361,7 @@ void CarController::FixedUpdate() {
 
 void CarController::Update() {
     updateVisuals();
-    const double dt = engine::time().deltaTime;
+    const double dt = engine().time().deltaTime;
     const float want = targetRevs();
     if (dt > 0) revs_ += (want - revs_) * static_cast<float>(1.0 - std::exp(-kRevsRise * dt));
     revs_ = engine::clamp01(revs_);

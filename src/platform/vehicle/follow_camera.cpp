@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/single_live.h"
 #include "platform/engine/reflection.h"
 #include "platform/physics/world.h"
 #include "platform/vehicle/car_controller.h"
@@ -11,7 +12,7 @@ namespace vehicle {
 
 namespace {
 
-engine::Ref<FollowCamera> gCamera;
+using Slot = engine::LiveSlot<FollowCamera>;
 
 float wrap180(float deg) {
     float r = std::fmod(deg + 180.0f, 360.0f);
@@ -35,25 +36,25 @@ CONVOY_REFLECT(FollowCamera) {
         .computed("framesInsideSolid", [](const FollowCamera& c) { return engine::Json(c.framesInsideSolid()); });
 }
 
-FollowCamera* FollowCamera::instance() {
-    FollowCamera* cur = gCamera.get();
-    if (cur && !cur->destroyPending()) return cur;
-    if (engine::Engine* e = engine::Engine::current())
-        if (FollowCamera* found = e->findObjectOfType<FollowCamera>(true)) {
-            gCamera = engine::Ref<FollowCamera>(found);
-            return found;
-        }
+FollowCamera* FollowCamera::instance(engine::Engine& e) {
+    if (FollowCamera* cur = Slot::get(e)) return cur;
+    if (FollowCamera* found = e.findObjectOfType<FollowCamera>(true)) {
+        Slot::set(e, found);
+        return found;
+    }
     return nullptr;
 }
 
-void FollowCamera::Awake() {
-    FollowCamera* cur = gCamera.get();
-    if (!cur || cur->destroyPending()) gCamera = engine::Ref<FollowCamera>(this);
+FollowCamera* FollowCamera::instance() {
+    engine::Engine* e = engine::Engine::current();
+    return e ? instance(*e) : nullptr;
 }
 
-void FollowCamera::OnDestroy() {
-    if (gCamera.get() == this) gCamera.reset();
+void FollowCamera::Awake() {
+    if (!Slot::get(engine())) Slot::set(engine(), this);
 }
+
+void FollowCamera::OnDestroy() { Slot::release(engine(), this); }
 
 void FollowCamera::setPlayerCar(CarController* car) {
     playerCar = engine::Ref<CarController>(car);
@@ -79,7 +80,7 @@ void FollowCamera::follow(bool immediate) {
         height_ = wantHeight;
         placed_ = true;
     } else {
-        const double dt = engine::time().deltaTime;
+        const double dt = engine().time().deltaTime;
         const float a = dt > 0 ? static_cast<float>(1.0 - std::exp(-std::max(smoothing, 0.0f) * dt)) : 0.0f;
         yaw_ = wrap180(yaw_ + wrap180(wantYaw - yaw_) * a);
         height_ += (wantHeight - height_) * a;
@@ -95,7 +96,7 @@ void FollowCamera::follow(bool immediate) {
     if (full > 1e-3f) {
         const engine::Vec3 dir = toRest * (1.0f / full);
         const float clear = clearArm(pivot, dir, full);
-        const double dt = engine::time().deltaTime;
+        const double dt = engine().time().deltaTime;
         if (immediate || arm_ <= 0 || clear < arm_) arm_ = clear;
         else if (dt > 0) arm_ += (clear - arm_) * static_cast<float>(1.0 - std::exp(-std::max(armRelax, 0.0f) * dt));
         arm_ = std::min(arm_, full);
@@ -105,10 +106,10 @@ void FollowCamera::follow(bool immediate) {
         physics::RaycastHit hit;
         physics::RaycastFilter filter;
         filter.ignore = &car->gameObject();
-        if (physics::raycast(pivot, dir, arm_, &hit, filter)) {
+        if (physics::raycast(engine(), pivot, dir, arm_, &hit, filter)) {
             ++inside_;
             if (!warnedInside_ && hit.object)
-                engine::log().warning("FollowCamera: the camera ended inside " + hit.object->path());
+                engine().log().warning("FollowCamera: the camera ended inside " + hit.object->path());
             warnedInside_ = true;
         } else {
             warnedInside_ = false;
@@ -138,7 +139,7 @@ float FollowCamera::clearArm(const engine::Vec3& pivot, const engine::Vec3& dir,
         const engine::Vec3 ray = end - pivot;
         const float len = ray.length();
         if (len < 1e-4f) continue;
-        if (physics::raycast(pivot, ray * (1.0f / len), len, &hit, filter))
+        if (physics::raycast(engine(), pivot, ray * (1.0f / len), len, &hit, filter))
             best = std::min(best, hit.distance * (length / len) - margin);
     }
     return std::clamp(best, std::min(minArm, length), length);

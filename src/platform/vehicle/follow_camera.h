@@ -36,7 +36,8 @@ public:
     float minArm = 1.5f;      // metres: the arm never gets shorter
     float armRelax = 1.5f;    // per second: how fast a shortened arm lengthens again
 
-    static FollowCamera* instance();
+    static FollowCamera* instance(engine::Engine& engine);
+    static FollowCamera* instance(); // the current engine's (code with no object)
 
     // Follows `car` from the next late update on, starting right behind it.
     void setPlayerCar(CarController* car);

@@ -22,7 +22,7 @@ std::shared_ptr<Client> install(engine::Engine& engine) {
     const std::weak_ptr<Client> weak = installed->client;
     engine.addPhaseHook(engine::FramePhase::Input, [weak] {
         if (const auto live = weak.lock()) live->pump();
-    });
+    }, "downloads");
     engine.setService(installed);
     return installed->client;
 }

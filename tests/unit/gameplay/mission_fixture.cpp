@@ -82,7 +82,7 @@ bool Mission::untilObjective(double maxSeconds) {
     // as a player in a hurry does.
     return until(
         [this] {
-            PlayUI* p = PlayUI::instance();
+            PlayUI* p = PlayUI::instance(*engine_);
             if (p && p->objectivePanel && p->objectivePanel->activeInHierarchy()) return true;
             engine::Button* skip = nullptr;
             engine_->forEachObject([&](engine::GameObject& o) {
@@ -96,7 +96,7 @@ bool Mission::untilObjective(double maxSeconds) {
 }
 
 PlayUI& Mission::ui() {
-    PlayUI* p = PlayUI::instance();
+    PlayUI* p = PlayUI::instance(*engine_);
     if (!p) p = engine_->findObjectOfType<PlayUI>(true);
     EXPECT_NE(p, nullptr);
     return *p;
