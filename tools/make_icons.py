@@ -13,6 +13,8 @@ import sys
 
 from PIL import Image, ImageDraw
 
+from generated import Output
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 NAME = "convoy"
 SIZES = [48, 128, 256]
@@ -93,38 +95,17 @@ def png(size):
 
 def main():
     # --check compares with the committed icons instead of writing them.
-    check = "--check" in sys.argv
     args = [a for a in sys.argv[1:] if a != "--check"]
     out_dir = args[0] if args else os.path.join(ROOT, "packaging", "icons")
-    files = {f"{NAME}.svg": svg().encode("utf-8")}
+    out = Output("/usr/bin/python3 tools/make_icons.py")
+    out.write(os.path.join(out_dir, f"{NAME}.svg"), svg())
     for size in SIZES:
         buf = io.BytesIO()
         png(size).save(buf, format="PNG", optimize=True)
-        files[f"{NAME}-{size}.png"] = buf.getvalue()
-    stale = []
-    if not check:
-        os.makedirs(out_dir, exist_ok=True)
-    for name, data in files.items():
-        path = os.path.join(out_dir, name)
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    if f.read() == data:
-                        continue
-            except FileNotFoundError:
-                pass
-            stale.append(path)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    if check:
-        for p in stale:
-            print(f"{os.path.relpath(p, ROOT)} is out of date: run /usr/bin/python3 tools/make_icons.py")
-        if not stale:
-            print(f"{len(files)} icons are up to date")
-        return 1 if stale else 0
-    print(f"icons written to {out_dir}")
-    return 0
+        out.write(os.path.join(out_dir, f"{NAME}-{size}.png"), buf.getvalue())
+    if not out.check:
+        print(f"icons written to {out_dir}")
+    return out.result()
 
 
 if __name__ == "__main__":

@@ -18,12 +18,15 @@ each texture's size in metres of the world ("_TileWidth" across a face,
 ("_GlowMask": the lit windows).
 """
 
+import io
 import json
 import os
 import sys
 
 import numpy as np
 from PIL import Image
+
+from generated import Output
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "resources", "textures")
@@ -491,45 +494,29 @@ def render(name):
 
 
 def main(argv):
-    check = "--check" in argv
-    stale = []
+    out = Output("/usr/bin/python3 tools/make_textures.py", "--check" in argv)
     for name in TEXTURES:
         px = render(name)
-        path = os.path.join(OUT, name + ".png")
-        if check:
+
+        def same_pixels(path, px=px):
+            # Compared decoded: another zlib may pack the same pixels into other bytes.
             try:
                 with Image.open(path) as im:
                     committed = np.asarray(im.convert("RGBA"))
             except OSError:
-                committed = None
-            if committed is None or committed.shape != px.shape or not np.array_equal(committed, px):
-                stale.append(os.path.relpath(path, ROOT))
-            continue
-        os.makedirs(OUT, exist_ok=True)
-        Image.fromarray(px, "RGBA").save(path, optimize=True)
-        print("wrote", os.path.relpath(path, ROOT))
+                return False
+            return committed.shape == px.shape and np.array_equal(committed, px)
+
+        buf = io.BytesIO()
+        Image.fromarray(px, "RGBA").save(buf, format="PNG", optimize=True)
+        path = out.write(os.path.join(OUT, name + ".png"), buf.getvalue(), same=same_pixels)
+        if not out.check:
+            print("wrote", os.path.relpath(path, ROOT))
     for name in MATERIALS:
-        text = material_text(name)
-        path = os.path.join(MATERIAL_DIR, name + ".json")
-        if check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                stale.append(os.path.relpath(path, ROOT))
-            continue
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-        print("wrote", os.path.relpath(path, ROOT))
-    if check:
-        if stale:
-            for p in stale:
-                print(p, "is out of date: run /usr/bin/python3 tools/make_textures.py")
-            return 1
-        print("the textures are up to date")
-    return 0
+        path = out.write(os.path.join(MATERIAL_DIR, name + ".json"), material_text(name))
+        if not out.check:
+            print("wrote", os.path.relpath(path, ROOT))
+    return out.result()
 
 
 if __name__ == "__main__":

@@ -22,6 +22,8 @@ import struct
 import sys
 import zlib
 
+from generated import Output
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "resources", "textures")
 
@@ -274,29 +276,13 @@ SPRITES = {
 
 
 def main(argv):
-    check = "--check" in argv
-    stale = []
-    os.makedirs(OUT, exist_ok=True)
+    out = Output("python3 tools/make_ui_sprites.py", "--check" in argv)
     for name, draw in SPRITES.items():
         size, layers = draw()
-        data = png_bytes(size, paint(size, layers))
-        path = os.path.join(OUT, name + ".png")
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
-                stale.append(os.path.relpath(path, ROOT))
-            continue
-        with open(path, "wb") as f:
-            f.write(data)
-        print("wrote", os.path.relpath(path, ROOT))
-    if stale:
-        print("out of date (run python3 tools/make_ui_sprites.py):", ", ".join(stale))
-        return 1
-    return 0
+        path = out.write(os.path.join(OUT, name + ".png"), png_bytes(size, paint(size, layers)))
+        if not out.check:
+            print("wrote", os.path.relpath(path, ROOT))
+    return out.result()
 
 
 if __name__ == "__main__":

@@ -280,39 +280,23 @@ def compact_dumps(doc):
 
 # With --check on its command line, a generator writes nothing: each file it
 # would write is compared with the committed one, and check_result() says
-# which are out of date.
+# which are out of date (tools/generated.py).
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from generated import Output  # noqa: E402
+
 CHECK = "--check" in sys.argv
-_stale = []
-_checked = []
+_output = Output(None, CHECK)
 
 
 def write_text(path, text):
     """Writes `text` to `path` (or, with --check, compares it); returns the path."""
-    if CHECK:
-        _checked.append(path)
-        try:
-            with open(path, encoding="utf-8") as f:
-                if f.read() == text:
-                    return path
-        except FileNotFoundError:
-            pass
-        _stale.append(path)
-        return path
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-    return path
+    return _output.write(path, text)
 
 
 def check_result(generator):
     """With --check: prints what is out of date and returns the exit code (0 when nothing is)."""
-    if not CHECK:
-        return 0
-    for p in _stale:
-        print("%s is out of date: run python3 %s" % (os.path.relpath(p, ROOT), generator))
-    if not _stale:
-        print("%d file(s) of %s are up to date" % (len(_checked), generator))
-    return 1 if _stale else 0
+    _output.generator = "python3 " + generator
+    return _output.result()
 
 
 def write_scene(name, roots, templates=None, resources=None, compact=False, folder=SCENES):
