@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/saved_keys.h"
 #include "game/game.h"
 #include "gameplay/play_ui.h"
 #include "platform/ads/ads_runtime.h"
@@ -556,6 +557,16 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
     bool screenSaverOff = false;
     auto last = Clock::now();
     int exitCode = runner::kExitPassed;
+    // The picture's quality: --quality low for this run, else the player's
+    // choice on the title menu (the saved "GraphicsQuality"), followed as it changes.
+    int qualityShown = -1;
+    auto followQuality = [&] {
+        const int wanted = extras.lowQuality || (store && store->getInt(keys::kGraphicsQuality) == 1) ? 1 : 0;
+        if (wanted == qualityShown) return;
+        qualityShown = wanted;
+        window.backend().setQuality(wanted ? backend::RenderQuality::Low : backend::RenderQuality::Default);
+    };
+    followQuality();
     // One frame of play; false once the game is over (exitCode says how).
     auto frame = [&](Clock::time_point start) {
         if (!window.backend().pumpEvents() || e.app().quitRequested()) {
@@ -569,6 +580,7 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
         e.frame(dt);
         if (store) store->tick(dt);
         opener.reap();
+        followQuality();
 
         const bool neverSleep = e.app().sleepTimeout() == engine::AppServices::kNeverSleep;
         if (neverSleep != screenSaverOff) {

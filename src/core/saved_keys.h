@@ -24,6 +24,9 @@ inline constexpr const char* kLevelPlayed = "LevelPlayed";
 // "Truck" + 1-based number: 1 = owned
 inline std::string truckOwned(int oneBasedNumber) { return "Truck" + std::to_string(oneBasedNumber); }
 
+// The picture: 0 = the default, 1 = the lighter one for slow devices
+inline constexpr const char* kGraphicsQuality = "GraphicsQuality";
+
 // Rating prompt
 inline constexpr const char* kRateCount = "RateCount";
 inline constexpr const char* kRateStatus = "RateStatus";

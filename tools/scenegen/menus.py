@@ -174,6 +174,9 @@ def main_menu(with_ads=True):
                size=(220, 44), color=style.QUIET, font=F["caption"]),
         button("GarageButton", "Garage", script, "Trucks", anchor=(1, 0), pos=(-110, 36), size=(180, 44),
                color=style.QUIET, font=F["caption"]),
+        # The picture's quality for slow devices; its label names the choice in force.
+        button("GraphicsButton", "Graphics: Sharp", "/GraphicsToggle", "Toggle", anchor=(1, 0), pos=(-330, 36),
+               size=(240, 44), color=style.QUIET, font=F["caption"]),
         style.framed(extras.cross_promo_image(), style.FLAT_FRAME),
         dressed_rate_dialogue(),
         # Shipped up; the menu takes it down when it is created.
@@ -186,7 +189,8 @@ def main_menu(with_ads=True):
         titleEndPoint="/Canvas/TitleEndPoint", moreEndPoint="/Canvas/MoreEndPoint",
         rateEndPoint="/Canvas/RateEndPoint", playEndPoint="/Canvas/PlayEndPoint",
         Loading="/Canvas/Loading")])
-    return [camera(), canvas(children), menu, extras.rate_us_script()] + services(with_ads)
+    graphics = Obj("GraphicsToggle", comps=[comp("GraphicsToggle", label="/Canvas/GraphicsButton/Label")])
+    return [camera(), canvas(children), menu, graphics, extras.rate_us_script()] + services(with_ads)
 
 
 # ---- the garage ------------------------------------------------------------------------------
