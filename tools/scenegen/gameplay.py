@@ -30,8 +30,8 @@ import cutscenes  # noqa: E402
 import extras  # noqa: E402
 import style  # noqa: E402
 import vehicles  # noqa: E402
-from scene import (Obj, SCENES, comp, compact_dumps, rect, scene_doc, ui_button, ui_image, ui_text,  # noqa: E402
-                   write_text)
+from scene import (CHECK, Obj, SCENES, check_result, comp, compact_dumps, rect, scene_doc, ui_button,  # noqa: E402
+                   ui_image, ui_text, write_text)
 
 # ---- the town -------------------------------------------------------------------
 
@@ -1313,19 +1313,10 @@ def scene_text(roots, resources):
 
 def main():
     roots, resources = build_scene()
-    path = os.path.join(SCENES, "GamePlay.json")
-    text = scene_text(roots, resources)
-    if "--check" in sys.argv:
-        with open(path, encoding="utf-8") as f:
-            committed = f.read()
-        if text != committed:
-            print("assets/scenes/GamePlay.json is out of date: run python3 tools/scenegen/gameplay.py")
-            return 1
-        print("assets/scenes/GamePlay.json is up to date")
-        return 0
-    write_text(path, text)
-    print("wrote", os.path.relpath(path))
-    return 0
+    path = write_text(os.path.join(SCENES, "GamePlay.json"), scene_text(roots, resources))
+    if not CHECK:
+        print("wrote", os.path.relpath(path))
+    return check_result("tools/scenegen/gameplay.py")
 
 
 if __name__ == "__main__":
