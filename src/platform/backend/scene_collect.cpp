@@ -202,6 +202,11 @@ struct Collector {
             ++out.stats.culled;
             return;
         }
+        const float onScreen = screenRadius(centre, radius);
+        if (!setup.topDown && onScreen < setup.minScreenRadius) {
+            ++out.stats.culled;
+            return;
+        }
         Color c = mr.color;
         std::shared_ptr<engine::Texture> tex;
         float gloss = 0.1f;
@@ -232,7 +237,8 @@ struct Collector {
         d.color[0] = c.r, d.color[1] = c.g, d.color[2] = c.b, d.color[3] = std::min(c.a, 1.0f);
         d.emission[0] = emission.r, d.emission[1] = emission.g, d.emission[2] = emission.b, d.emission[3] = gloss;
         std::copy(std::begin(uv), std::end(uv), d.uv);
-        const bool coarse = hasCoarseDetail(mr.shape) && screenRadius(centre, radius) <= RenderList::kCoarseRadius;
+        const float coarseBelow = setup.topDown ? RenderList::kCoarseRadius : setup.coarseRadius;
+        const bool coarse = hasCoarseDetail(mr.shape) && onScreen <= coarseBelow;
         const std::uint64_t key = (static_cast<std::uint64_t>(transparent) << 40) |
                                   (static_cast<std::uint64_t>(coarse) << 39) |
                                   (static_cast<std::uint64_t>(mr.shape) << 32) | textureIndex(tex);

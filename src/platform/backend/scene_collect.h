@@ -117,6 +117,11 @@ struct ViewSetup {
     engine::Vec3 topDownCentre;
     float topDownRange = 100;
     float topDownHeading = 0;
+    // Level of detail (the perspective view only): what is smaller on screen
+    // than `minScreenRadius` half-heights of the view is left out, round
+    // shapes up to `coarseRadius` are drawn coarse.
+    float minScreenRadius = 0;
+    float coarseRadius = RenderList::kCoarseRadius;
     // Which objects get a soft shadow disc under them (default: vehicles,
     // the objects with a CarController).
     std::function<bool(const engine::GameObject&)> blobShadow;

@@ -14,7 +14,8 @@ namespace {
 // The mesh program comes in variants, chosen by defines in front of the
 // source: TEXTURED samples "_MainTex" (untextured meshes skip the lookup),
 // CLIP keeps only a disc of the picture (the radar), BLOB draws the soft
-// shadow discs. A software rasterizer pays for every instruction of every
+// shadow discs, FAST (the lighter picture) leaves out the highlights and
+// lights at most four local lights. A software rasterizer pays for every instruction of every
 // pixel, and a shader that may discard loses the early depth test, so each
 // variant carries only what it uses.
 const char* kSceneVS = R"(
@@ -126,9 +127,16 @@ void main() {
         vec3 l = uDirToLight[i];
         float nl = max(dot(n, l), 0.0);
         light += uDirColor[i] * nl;
+#ifndef FAST
         if (nl > 0.0) highlight += uDirColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
+#endif
     }
-    for (int i = 0; i < uLightCount; ++i) {
+#ifdef FAST
+    int lightCount = min(uLightCount, 4);
+#else
+    int lightCount = uLightCount;
+#endif
+    for (int i = 0; i < lightCount; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
         float dist = length(d);
         float x = dist * uLightPos[i].w;
@@ -146,10 +154,14 @@ void main() {
         float nl = max(dot(n, l), 0.0);
         nl = nl * 1.1 / (nl + 0.1);
         light += uLightColor[i].rgb * fall * nl;
+#ifndef FAST
         if (nl > 0.0) highlight += uLightColor[i].rgb * fall * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
+#endif
     }
+#ifndef FAST
     // A wet road mirrors a little of the sky at a glance.
     highlight += uFogColor * (0.25 * wet * pow(1.0 - max(dot(n, v), 0.0), 4.0));
+#endif
     vec3 c = (base.rgb * light + highlight) * uExposure + emission;
     // A soft shoulder instead of a hard clip: bright surfaces keep their shading.
     vec3 over = max(c - vec3(0.8), vec3(0.0));
@@ -265,8 +277,11 @@ bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::s
 bool SceneRenderer::init(std::string& error) {
     static const char* kVariants[kProgramCount] = {
         "", "#define TEXTURED\n", "#define CLIP\n", "#define CLIP\n#define TEXTURED\n", "#define BLOB\n"};
-    for (int i = 0; i < kProgramCount; ++i)
-        if (!buildMeshProgram(programs_[i], kVariants[i], error)) return false;
+    for (int set = 0; set < 2; ++set)
+        for (int i = 0; i < kProgramCount; ++i) {
+            const std::string defines = std::string(set == 1 ? "#define FAST\n" : "") + kVariants[i];
+            if (!buildMeshProgram(programs_[set][i], defines.c_str(), error)) return false;
+        }
     skyProgram_ = buildProgram(kSkyVS, kSkyFS, error);
     if (!skyProgram_) return false;
     rainProgram_ = buildProgram(kRainVS, kRainFS, error);
@@ -338,10 +353,11 @@ void SceneRenderer::release() {
     if (skyVao_) gl::DeleteVertexArrays(1, &skyVao_);
     if (repeatSampler_) gl::DeleteSamplers(1, &repeatSampler_);
     repeatSampler_ = 0;
-    for (MeshProgram& p : programs_) {
-        if (p.id) gl::DeleteProgram(p.id);
-        p = {};
-    }
+    for (auto& set : programs_)
+        for (MeshProgram& p : set) {
+            if (p.id) gl::DeleteProgram(p.id);
+            p = {};
+        }
     if (skyProgram_) gl::DeleteProgram(skyProgram_);
     if (rainProgram_) gl::DeleteProgram(rainProgram_);
     instanceBuffer_ = skyVao_ = skyProgram_ = rainProgram_ = 0;
@@ -399,7 +415,7 @@ void SceneRenderer::FrameUniforms::fill(const RenderList& list, float cx, float 
 }
 
 void SceneRenderer::use(int variant, const RenderList& list) {
-    MeshProgram& p = programs_[variant];
+    MeshProgram& p = programs_[fast_ ? 1 : 0][variant];
     gl::UseProgram(p.id);
     if (p.frame == frame_) return;
     p.frame = frame_;

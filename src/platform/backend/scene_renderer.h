@@ -17,6 +17,9 @@ public:
     bool init(std::string& error);
     void release();
 
+    // The lighter picture: no highlights, at most four local lights per pixel.
+    void setFast(bool fast) { fast_ = fast; }
+
     // Draws into the bound framebuffer's viewport. A `clipRadius` > 0 keeps
     // only the disc of that radius (pixels) around `clipCentre` (the radar).
     void draw(const RenderList& list, TextureCache& textures, bool drawSky, float clipCentreX = 0,
@@ -59,7 +62,8 @@ private:
     Mesh disc_;
     GLuint instanceBuffer_ = 0;
     GLuint repeatSampler_ = 0;
-    MeshProgram programs_[kProgramCount];
+    MeshProgram programs_[2][kProgramCount]; // full, fast
+    bool fast_ = false;
     GLuint skyProgram_ = 0, skyVao_ = 0;
     std::uint64_t frame_ = 0;
     FrameUniforms frameUniforms_;

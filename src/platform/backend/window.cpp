@@ -12,6 +12,7 @@
 #include "platform/backend/mixer_audio.h"
 #include "platform/backend/overlays.h"
 #include "platform/backend/png_write.h"
+#include "platform/backend/scaled_target.h"
 #include "platform/backend/scene_collect.h"
 #include "platform/backend/scene_renderer.h"
 #include "platform/backend/ui_layout.h"
@@ -95,8 +96,7 @@ struct WindowBackend::Impl {
 
     // The 3D pass at a lower internal resolution (software rasterizers only),
     // scaled up into the picture before the interface is drawn on it.
-    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
-    int sceneW = 0, sceneH = 0;
+    ScaledTarget sceneTarget;
     bool software = false;
     float scale = 1;
     std::vector<double> recentFrames;
@@ -111,6 +111,10 @@ struct WindowBackend::Impl {
     float minScale() const { return options.quality == RenderQuality::Low ? 0.5f : 0.6f; }
     float maxScale() const { return options.quality == RenderQuality::Low ? 0.7f : 1.0f; }
     int radarEvery() const { return options.quality == RenderQuality::Low ? 8 : 4; }
+    // Level of detail: what is left out (under about 1.5 pixels across at
+    // 720 lines, 3.5 in the lighter picture) and what is drawn coarse.
+    float minScreenRadius() const { return options.quality == RenderQuality::Low ? 0.01f : 0.004f; }
+    float coarseRadius() const { return options.quality == RenderQuality::Low ? 0.15f : 0.07f; }
 
     void resetScale() {
         scale = software ? (options.quality == RenderQuality::Low ? 0.6f : 0.75f) : 1.0f;
@@ -129,36 +133,6 @@ struct WindowBackend::Impl {
         constexpr double kBudgetMs = 15.5;
         if (median > kBudgetMs) scale = std::max(minScale(), scale - 0.1f);
         else if (median < kBudgetMs * 0.7) scale = std::min(maxScale(), scale + 0.05f);
-    }
-
-    void releaseSceneTarget() {
-        if (sceneFbo) gl::DeleteFramebuffers(1, &sceneFbo);
-        GLuint rbs[] = {sceneColor, sceneDepth};
-        for (GLuint rb : rbs)
-            if (rb) gl::DeleteRenderbuffers(1, &rb);
-        sceneFbo = sceneColor = sceneDepth = 0;
-        sceneW = sceneH = 0;
-    }
-
-    bool ensureSceneTarget(int w, int h) {
-        if (sceneFbo && w == sceneW && h == sceneH) return true;
-        releaseSceneTarget();
-        gl::GenFramebuffers(1, &sceneFbo);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        for (GLuint* rb : {&sceneColor, &sceneDepth}) {
-            gl::GenRenderbuffers(1, rb);
-            gl::BindRenderbuffer(GL_RENDERBUFFER, *rb);
-            gl::RenderbufferStorage(GL_RENDERBUFFER, rb == &sceneColor ? GL_RGBA8 : GL_DEPTH24_STENCIL8, w, h);
-        }
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            releaseSceneTarget();
-            return false;
-        }
-        sceneW = w;
-        sceneH = h;
-        return true;
     }
 
     void releaseRadarTarget() {
@@ -196,6 +170,7 @@ struct WindowBackend::Impl {
     }
 
     engine::Engine* engine = nullptr;
+    engine::Engine* shown = nullptr; // the game whose picture was drawn last
     std::vector<int> hooks;
     std::shared_ptr<MixerAudio> audio;
 
@@ -569,40 +544,35 @@ struct WindowBackend::Impl {
         drawAdCard(ui, ad, ref, adCardRect(ref), close, mouseInside && rectContains(close, toRef(mouse, drawable())));
     }
 
-    void present(engine::Engine& e) {
-        if (!window) return;
-        const auto start = Clock::now();
-        const Vec2 size = drawable();
-        const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-        if (!ensureTargets(w, h)) return;
-        gl::drawCalls = 0;
-
-        const GLuint picture = samples ? msFbo : fbo;
+    // Draws the whole picture, 3D pass and interface, into `target` (0: the
+    // window's back buffer) of `w` x `h` pixels.
+    void drawPicture(engine::Engine& e, GLuint target, int w, int h) {
+        const Vec2 size{static_cast<float>(w), static_cast<float>(h)};
         const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
         const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
-        const bool scaled = !samples && (sw < w || sh < h) && ensureSceneTarget(sw, sh);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFbo : picture);
+        const bool scaled = software && (sw < w || sh < h) && sceneTarget.ensure(sw, sh);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneTarget.framebuffer() : target);
         gl::Viewport(0, 0, scaled ? sw : w, scaled ? sh : h);
         gl::DepthMask(GL_TRUE);
         ViewSetup setup;
         setup.aspect = size.x / size.y;
         setup.blobShadow = owner.blobShadow_;
+        setup.minScreenRadius = minScreenRadius();
+        setup.coarseRadius = coarseRadius();
+        scene.setFast(options.quality == RenderQuality::Low);
         collectScene(e, setup, list);
         const Color clear = list.hasCamera ? list.clearColor : Color{0.05f, 0.05f, 0.06f, 1};
         gl::ClearColor(clear.r, clear.g, clear.b, 1);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene.draw(list, textures, true);
         if (scaled) {
-            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, picture);
-            gl::BlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-            gl::BindFramebuffer(GL_FRAMEBUFFER, picture);
+            gl::BindFramebuffer(GL_FRAMEBUFFER, target);
             gl::Viewport(0, 0, w, h);
+            sceneTarget.drawScaledUp(w, h);
         }
-        // A software rasterizer starts on the 3D pass while the interface
+        // A software rasterizer starts on what is queued while the interface
         // and the radar are still being submitted.
         if (software) gl::Flush();
-
         // The interface, with hover and press feedback.
         const UiFrame frame = layoutInterface(e, size, safe);
         ButtonFeedback fb;
@@ -632,18 +602,34 @@ struct WindowBackend::Impl {
         drawAds(ad, size);
         if (overlay) drawFrameTimes(ui, times, ref);
         ui.end();
+    }
 
-        if (samples) {
-            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
-            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    void present(engine::Engine& e) {
+        if (!window) return;
+        const auto start = Clock::now();
+        const Vec2 size = drawable();
+        const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+        gl::drawCalls = 0;
+        shown = &e;
+        // A software rasterizer draws straight into the back buffer (a copy
+        // of the whole picture costs it milliseconds); a screenshot draws the
+        // frame again offscreen. A GPU draws offscreen, multisampled.
+        if (software) {
+            drawPicture(e, 0, w, h);
+        } else {
+            if (!ensureTargets(w, h)) return;
+            drawPicture(e, samples ? msFbo : fbo, w, h);
+            if (samples) {
+                gl::BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+                gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+                gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
+            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
-        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         drawn = true;
-
         adaptScale();
         times.drawCalls = gl::drawCalls;
         times.renderers = list.stats.renderers;
@@ -714,7 +700,7 @@ bool WindowBackend::open(const WindowOptions& options, std::string& error) {
         close();
         return false;
     }
-    if (!gl::load(error) || !m.scene.init(error) || !m.ui.init(error)) {
+    if (!gl::load(error) || !m.scene.init(error) || !m.ui.init(error) || !m.sceneTarget.init(error)) {
         error = "OpenGL: " + error;
         close();
         return false;
@@ -754,7 +740,7 @@ void WindowBackend::close() {
         m.ui.release();
         m.scene.release();
         m.releaseTargets();
-        m.releaseSceneTarget();
+        m.sceneTarget.release();
         m.releaseRadarTarget();
         SDL_GL_DeleteContext(m.context);
         m.context = nullptr;
@@ -769,6 +755,7 @@ void WindowBackend::close() {
         m.sdlVideo = false;
     }
     m.drawn = false;
+    m.shown = nullptr;
 }
 
 void WindowBackend::attach(engine::Engine& e) {
@@ -804,6 +791,7 @@ void WindowBackend::detach() {
         m.audio.reset();
     }
     m.engine = nullptr;
+    m.shown = nullptr;
 }
 
 bool WindowBackend::pumpEvents() {
@@ -902,9 +890,20 @@ void WindowBackend::drawFrame(engine::Engine& e) {
 
 bool WindowBackend::screenshot(const std::filesystem::path& png, std::string& error) {
     Impl& m = *impl_;
-    if (!m.window || !m.drawn || !m.fbo) {
+    if (!m.window || !m.drawn || (!m.software && !m.fbo)) {
         error = "nothing has been drawn yet";
         return false;
+    }
+    if (m.software) {
+        // The shown frame went to the back buffer, which the swap gave away:
+        // the same moment is drawn again offscreen.
+        const Vec2 size = m.drawable();
+        const int dw = static_cast<int>(size.x), dh = static_cast<int>(size.y);
+        if (!m.shown || !m.ensureTargets(dw, dh)) {
+            error = "the picture cannot be drawn offscreen";
+            return false;
+        }
+        m.drawPicture(*m.shown, m.fbo, dw, dh);
     }
     const int w = m.fboW, h = m.fboH;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);

@@ -119,7 +119,9 @@ public:
     // One frame's input and picture for a game the window is not attached
     // to (a headless run's screenshot).
     void drawFrame(engine::Engine& engine);
-    // Saves the last picture drawn as a PNG.
+    // Saves the last picture drawn as a PNG (on a software rasterizer, which
+    // draws straight to the screen, the same moment is drawn again offscreen:
+    // the game drawn last must still be there).
     bool screenshot(const std::filesystem::path& png, std::string& error);
     // Real-time frames (vsync, or about 60 a second without it; frame time
     // clamped to 0.1 s) until the window closes; then the application-quit

@@ -109,6 +109,37 @@ TEST_F(SceneFixture, FarRoundShapesDrawCoarseAndOpaqueRunsGoNearToFar) {
     EXPECT_EQ(cubes, (std::vector<float>{-6, 0, 5, 40, 90}));
 }
 
+TEST_F(SceneFixture, TheLighterPictureLeavesOutWhatIsTooSmallToSeeAndDrawsMoreCoarse) {
+    // Spheres of diameter 1, 10 to 310 m from the camera: on screen a radius
+    // of about 0.87 / distance half-heights (0.087 down to 0.0028).
+    const float zs[] = {0, 10, 40, 100, 300};
+    for (float z : zs) mesh({0, 0, z}, MeshShape::Sphere);
+    struct Case {
+        float minScreenRadius, coarseRadius;
+        bool topDown;
+        std::size_t drawn, coarse;
+    };
+    const Case cases[] = {
+        {0, RenderList::kCoarseRadius, false, 5, 4}, // everything; coarse from about 17 m
+        {0.004f, 0.07f, false, 4, 3},                // the one 310 m away is under 1.5 pixels
+        {0.01f, 0.15f, false, 3, 3},                 // and the one at 110 m; coarse from about 6 m
+        {0.01f, 0.15f, true, 5, 5},                  // the radar's map keeps all, at its own detail
+    };
+    for (const Case& c : cases) {
+        backend::ViewSetup setup;
+        setup.minScreenRadius = c.minScreenRadius;
+        setup.coarseRadius = c.coarseRadius;
+        setup.topDown = c.topDown;
+        setup.topDownRange = 400;
+        backend::collectScene(e, setup, list);
+        std::size_t coarse = 0;
+        for (const auto& r : list.runs)
+            if (r.detail == backend::MeshDetail::Coarse) coarse += r.count;
+        EXPECT_EQ(list.instances.size(), c.drawn) << c.minScreenRadius << (c.topDown ? " top-down" : "");
+        EXPECT_EQ(coarse, c.coarse) << c.minScreenRadius << (c.topDown ? " top-down" : "");
+    }
+}
+
 TEST_F(SceneFixture, NoCameraNothingDrawn) {
     camera->setEnabled(false);
     mesh({0, 0, 10});
