@@ -14,10 +14,40 @@ namespace {
 // The mesh program comes in variants, chosen by defines in front of the
 // source: TEXTURED samples "_MainTex" (untextured meshes skip the lookup),
 // CLIP keeps only a disc of the picture (the radar), BLOB draws the soft
-// shadow discs, FAST (the lighter picture) leaves out the highlights and
-// lights at most four local lights. A software rasterizer pays for every instruction of every
+// shadow discs, FAST (the lighter picture) lights by sky and sun per
+// vertex, leaves out the highlights and lights at most four local lights. A software rasterizer pays for every instruction of every
 // pixel, and a shader that may discard loses the early depth test, so each
 // variant carries only what it uses.
+// Local lights: `localLight` says whether light `i` reaches point `p` of
+// normal `n`, and how (direction, falloff, facing).
+const char* kLocalLights = R"(
+uniform int uLightCount;
+uniform vec4 uLightPos[8];   // xyz, 1 / range
+uniform vec4 uLightColor[8]; // rgb, 1 for a spot
+uniform vec4 uLightDir[8];   // xyz normalized, cosine of the half angle
+bool localLight(int i, vec3 p, vec3 n, out vec3 l, out float fall, out float nl) {
+    vec3 d = uLightPos[i].xyz - p;
+    float x2 = dot(d, d) * uLightPos[i].w * uLightPos[i].w;
+    l = vec3(0.0);
+    fall = 0.0;
+    nl = 0.0;
+    if (x2 >= 1.0) return false;
+    float dist = sqrt(x2) / uLightPos[i].w;
+    l = d / max(dist, 1e-4);
+    fall = (1.0 - x2) * (1.0 - x2);
+    if (uLightColor[i].w > 0.5) {
+        float c = dot(-l, uLightDir[i].xyz);
+        float edge = uLightDir[i].w;
+        fall *= smoothstep(edge, mix(edge, 1.0, 0.35), c);
+    }
+    // Lamps and headlights graze the road: a saturating curve keeps the
+    // ground lit at low angles instead of fading with the cosine.
+    nl = max(dot(n, l), 0.0);
+    nl = nl * 1.1 / (nl + 0.1);
+    return true;
+}
+)";
+
 const char* kSceneVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -30,6 +60,24 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUV;
 uniform mat4 uViewProj;
+#ifdef FAST
+// The lighter picture lights by the sky and the sun per vertex (exact on
+// flat faces, which most are), both sides for faces seen from behind.
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform int uDirCount;
+uniform vec3 uDirToLight[2];
+uniform vec3 uDirColor[2];
+uniform float uWet;
+out vec3 vLightFront;
+out vec3 vLightBack;
+out vec2 vWet; // front, back
+vec3 litBy(vec3 n) {
+    vec3 l = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    for (int i = 0; i < uDirCount; ++i) l += uDirColor[i] * max(dot(n, uDirToLight[i]), 0.0);
+    return l;
+}
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -47,6 +95,12 @@ void main() {
     vec3 a = iM0.xyz, b = iM1.xyz, c = iM2.xyz;
     vNormal = a * (aNormal.x / max(dot(a, a), 1e-12)) + b * (aNormal.y / max(dot(b, b), 1e-12)) +
               c * (aNormal.z / max(dot(c, c), 1e-12));
+#ifdef FAST
+    vec3 nn = normalize(vNormal);
+    vLightFront = litBy(nn);
+    vLightBack = litBy(-nn);
+    vWet = uWet * vec2(smoothstep(0.6, 0.9, nn.y), smoothstep(0.6, 0.9, -nn.y));
+#endif
     vec2 uv = aUV;
 #ifdef TEXTURED
     // Tiling: the face's u and v run along two of the local axes, told
@@ -73,6 +127,11 @@ in vec4 vEmission;
 #ifdef TEXTURED
 flat in float vGlowMask;
 #endif
+#ifdef FAST
+in vec3 vLightFront;
+in vec3 vLightBack;
+in vec2 vWet;
+#endif
 uniform sampler2D uTex;
 uniform vec3 uCameraPos;
 uniform vec3 uAmbientSky;
@@ -80,10 +139,6 @@ uniform vec3 uAmbientGround;
 uniform int uDirCount;
 uniform vec3 uDirToLight[2]; // normalized, towards the light
 uniform vec3 uDirColor[2];
-uniform int uLightCount;
-uniform vec4 uLightPos[8];   // xyz, 1 / range
-uniform vec4 uLightColor[8]; // rgb, 1 for a spot
-uniform vec4 uLightDir[8];   // xyz normalized, cosine of the half angle
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uWet;          // 0..1: rain on the ground
@@ -115,8 +170,14 @@ void main() {
     vec3 toEye = uCameraPos - vWorld;
     float eyeDist = length(toEye);
     vec3 v = toEye / max(eyeDist, 1e-4);
-    vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 highlight = vec3(0.0);
+#ifdef FAST
+    vec3 light = gl_FrontFacing ? vLightFront : vLightBack;
+    float wet = gl_FrontFacing ? vWet.x : vWet.y;
+    base.rgb *= 1.0 - 0.4 * wet;
+    int lightCount = min(uLightCount, 4);
+#else
+    vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     float gloss = vEmission.a;
     // Wet ground: what faces up darkens and takes a sheen of the lights.
     float wet = uWet * smoothstep(0.6, 0.9, n.y);
@@ -127,32 +188,14 @@ void main() {
         vec3 l = uDirToLight[i];
         float nl = max(dot(n, l), 0.0);
         light += uDirColor[i] * nl;
-#ifndef FAST
         if (nl > 0.0) highlight += uDirColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
-#endif
     }
-#ifdef FAST
-    int lightCount = min(uLightCount, 4);
-#else
     int lightCount = uLightCount;
 #endif
     for (int i = 0; i < lightCount; ++i) {
-        vec3 d = uLightPos[i].xyz - vWorld;
-        float dist = length(d);
-        float x = dist * uLightPos[i].w;
-        float fall = clamp(1.0 - x * x, 0.0, 1.0);
-        if (fall <= 0.0) continue;
-        vec3 l = d / max(dist, 1e-4);
-        fall *= fall;
-        if (uLightColor[i].w > 0.5) {
-            float c = dot(-l, uLightDir[i].xyz);
-            float edge = uLightDir[i].w;
-            fall *= smoothstep(edge, mix(edge, 1.0, 0.35), c);
-        }
-        // Lamps and headlights graze the road: a saturating curve keeps the
-        // ground lit at low angles instead of fading with the cosine.
-        float nl = max(dot(n, l), 0.0);
-        nl = nl * 1.1 / (nl + 0.1);
+        vec3 l;
+        float fall, nl;
+        if (!localLight(i, vWorld, n, l, fall, nl)) continue;
         light += uLightColor[i].rgb * fall * nl;
 #ifndef FAST
         if (nl > 0.0) highlight += uLightColor[i].rgb * fall * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
@@ -251,7 +294,7 @@ void main() {
 
 bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::string& error) {
     const std::string head = std::string("#version 330 core\n") + defines;
-    p.id = buildProgram((head + kSceneVS).c_str(), (head + kSceneFS).c_str(), error);
+    p.id = buildProgram((head + kSceneVS).c_str(), (head + kLocalLights + kSceneFS).c_str(), error);
     if (!p.id) return false;
     auto loc = [&](const char* n) { return gl::GetUniformLocation(p.id, n); };
     p.viewProj = loc("uViewProj");
@@ -336,6 +379,12 @@ bool SceneRenderer::init(std::string& error) {
     gl::SamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
     gl::SamplerParameteri(repeatSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::SamplerParameteri(repeatSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // The lighter picture reads one mipmap level, not a blend of two.
+    gl::GenSamplers(1, &fastSampler_);
+    gl::SamplerParameteri(fastSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl::SamplerParameteri(fastSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gl::SamplerParameteri(fastSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::SamplerParameteri(fastSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     return true;
 }
 
@@ -352,7 +401,8 @@ void SceneRenderer::release() {
     if (instanceBuffer_) gl::DeleteBuffers(1, &instanceBuffer_);
     if (skyVao_) gl::DeleteVertexArrays(1, &skyVao_);
     if (repeatSampler_) gl::DeleteSamplers(1, &repeatSampler_);
-    repeatSampler_ = 0;
+    if (fastSampler_) gl::DeleteSamplers(1, &fastSampler_);
+    repeatSampler_ = fastSampler_ = 0;
     for (auto& set : programs_)
         for (MeshProgram& p : set) {
             if (p.id) gl::DeleteProgram(p.id);
@@ -466,7 +516,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);
     gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindSampler(0, repeatSampler_);
+    gl::BindSampler(0, fast_ ? fastSampler_ : repeatSampler_);
 
     // One upload of every instance, blobs after the meshes.
     const std::size_t total = list.instances.size() + list.blobs.size();

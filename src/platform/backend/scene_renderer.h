@@ -17,7 +17,8 @@ public:
     bool init(std::string& error);
     void release();
 
-    // The lighter picture: no highlights, at most four local lights per pixel.
+    // The lighter picture: sky and sun lit per vertex, no highlights, at most
+    // four local lights per pixel, one mipmap level per lookup.
     void setFast(bool fast) { fast_ = fast; }
 
     // Draws into the bound framebuffer's viewport. A `clipRadius` > 0 keeps
@@ -61,7 +62,7 @@ private:
     Mesh meshes_[kShapeCount][2]; // fine, coarse (round shapes only)
     Mesh disc_;
     GLuint instanceBuffer_ = 0;
-    GLuint repeatSampler_ = 0;
+    GLuint repeatSampler_ = 0, fastSampler_ = 0;
     MeshProgram programs_[2][kProgramCount]; // full, fast
     bool fast_ = false;
     GLuint skyProgram_ = 0, skyVao_ = 0;
