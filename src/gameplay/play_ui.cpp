@@ -110,6 +110,7 @@ using Slot = engine::LiveSlot<PlayUI>;
 constexpr float kDayExposure = 0.45f;
 constexpr float kNightExposure = 0.04f;
 constexpr float kRainExposure = 0.2f;
+constexpr float kStormLight = 0.3f; // the sun under the storm between flashes of lightning
 constexpr float kFadeStep = 0.01f;
 constexpr double kFadeWait = 0.02;
 constexpr float kKeypadSeconds = 0.5f;
@@ -267,7 +268,8 @@ const LevelInfo* PlayUI::levelFacts(int l) const {
 void PlayUI::SetWeather(int w) {
     engine::Light* light = DirectionalLight.get();
     const LevelInfo* info = levelFacts(w);
-    const Weather weather = info ? info->weather : Weather::Rain; // rain: nothing to set up front
+    if (!info) return; // a level without facts keeps the scene's sky
+    const Weather weather = info->weather;
     if (weather == Weather::Day) {
         if (light) light->gameObject().setActive(true);
         setExposure(kDayExposure);
@@ -279,6 +281,14 @@ void PlayUI::SetWeather(int w) {
             LightButtonPulsing = true;
             startRoutine("LightButtonPulse");
         }
+    } else {
+        // The story already plays under the storm: its dark sky and dimmed
+        // sun; the rain's lightning starts with the mission (setRain).
+        if (light) {
+            light->gameObject().setActive(true);
+            light->intensity = kStormLight;
+        }
+        setExposure(kRainExposure);
     }
 }
 

@@ -70,6 +70,20 @@ void localBounds(engine::MeshShape s, Vec3& lo, Vec3& hi) {
     }
 }
 
+// Vehicles: what the player drives, and the traffic and story cars that
+// move along their paths on a body.
+bool isVehicle(const engine::GameObject& o) {
+    bool body = false, follower = false;
+    for (auto& c : o.components())
+        if (!c->destroyPending()) {
+            const std::string& n = c->className();
+            if (n == "CarController") return true;
+            body = body || n == "Rigidbody";
+            follower = follower || n == "WaypointFollower";
+        }
+    return body && follower;
+}
+
 bool castsBlob(const engine::GameObject& o) {
     for (auto& c : o.components())
         if (!c->destroyPending()) {
@@ -132,6 +146,7 @@ struct Collector {
     }
 
     float rain = 0;
+    int vehicleDepth = 0; // > 0 inside a vehicle
 
     void visit(const engine::GameObject& o, const Mat4& parent, Mat4* relative) {
         if (o.destroyPending() || !o.activeInHierarchy()) return;
@@ -140,6 +155,8 @@ struct Collector {
         const Mat4 world = parent * local;
 
         const bool caster = !setup.topDown && (setup.blobShadow ? setup.blobShadow(o) : castsBlob(o));
+        const bool vehicle = !setup.topDown && isVehicle(o);
+        vehicleDepth += vehicle;
         Mat4 rel;
         Mat4* relPtr = relative;
         if (caster) {
@@ -159,6 +176,7 @@ struct Collector {
                 rain = std::max(rain, std::clamp(rf->intensity, 0.0f, 1.0f));
         }
         for (auto& child : o.children()) visit(*child, world, relPtr);
+        vehicleDepth -= vehicle;
 
         if (caster) {
             BlobAccumulator acc = blobStack.back();
@@ -230,6 +248,17 @@ struct Collector {
         // A see-through shape round the eye (a marker the camera passes
         // through) would tint the whole view: it is left out.
         if (transparent && distance(centre, out.cameraPosition) < radius) return;
+        if (vehicleDepth > 0 && out.sky.night > 0) {
+            // At night a soft fill travels with the eye and lights the
+            // vehicles near it from every side (the moon alone leaves the
+            // back the camera follows nearly black); the road, the town and
+            // the sky keep their dark.
+            const float x = distance(centre, out.cameraPosition) / RenderList::kVehicleFillRange;
+            const float fall = std::clamp(1 - x * x, 0.0f, 1.0f);
+            const float k = RenderList::kVehicleFill * out.sky.night * fall * fall;
+            // A little cooler than the lit colour, like the moonlight.
+            emission.r += c.r * k * 0.85f, emission.g += c.g * k * 0.92f, emission.b += c.b * k;
+        }
         const float glowShare = mr.glowAtNight ? out.sky.night : 1.0f;
         emission.r += mr.glow.r * glowShare, emission.g += mr.glow.g * glowShare, emission.b += mr.glow.b * glowShare;
         DrawInstance d;

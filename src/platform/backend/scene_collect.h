@@ -95,6 +95,10 @@ struct RenderList {
     static constexpr std::size_t kMaxDirectional = 2;
     static constexpr std::size_t kMaxLocal = 8;
     static constexpr std::size_t kMaxLamps = 4; // of them, lights that shine only at night
+    // At night the vehicles near the eye are lit by a soft fill: a share of
+    // their own colour, fading out over this many metres from the camera.
+    static constexpr float kVehicleFill = 0.5f;
+    static constexpr float kVehicleFillRange = 40.0f;
     // Round shapes whose bounding sphere is at most this many half-heights of
     // the view across on screen are drawn coarse (about 18 pixels at 720).
     static constexpr float kCoarseRadius = 0.05f;

@@ -369,3 +369,69 @@ TEST_F(SceneFixture, TheSkyMaterialsTextureDriftsAsCloudsInTheViewButNotOnTheMap
     EXPECT_LT(day.cloudCover, storm.cloudCover);
     EXPECT_GT(day.cloudLight.x, storm.cloudLight.x);
 }
+
+namespace {
+
+// Stand-ins that carry only the class names the collector tells vehicles by.
+class CarController : public engine::Component {
+    CONVOY_COMPONENT(CarController)
+};
+class Rigidbody : public engine::Component {
+    CONVOY_COMPONENT(Rigidbody)
+};
+class WaypointFollower : public engine::Component {
+    CONVOY_COMPONENT(WaypointFollower)
+};
+CONVOY_REFLECT(CarController) {}
+CONVOY_REFLECT(Rigidbody) {}
+CONVOY_REFLECT(WaypointFollower) {}
+
+TEST_F(SceneFixture, AtNightVehiclesNearTheEyeAreLitByAFillButNothingElse) {
+    enum Kind { Driven, Traffic, Walker, Scenery };
+    const struct {
+        const char* what;
+        Kind kind;
+        float exposure;
+        float z; // the camera stands at z = -10
+        bool topDown;
+        bool filled;
+    } cases[] = {
+        {"the player's vehicle at night", Driven, 0.04f, 2, false, true},
+        {"a car on its path at night", Traffic, 0.04f, 2, false, true},
+        {"the same by day", Driven, 0.45f, 2, false, false},
+        {"the same in rain", Driven, 0.2f, 2, false, false},
+        {"far from the eye", Driven, 0.04f, 60, false, false},
+        {"on the map", Driven, 0.04f, 2, true, false},
+        {"a walker on a path", Walker, 0.04f, 2, false, false},
+        {"a wall", Scenery, 0.04f, 2, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* root = e.createObject("Thing");
+        root->transform().setLocalPosition({0, 0, c.z});
+        if (c.kind == Driven) root->addComponent<CarController>();
+        if (c.kind == Traffic) root->addComponent<Rigidbody>();
+        if (c.kind == Traffic || c.kind == Walker) root->addComponent<WaypointFollower>();
+        engine::MeshRenderer* rear = mesh({0, 1, 0}, MeshShape::Cube, root); // a part deep in the model
+        rear->color = {0.2f, 0.3f, 0.2f, 1};
+        e.resources().skybox()->setFloat("_Exposure", c.exposure);
+        backend::ViewSetup setup;
+        setup.topDown = c.topDown;
+        setup.topDownCentre = {0, 0, c.z};
+        backend::collectScene(e, setup, list);
+        ASSERT_EQ(list.instances.size(), 1u);
+        const float* glow = list.instances[0].emission;
+        if (c.filled) {
+            // A good share of its own colour (a green truck stays green),
+            // and no light slot taken from the lamps.
+            EXPECT_GT(glow[1], 0.3f * 0.3f);
+            EXPECT_GT(glow[1], glow[0] * 1.2f);
+        } else {
+            EXPECT_EQ(glow[0] + glow[1] + glow[2], 0);
+        }
+        EXPECT_TRUE(list.local.empty());
+        root->setActive(false);
+    }
+}
+
+} // namespace

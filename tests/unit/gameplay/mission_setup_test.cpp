@@ -82,9 +82,10 @@ TEST_P(LevelSetUp, PlacesTheVehicleShowsTheObjectiveAndSetsTheLevelUp) {
         EXPECT_FALSE(sun);
         EXPECT_FLOAT_EQ(m.exposure(), 0.04f);
         break;
-    case Weather::Rain: // the scene's own light until the rain starts
+    case Weather::Rain: // the storm's sky and dimmed sun from the story on
         EXPECT_TRUE(sun);
-        EXPECT_FLOAT_EQ(m.exposure(), 1.0f);
+        EXPECT_FLOAT_EQ(m.exposure(), 0.2f);
+        EXPECT_FLOAT_EQ(ui.DirectionalLight->intensity, 0.3f);
         break;
     }
 
