@@ -36,6 +36,7 @@
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                             \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                     \
     X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                                             \
+    X(PFNGLVERTEXATTRIBIPOINTERPROC, VertexAttribIPointer)                                           \
     X(PFNGLCREATESHADERPROC, CreateShader)                                                           \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                           \
     X(PFNGLCOMPILESHADERPROC, CompileShader)                                                         \

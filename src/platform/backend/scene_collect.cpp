@@ -99,6 +99,18 @@ struct BlobAccumulator {
     bool any = false;
 };
 
+// Whether a local light can reach a sphere: within its range and, for a
+// spot, inside its cone widened by the sphere's size as seen from the lamp.
+bool reaches(const LocalLight& l, Vec3 centre, float radius) {
+    const Vec3 v = centre - l.position;
+    const float d = v.length();
+    if (d > l.range + radius) return false;
+    if (!l.spot || d <= radius) return true;
+    const float toCentre = std::acos(std::clamp(engine::dot(v, l.direction) / d, -1.0f, 1.0f));
+    const float half = std::acos(std::clamp(l.cosHalfAngle, -1.0f, 1.0f));
+    return toCentre <= half + std::asin(std::min(1.0f, radius / d));
+}
+
 // Metres of a face one repeat of the material's texture covers: "_TileWidth"
 // across (along local x or z), "_TileHeight" up (along y; the width when
 // not given). Without a width the texture spans each face once.
@@ -122,6 +134,8 @@ struct Pending {
     float depth;
     std::uint32_t index;
     const engine::MeshRenderer* renderer;
+    Vec3 centre; // the bounding sphere
+    float radius;
 };
 
 struct Collector {
@@ -272,7 +286,8 @@ struct Collector {
                                   (static_cast<std::uint64_t>(coarse) << 39) |
                                   (static_cast<std::uint64_t>(mr.shape) << 32) | textureIndex(tex);
         const Vec3 toEye = centre - out.cameraPosition;
-        pending.push_back({key, engine::dot(toEye, toEye), static_cast<std::uint32_t>(out.instances.size()), &mr});
+        pending.push_back(
+            {key, engine::dot(toEye, toEye), static_cast<std::uint32_t>(out.instances.size()), &mr, centre, radius});
         out.instances.push_back(d);
     }
 };
@@ -404,6 +419,15 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
         out.local.clear();
     }
     out.stats.lights = static_cast<int>(out.directional.size() + out.local.size());
+    // Each instance lists the lights that can reach it: a pixel pays only for those.
+    static_assert(RenderList::kMaxLocal <= 8, "four bits per light, eight to a word");
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        std::uint32_t count = 0, packed = 0;
+        for (std::size_t j = 0; j < out.local.size(); ++j)
+            if (reaches(out.local[j], p[i].centre, p[i].radius)) packed |= static_cast<std::uint32_t>(j) << (4 * count++);
+        out.instances[i].lights[0] = count;
+        out.instances[i].lights[1] = packed;
+    }
     if (setup.topDown) return;
 
     // A flash of lightning (a directional light far above its usual

@@ -28,6 +28,9 @@ struct DrawInstance {
     // scale at any length. 0: the texture spans each face once. w = 1: the
     // texture's alpha masks the glow (only its lit windows shine).
     float uv[4];
+    // The local lights that can reach it: how many, and their indices into
+    // RenderList::local, four bits each, nearest the eye first.
+    std::uint32_t lights[2] = {0, 0};
 };
 
 struct DrawRun {

@@ -21,7 +21,6 @@ namespace {
 // Local lights: `localLight` says whether light `i` reaches point `p` of
 // normal `n`, and how (direction, falloff, facing).
 const char* kLocalLights = R"(
-uniform int uLightCount;
 uniform vec4 uLightPos[8];   // xyz, 1 / range
 uniform vec4 uLightColor[8]; // rgb, 1 for a spot
 uniform vec4 uLightDir[8];   // xyz normalized, cosine of the half angle
@@ -59,6 +58,7 @@ layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUV;
+layout(location = 10) in uvec2 iLights;
 uniform mat4 uViewProj;
 #ifdef FAST
 // The lighter picture lights by the sky and the sun per vertex (exact on
@@ -83,6 +83,7 @@ out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
 out vec4 vEmission;
+flat out uvec2 vLights;
 #ifdef TEXTURED
 flat out float vGlowMask;
 #endif
@@ -114,6 +115,7 @@ void main() {
     vUV = vec2(uv.x, 1.0 - uv.y);
     vColor = iColor;
     vEmission = iEmission;
+    vLights = iLights;
     gl_Position = uViewProj * w;
 }
 )";
@@ -124,6 +126,7 @@ in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vEmission;
+flat in uvec2 vLights; // how many local lights reach this instance; their indices, four bits each
 #ifdef TEXTURED
 flat in float vGlowMask;
 #endif
@@ -175,7 +178,7 @@ void main() {
     vec3 light = gl_FrontFacing ? vLightFront : vLightBack;
     float wet = gl_FrontFacing ? vWet.x : vWet.y;
     base.rgb *= 1.0 - 0.4 * wet;
-    int lightCount = min(uLightCount, 4);
+    int lightCount = min(int(vLights.x), 4);
 #else
     vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     float gloss = vEmission.a;
@@ -190,9 +193,10 @@ void main() {
         light += uDirColor[i] * nl;
         if (nl > 0.0) highlight += uDirColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
     }
-    int lightCount = uLightCount;
+    int lightCount = int(vLights.x);
 #endif
-    for (int i = 0; i < lightCount; ++i) {
+    for (int k = 0; k < lightCount; ++k) {
+        int i = int((vLights.y >> uint(4 * k)) & 15u);
         vec3 l;
         float fall, nl;
         if (!localLight(i, vWorld, n, l, fall, nl)) continue;
@@ -304,7 +308,6 @@ bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::s
     p.dirCount = loc("uDirCount");
     p.dirToLight = loc("uDirToLight");
     p.dirColor = loc("uDirColor");
-    p.lightCount = loc("uLightCount");
     p.lightPos = loc("uLightPos");
     p.lightColor = loc("uLightColor");
     p.lightDir = loc("uLightDir");
@@ -357,7 +360,7 @@ bool SceneRenderer::init(std::string& error) {
         gl::EnableVertexAttribArray(2);
         gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, u)));
         gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        for (GLuint a = 3; a <= 9; ++a) {
+        for (GLuint a = 3; a <= 10; ++a) {
             gl::EnableVertexAttribArray(a);
             gl::VertexAttribDivisor(a, 1);
         }
@@ -431,6 +434,7 @@ void SceneRenderer::bindInstances(const Mesh& m, std::size_t first) {
     gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(base + offsetof(DrawInstance, emission)));
     gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(DrawInstance, uv)));
+    gl::VertexAttribIPointer(10, 2, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(base + offsetof(DrawInstance, lights)));
 }
 
 void SceneRenderer::drawInstances(const Mesh& mesh, std::size_t first, std::size_t count) {
@@ -459,7 +463,6 @@ void SceneRenderer::FrameUniforms::fill(const RenderList& list, float cx, float 
         lp[i * 4 + 3] = l.range > 0 ? 1.0f / l.range : 1e6f;
         lc[i * 4] = l.color.x, lc[i * 4 + 1] = l.color.y, lc[i * 4 + 2] = l.color.z, lc[i * 4 + 3] = l.spot ? 1.0f : 0.0f;
         ld[i * 4] = dir.x, ld[i * 4 + 1] = dir.y, ld[i * 4 + 2] = dir.z, ld[i * 4 + 3] = l.cosHalfAngle;
-        lightCount = static_cast<GLint>(i + 1);
     }
     clip[0] = cx, clip[1] = cy, clip[2] = cr;
 }
@@ -477,7 +480,6 @@ void SceneRenderer::use(int variant, const RenderList& list) {
     gl::Uniform1i(p.dirCount, f.dirCount);
     gl::Uniform3fv(p.dirToLight, 2, f.dirToLight);
     gl::Uniform3fv(p.dirColor, 2, f.dirColor);
-    gl::Uniform1i(p.lightCount, f.lightCount);
     gl::Uniform4fv(p.lightPos, 8, f.lp);
     gl::Uniform4fv(p.lightColor, 8, f.lc);
     gl::Uniform4fv(p.lightDir, 8, f.ld);

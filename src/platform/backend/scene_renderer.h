@@ -34,14 +34,14 @@ private:
     struct MeshProgram {
         GLuint id = 0;
         GLint viewProj = -1, cameraPos = -1, ambientSky = -1, ambientGround = -1, dirCount = -1, dirToLight = -1,
-              dirColor = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1, fogColor = -1,
+              dirColor = -1, lightPos = -1, lightColor = -1, lightDir = -1, fogColor = -1,
               fogDensity = -1, wet = -1, exposure = -1, clip = -1,
               tex = -1;
         std::uint64_t frame = 0; // the draw() call whose uniforms it holds
     };
     // The lights and clip disc as the programs take them.
     struct FrameUniforms {
-        GLint dirCount = 0, lightCount = 0;
+        GLint dirCount = 0;
         float dirToLight[6] = {}, dirColor[6] = {};
         float lp[32] = {}, lc[32] = {}, ld[32] = {};
         float clip[3] = {};

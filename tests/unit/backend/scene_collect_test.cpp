@@ -194,6 +194,42 @@ TEST_F(SceneFixture, LightsThatShineAreTaken) {
     EXPECT_FLOAT_EQ(list.directional[0].color.x, 1);
 }
 
+TEST_F(SceneFixture, EachInstanceListsOnlyTheLightsThatCanReachIt) {
+    auto light = [&](engine::LightType t, Vec3 pos, Vec3 euler, float range) {
+        GameObject* o = e.createObject("Light");
+        o->transform().setLocalPosition(pos);
+        o->transform().setLocalEulerAngles(euler);
+        auto* l = o->addComponent<engine::Light>();
+        l->type = t;
+        l->range = range;
+        l->spotAngle = 40;
+        return l;
+    };
+    light(engine::LightType::Point, {0, 3, 10}, {}, 6);      // a lamp over the first cube
+    light(engine::LightType::Spot, {0, 1, 28}, {}, 30);      // a headlight looking on along +z
+    light(engine::LightType::Spot, {20, 1, 30}, {0, 90, 0}, 30); // one looking away to +x
+    const float zs[] = {10, 20, 40, 80};
+    for (float z : zs) mesh({0, 0, z});
+    collect();
+    ASSERT_EQ(list.local.size(), 3u);
+    auto lightsOf = [&](float z) {
+        std::vector<Vec3> at;
+        for (const auto& d : list.instances)
+            if (std::fabs(d.model[14] - z) < 1e-3f)
+                for (std::uint32_t k = 0; k < d.lights[0]; ++k) at.push_back(list.local[(d.lights[1] >> (4 * k)) & 15u].position);
+        return at;
+    };
+    auto zOf = [](const std::vector<Vec3>& v) {
+        std::vector<float> z;
+        for (const auto& p : v) z.push_back(p.z);
+        return z;
+    };
+    EXPECT_EQ(zOf(lightsOf(10)), (std::vector<float>{10}));  // the lamp; behind the headlight
+    EXPECT_EQ(zOf(lightsOf(20)), (std::vector<float>{}));    // out of the lamp's reach, behind the headlight
+    EXPECT_EQ(zOf(lightsOf(40)), (std::vector<float>{28}));  // in the headlight's cone
+    EXPECT_EQ(zOf(lightsOf(80)), (std::vector<float>{}));    // past its range
+}
+
 TEST(Sky, DayRainAndNightLookApart) {
     const auto day = backend::skyFor(0.45f), rain = backend::skyFor(0.2f), night = backend::skyFor(0.04f);
     auto luminance = [](Vec3 c) { return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z; };
