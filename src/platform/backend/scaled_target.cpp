@@ -24,12 +24,23 @@ void main() {
 }
 )";
 
+// Exactly twice the size: each pixel of the picture is one texel, read
+// without filtering.
+const char* kDoubleFS = R"(#version 330 core
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    fragColor = texelFetch(uTex, ivec2(gl_FragCoord.xy) / 2, 0);
+}
+)";
+
 } // namespace
 
 bool ScaledTarget::init(std::string& error) {
     program_ = buildProgram(kCopyVS, kCopyFS, error);
     if (!program_) return false;
-    uTex_ = gl::GetUniformLocation(program_, "uTex");
+    doubleProgram_ = buildProgram(kCopyVS, kDoubleFS, error);
+    if (!doubleProgram_) return false;
     gl::GenVertexArrays(1, &vao_);
     return true;
 }
@@ -46,7 +57,8 @@ void ScaledTarget::release() {
     releaseTarget();
     if (vao_) gl::DeleteVertexArrays(1, &vao_);
     if (program_) gl::DeleteProgram(program_);
-    vao_ = program_ = 0;
+    if (doubleProgram_) gl::DeleteProgram(doubleProgram_);
+    vao_ = program_ = doubleProgram_ = 0;
 }
 
 bool ScaledTarget::ensure(int w, int h) {
@@ -58,7 +70,6 @@ bool ScaledTarget::ensure(int w, int h) {
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    filter_ = GL_LINEAR;
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl::BindTexture(GL_TEXTURE_2D, 0);
@@ -83,22 +94,18 @@ bool ScaledTarget::ensure(int w, int h) {
 void ScaledTarget::drawScaledUp(int w, int h) {
     if (!fbo_) return;
     // Exactly twice the size copies each pixel into four: as sharp as the
-    // picture gets, and a third cheaper than filtering.
-    const GLint filter = (w == 2 * w_ && h == 2 * h_) ? GL_NEAREST : GL_LINEAR;
+    // picture gets, and cheaper than filtering.
+    const bool doubling = w == 2 * w_ && h == 2 * h_;
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
     gl::DepthMask(GL_FALSE);
-    gl::UseProgram(program_);
-    gl::Uniform1i(uTex_, 0);
+    const GLuint program = doubling ? doubleProgram_ : program_;
+    gl::UseProgram(program);
+    gl::Uniform1i(gl::GetUniformLocation(program, "uTex"), 0);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindSampler(0, 0);
     gl::BindTexture(GL_TEXTURE_2D, color_);
-    if (filter != filter_) {
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        filter_ = filter;
-    }
     gl::BindVertexArray(vao_);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     ++gl::drawCalls;

@@ -32,9 +32,7 @@ private:
 
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
     int w_ = 0, h_ = 0;
-    GLuint program_ = 0, vao_ = 0;
-    GLint uTex_ = -1;
-    GLint filter_ = 0;
+    GLuint program_ = 0, doubleProgram_ = 0, vao_ = 0;
 };
 
 } // namespace backend

@@ -42,6 +42,17 @@ void main() {
 }
 )";
 
+// Plain fills (panels, pads, the wheel) need no texture lookup: on a
+// software rasterizer that is most of the interface's cost per pixel.
+const char* kSolidFS = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 } // namespace
@@ -63,6 +74,9 @@ bool UiRenderer::init(std::string& error) {
     if (!program_) return false;
     uSize_ = gl::GetUniformLocation(program_, "uSize");
     uTex_ = gl::GetUniformLocation(program_, "uTex");
+    solidProgram_ = buildProgram(kUiVS, kSolidFS, error);
+    if (!solidProgram_) return false;
+    uSolidSize_ = gl::GetUniformLocation(solidProgram_, "uSize");
     gl::GenVertexArrays(1, &vao_);
     gl::BindVertexArray(vao_);
     gl::GenBuffers(1, &vbo_);
@@ -100,7 +114,8 @@ void UiRenderer::release() {
     if (vbo_) gl::DeleteBuffers(1, &vbo_);
     if (vao_) gl::DeleteVertexArrays(1, &vao_);
     if (program_) gl::DeleteProgram(program_);
-    white_ = vbo_ = vao_ = program_ = 0;
+    if (solidProgram_) gl::DeleteProgram(solidProgram_);
+    white_ = vbo_ = vao_ = program_ = solidProgram_ = 0;
 }
 
 void UiRenderer::begin(Vec2 size) {
@@ -112,9 +127,12 @@ void UiRenderer::begin(Vec2 size) {
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::UseProgram(solidProgram_);
+    gl::Uniform2f(uSolidSize_, size.x, size.y);
     gl::UseProgram(program_);
     gl::Uniform2f(uSize_, size.x, size.y);
     gl::Uniform1i(uTex_, 0);
+    solidBound_ = false;
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(vao_);
 }
@@ -142,6 +160,11 @@ void UiRenderer::push(const UiVertex* v, std::size_t n, GLuint texture) {
 
 void UiRenderer::flush() {
     if (batch_.empty()) return;
+    const bool solid = !batchTexture_ || batchTexture_ == white_;
+    if (solid != solidBound_) {
+        gl::UseProgram(solid ? solidProgram_ : program_);
+        solidBound_ = solid;
+    }
     gl::BindTexture(GL_TEXTURE_2D, batchTexture_ ? batchTexture_ : white_);
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(UiVertex)), batch_.data(),

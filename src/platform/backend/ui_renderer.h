@@ -86,8 +86,9 @@ private:
     void push(const UiVertex* v, std::size_t n, GLuint texture);
     void flush();
 
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
-    GLint uSize_ = -1, uTex_ = -1;
+    GLuint program_ = 0, solidProgram_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+    GLint uSize_ = -1, uTex_ = -1, uSolidSize_ = -1;
+    bool solidBound_ = false; // which program is in use since begin()
     std::vector<UiVertex> batch_;
     GLuint batchTexture_ = 0;
     engine::Vec2 size_;
