@@ -587,6 +587,7 @@ struct WindowBackend::Impl {
         ViewSetup setup;
         setup.aspect = size.x / size.y;
         setup.blobShadow = owner.blobShadow_;
+        setup.shadowMap = options.quality != RenderQuality::Low && scene.shadowsAvailable();
         collectScene(e, setup, list);
         const Color clear = list.hasCamera ? list.clearColor : Color{0.05f, 0.05f, 0.06f, 1};
         gl::ClearColor(clear.r, clear.g, clear.b, 1);
