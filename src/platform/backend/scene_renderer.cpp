@@ -31,7 +31,7 @@ layout(location = 9) in vec4 iUV;
 uniform mat4 uViewProj;
 #ifdef SHADOW
 uniform mat4 uShadowMatrix; // world to the map: x, y across it and depth, all 0..1
-uniform float uShadowOffset; // metres along the normal the lookup moves off the surface
+uniform vec2 uShadowOffset; // x: metres along the normal the lookup moves off the surface
 out vec3 vShadow;
 #endif
 out vec3 vWorld;
@@ -67,7 +67,7 @@ void main() {
 #ifdef SHADOW
     // The lookup starts a little off the surface along its normal, so a
     // surface never shadows itself (acne) at grazing light.
-    vShadow = (uShadowMatrix * vec4(w.xyz + normalize(vNormal) * uShadowOffset, 1.0)).xyz;
+    vShadow = (uShadowMatrix * vec4(w.xyz + normalize(vNormal) * uShadowOffset.x, 1.0)).xyz;
 #endif
     gl_Position = uViewProj * w;
 }
@@ -100,14 +100,27 @@ uniform float uExposure;     // gain on what is lit
 uniform vec3 uClip;          // centre x, y and radius in pixels
 #ifdef SHADOW
 uniform highp sampler2DShadow uShadowMap;
+uniform vec2 uShadowOffset; // y: half a texel of the map
 in vec3 vShadow;
-// How much of the sun reaches this point: one hardware-compared lookup,
-// filtered over 2x2 texels; fading out towards the map's edges.
+// How much of the sun reaches this point, fading out towards the map's
+// edges. A hardware-compared lookup is filtered over 2x2 texels; where the
+// pixels are cheap (a graphics card), four of them half a texel apart make
+// a 3x3 tent that smooths the texel steps along a shadow's edge. A software
+// rasterizer takes the single lookup (the four cost it about 2 ms a frame more).
 float sunLight() {
     vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
     float fade = smoothstep(0.8, 1.0, max(edge.x, edge.y));
     if (fade >= 1.0 || vShadow.z >= 1.0) return 1.0;
-    return mix(texture(uShadowMap, vShadow), 1.0, fade);
+#ifdef SHADOW_TENT
+    float h = uShadowOffset.y;
+    float lit = 0.25 * (texture(uShadowMap, vec3(vShadow.xy + vec2(-h, -h), vShadow.z)) +
+                        texture(uShadowMap, vec3(vShadow.xy + vec2(h, -h), vShadow.z)) +
+                        texture(uShadowMap, vec3(vShadow.xy + vec2(-h, h), vShadow.z)) +
+                        texture(uShadowMap, vec3(vShadow.xy + vec2(h, h), vShadow.z)));
+#else
+    float lit = texture(uShadowMap, vShadow);
+#endif
+    return mix(lit, 1.0, fade);
 }
 #endif
 out vec4 fragColor;
@@ -310,12 +323,33 @@ bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::s
     return true;
 }
 
+bool SceneRenderer::buildShadowPrograms(bool tent, std::string& error) {
+    const std::string shadow = tent ? "#define SHADOW\n#define SHADOW_TENT\n" : "#define SHADOW\n";
+    for (int i = 0; i < 2; ++i) {
+        MeshProgram& p = programs_[kShadowProgram + i];
+        if (p.id) gl::DeleteProgram(p.id);
+        p = {};
+        if (!buildMeshProgram(p, (shadow + (i ? "#define TEXTURED\n" : "")).c_str(), error)) return false;
+    }
+    tentFilter_ = tent;
+    return true;
+}
+
+void SceneRenderer::setSoftwareRasterizer(bool software) {
+    if (tentFilter_ != software) return;
+    std::string error;
+    if (!buildShadowPrograms(!software, error)) { // drawn without the map: blobs
+        releaseShadowTarget();
+        shadowFailed_ = true;
+    }
+}
+
 bool SceneRenderer::init(std::string& error) {
-    static const char* kVariants[kProgramCount] = {
-        "", "#define TEXTURED\n", "#define CLIP\n", "#define CLIP\n#define TEXTURED\n", "#define BLOB\n",
-        "#define SHADOW\n", "#define SHADOW\n#define TEXTURED\n"};
-    for (int i = 0; i < kProgramCount; ++i)
+    static const char* kVariants[kShadowProgram] = {
+        "", "#define TEXTURED\n", "#define CLIP\n", "#define CLIP\n#define TEXTURED\n", "#define BLOB\n"};
+    for (int i = 0; i < kShadowProgram; ++i)
         if (!buildMeshProgram(programs_[i], kVariants[i], error)) return false;
+    if (!buildShadowPrograms(true, error)) return false;
     skyProgram_ = buildProgram(kSkyVS, kSkyFS, error);
     if (!skyProgram_) return false;
     rainProgram_ = buildProgram(kRainVS, kRainFS, error);
@@ -483,7 +517,7 @@ void SceneRenderer::use(int variant, const RenderList& list) {
         const Mat4 m = Mat4::translation({0.5f, 0.5f, 0.5f}) * Mat4::scaling({0.5f, 0.5f, 0.5f}) *
                        list.shadow.viewProjection;
         gl::UniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, m.m);
-        gl::Uniform1f(p.shadowOffset, list.shadow.texel * 1.5f);
+        gl::Uniform2f(p.shadowOffset, list.shadow.texel * 1.0f, 0.5f / static_cast<float>(std::max(list.shadow.size, 1)));
         gl::Uniform1i(p.shadowMap, 1);
     }
 }
@@ -544,7 +578,7 @@ bool SceneRenderer::drawShadowMap(const RenderList& list, std::size_t firstCaste
         gl::Enable(GL_CULL_FACE);
         gl::CullFace(GL_FRONT);
         gl::Enable(GL_POLYGON_OFFSET_FILL);
-        gl::PolygonOffset(1.5f, 2.0f);
+        gl::PolygonOffset(0.6f, 1.0f);
         gl::UseProgram(depthProgram_);
         gl::UniformMatrix4fv(depthViewProj_, 1, GL_FALSE, list.shadow.viewProjection.m);
         for (const DrawRun& r : list.casterRuns) drawInstances(mesh(r.shape, r.detail), firstCaster + r.first, r.count);

@@ -18,6 +18,9 @@ public:
     void release();
     // Whether the sun's shadow map can be drawn (ViewSetup::shadowMap).
     bool shadowsAvailable() const { return shadowFbo_ != 0; }
+    // On a software rasterizer the shadow lookup takes one filtered sample
+    // instead of four (a softer edge costs it too much).
+    void setSoftwareRasterizer(bool software);
 
     // Draws into the bound framebuffer's viewport. A `clipRadius` > 0 keeps
     // only the disc of that radius (pixels) around `clipCentre` (the radar).
@@ -53,6 +56,7 @@ private:
     static constexpr int kShapeCount = 7;
 
     bool buildMeshProgram(MeshProgram& p, const char* defines, std::string& error);
+    bool buildShadowPrograms(bool tent, std::string& error);
     void use(int variant, const RenderList& list);
     const Mesh& mesh(engine::MeshShape shape, MeshDetail detail) const;
     void bindInstances(const Mesh& m, std::size_t firstInstance);
@@ -80,6 +84,7 @@ private:
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     bool shadowFailed_ = false;
+    bool tentFilter_ = false;
     GLuint rainProgram_ = 0;
     struct {
         GLint time, pixel, color;

@@ -736,6 +736,7 @@ bool WindowBackend::open(const WindowOptions& options, std::string& error) {
                           rendererName.find("swrast") != std::string::npos;
     if (software && m.options.multisamples > 1) m.options.multisamples = 0;
     m.software = software;
+    m.scene.setSoftwareRasterizer(software);
     m.resetScale();
     engine::log().info(std::string("Window: ") + std::to_string(w) + "x" + std::to_string(h) + ", OpenGL on " +
                        rendererName + (m.vsync ? ", vsync" : "") + (software ? ", no multisampling" : ""));
