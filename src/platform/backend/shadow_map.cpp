@@ -23,8 +23,10 @@ ShadowFit fitShadowMap(const Vec3& eye, const Vec3& forward, const Vec3& lightDi
     if (!(dirLen > 1e-6f) || !(s.radius > 0) || s.size < 2 || !std::isfinite(eye.x + eye.y + eye.z)) return fit;
     const Vec3 toward = lightDirection * (1.0f / dirLen);
     // Axes from the light alone (never from the camera), through the world's
-    // origin: the texel grid stays where it is in the world.
-    const Vec3 up = std::fabs(toward.z) < 0.9f ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+    // origin: the texel grid stays where it is in the world. The map's up is
+    // the world's up as the sun sees it, so a pole's or a corner's shadow
+    // runs along a column of texels, without steps.
+    const Vec3 up = std::fabs(toward.y) < 0.99f ? Vec3{0, 1, 0} : Vec3{0, 0, 1};
     fit.lightView = Mat4::view({0, 0, 0}, engine::Quat::lookRotation(toward, up));
     fit.size = s.size;
     fit.radius = s.radius;
