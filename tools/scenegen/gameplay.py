@@ -409,10 +409,13 @@ def build_roads():
         horizontal = a[1] == b[1]
         length = math.dist(a, b)
         cx, cz = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+        # The asphalt stops at the junctions' edges: under a junction it would
+        # lie a millimetre below its surface, and the two fight over the
+        # depth buffer in stripes a few dozen metres away.
         ext_a = HALF if a in nodes else 0
         ext_b = HALF if b in nodes else 0
-        full = length + ext_a + ext_b
-        shift = (ext_b - ext_a) / 2
+        full = length - ext_a - ext_b
+        shift = (ext_a - ext_b) / 2
         # The road's texture runs along the box's local z (its lane lines and
         # dashes repeat every 16 m), so a road along x is turned a quarter.
         if horizontal:
@@ -609,7 +612,7 @@ def build_compound(name, cp):
     root = Obj(name, pos=(gx, 0, gz), rot=(0, cp["heading"], 0))
     root.add(box_obj("Yard", (0, 0, YARD_DEPTH / 2), (YARD_HALF_WIDTH * 2, 0.02, YARD_DEPTH), SURFACE_TINT,
                      collider=False, material="yardConcreteMat", castShadows=False))
-    root.add(box_obj("Drive", (0, 0.005, YARD_DEPTH / 2 - 10), (ROAD_WIDTH, 0.02, YARD_DEPTH - 20), SURFACE_TINT,
+    root.add(box_obj("Drive", (0, 0.02, YARD_DEPTH / 2 - 10), (ROAD_WIDTH, 0.02, YARD_DEPTH - 20), SURFACE_TINT,
                      collider=False, material="asphaltMat", castShadows=False))
     walls = root.add(Obj("Walls"))
     wh, wt = 5, 1

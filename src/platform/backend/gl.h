@@ -19,6 +19,8 @@
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                                 \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                                 \
     X(PFNGLDEPTHMASKPROC, DepthMask)                                                                 \
+    X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                                         \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                                             \
     X(PFNGLCULLFACEPROC, CullFace)                                                                   \
     X(PFNGLFRONTFACEPROC, FrontFace)                                                                 \
     X(PFNGLSCISSORPROC, Scissor)                                                                     \

@@ -17,6 +17,9 @@ void RenderList::clear() {
     instances.clear();
     runs.clear();
     blobs.clear();
+    shadow = {};
+    casters.clear();
+    casterRuns.clear();
     stats = {};
 }
 
@@ -129,6 +132,17 @@ void textureTiling(const engine::Material& m, engine::MeshShape shape, const Mat
     uv[3] = m.getFloat("_GlowMask", 0.0f) > 0.5f ? 1.0f : 0.0f;
 }
 
+bool closedShape(engine::MeshShape s) {
+    return s != engine::MeshShape::Plane && s != engine::MeshShape::Quad;
+}
+
+struct CasterFound {
+    engine::MeshShape shape;
+    Vec3 centre;
+    float radius;
+    Mat4 world;
+};
+
 struct Pending {
     std::uint64_t key;
     float depth;
@@ -161,6 +175,22 @@ struct Collector {
 
     float rain = 0;
     int vehicleDepth = 0; // > 0 inside a vehicle
+    // Shadow casters are gathered near this point (on the level), within
+    // `casterReach` metres, before the light's direction is known.
+    bool gatherCasters = false;
+    Vec3 casterFocus{};
+    float casterReach = 0;
+    std::vector<CasterFound> casters{};
+
+    void considerCaster(const engine::MeshRenderer& mr, const Mat4& world, const Vec3& centre, float radius) {
+        const float dx = centre.x - casterFocus.x, dz = centre.z - casterFocus.z;
+        const float reach = casterReach + radius;
+        if (dx * dx + dz * dz > reach * reach) return;
+        float alpha = mr.color.a;
+        if (mr.material && mr.material->colors.count("_Color")) alpha *= mr.material->getColor("_Color").a;
+        if (alpha < 0.999f) return; // see-through shapes (markers) cast nothing
+        casters.push_back({mr.shape, centre, radius, world});
+    }
 
     void visit(const engine::GameObject& o, const Mat4& parent, Mat4* relative) {
         if (o.destroyPending() || !o.activeInHierarchy()) return;
@@ -230,6 +260,7 @@ struct Collector {
         }
         const Vec3 centre = world.transformPoint({0, 0, 0});
         const float radius = boundingRadius(mr.shape) * world.maxScale();
+        if (gatherCasters && mr.castShadows && closedShape(mr.shape)) considerCaster(mr, world, centre, radius);
         if (!frustum.intersectsSphere(centre, radius)) {
             ++out.stats.culled;
             return;
@@ -292,6 +323,37 @@ struct Collector {
     }
 };
 
+void fitShadows(RenderList& out, const ViewSetup& setup, std::vector<CasterFound>& found) {
+    const Vec3 forward{-out.view.at(2, 0), -out.view.at(2, 1), -out.view.at(2, 2)};
+    out.shadow = fitShadowMap(out.cameraPosition, forward, out.directional[0].direction, setup.shadow);
+    if (!out.shadow.valid) return;
+    std::erase_if(found, [&](const CasterFound& c) { return !out.shadow.touches(c.centre, c.radius); });
+    // By shape; small round shapes take their coarse mesh (a few texels across).
+    auto coarse = [](const CasterFound& c) { return hasCoarseDetail(c.shape) && c.radius < 2.0f; };
+    std::stable_sort(found.begin(), found.end(), [&](const CasterFound& x, const CasterFound& y) {
+        if (x.shape != y.shape) return x.shape < y.shape;
+        return coarse(x) < coarse(y);
+    });
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        DrawInstance d{};
+        std::copy(std::begin(found[i].world.m), std::end(found[i].world.m), d.model);
+        out.casters.push_back(d);
+        if (i == 0 || found[i].shape != found[i - 1].shape || coarse(found[i]) != coarse(found[i - 1])) {
+            DrawRun r;
+            r.shape = found[i].shape;
+            r.detail = coarse(found[i]) ? MeshDetail::Coarse : MeshDetail::Fine;
+            r.first = static_cast<std::uint32_t>(i);
+            out.casterRuns.push_back(r);
+        }
+        ++out.casterRuns.back().count;
+    }
+    // A vehicle on the map casts its own shadow: its blob goes, except near
+    // the map's edge, where the shadow fades out.
+    std::erase_if(out.blobs, [&](const DrawInstance& b) {
+        return out.shadow.covers({b.model[12], b.model[13], b.model[14]}, 0.2f);
+    });
+}
+
 } // namespace
 
 void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& out) {
@@ -340,6 +402,14 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
 
     Collector col{out, setup, Frustum::fromMatrix(out.viewProjection), {}, {}, {}, {}};
     col.pending.reserve(out.instances.capacity());
+    if (setup.shadowMap && !setup.topDown) {
+        const Vec3 forward{-out.view.at(2, 0), -out.view.at(2, 1), -out.view.at(2, 2)};
+        col.gatherCasters = true;
+        col.casterFocus = shadowFocus(out.cameraPosition, forward, setup.shadow.ahead);
+        // The map's square seen from any side, and what a tall caster off
+        // its edge throws into it.
+        col.casterReach = setup.shadow.radius * 1.415f + 40;
+    }
     const Mat4 identity;
     for (auto& root : engine.roots()) col.visit(*root, identity, nullptr);
     out.rain = setup.topDown ? 0.0f : col.rain;
@@ -429,6 +499,9 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
         out.instances[i].lights[1] = packed;
     }
     if (setup.topDown) return;
+    // Under a grey or dark sky the sun casts no shadow worth its cost: the
+    // blobs stay.
+    if (col.gatherCasters && !out.directional.empty() && out.sky.brightness >= 0.7f) fitShadows(out, setup, col.casters);
 
     // A flash of lightning (a directional light far above its usual
     // strength) lights the sky and the air too.

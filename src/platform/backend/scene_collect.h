@@ -12,6 +12,7 @@
 
 #include "platform/backend/meshes.h"
 #include "platform/backend/render_math.h"
+#include "platform/backend/shadow_map.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/render.h"
 #include "platform/engine/texture.h"
@@ -89,7 +90,13 @@ struct RenderList {
     // Opaque runs first, each front to back so that hidden surfaces fail the
     // depth test before they are shaded; then see-through ones back to front.
     std::vector<DrawRun> runs;
-    std::vector<DrawInstance> blobs; // shadow discs under vehicles
+    std::vector<DrawInstance> blobs; // shadow discs under vehicles the shadow map does not reach
+    // The sun's shadow map, when asked for (ViewSetup::shadowMap) under a
+    // bright sky: its fit and what casts into it (opaque closed shapes that
+    // cast shadows, on screen or not), grouped into runs by shape.
+    ShadowFit shadow;
+    std::vector<DrawInstance> casters;
+    std::vector<DrawRun> casterRuns;
     float rain = 0;   // 0..1: rain streaks and wet ground (the strongest active Rainfall)
     float exposure = 1; // gain on lit surfaces (above 1 at night; the sky keeps its own colours)
     double time = 0;  // game seconds, for what moves by itself (the rain)
@@ -132,6 +139,10 @@ struct ViewSetup {
     // Which objects get a soft shadow disc under them (default: vehicles,
     // the objects with a CarController).
     std::function<bool(const engine::GameObject&)> blobShadow;
+    // Fit a shadow map for the strongest directional light and gather its
+    // casters (never from above: the radar).
+    bool shadowMap = false;
+    ShadowSettings shadow;
 };
 
 // Fills `out` (cleared first) from the engine's active objects.

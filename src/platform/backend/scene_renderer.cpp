@@ -14,8 +14,9 @@ namespace {
 // The mesh program comes in variants, chosen by defines in front of the
 // source: TEXTURED samples "_MainTex" (untextured meshes skip the lookup),
 // CLIP keeps only a disc of the picture (the radar), BLOB draws the soft
-// shadow discs, FAST (the lighter picture) lights by sky and sun per
-// vertex, leaves out the highlights and lights at most four local lights. A software rasterizer pays for every instruction of every
+// shadow discs, SHADOW looks the sun's shadow map up, FAST (the lighter
+// picture) lights by sky and sun per vertex, leaves out the highlights and
+// lights at most four local lights. A software rasterizer pays for every instruction of every
 // pixel, and a shader that may discard loses the early depth test, so each
 // variant carries only what it uses.
 // Local lights: `localLight` says whether light `i` reaches point `p` of
@@ -78,6 +79,11 @@ vec3 litBy(vec3 n) {
     return l;
 }
 #endif
+#ifdef SHADOW
+uniform mat4 uShadowMatrix; // world to the map: x, y across it and depth, all 0..1
+uniform vec2 uShadowOffset; // x: metres along the normal the lookup moves off the surface
+out vec3 vShadow;
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -116,6 +122,11 @@ void main() {
     vColor = iColor;
     vEmission = iEmission;
     vLights = iLights;
+#ifdef SHADOW
+    // The lookup starts a little off the surface along its normal, so a
+    // surface never shadows itself (acne) at grazing light.
+    vShadow = (uShadowMatrix * vec4(w.xyz + normalize(vNormal) * uShadowOffset.x, 1.0)).xyz;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -147,6 +158,31 @@ uniform float uFogDensity;
 uniform float uWet;          // 0..1: rain on the ground
 uniform float uExposure;     // gain on what is lit
 uniform vec3 uClip;          // centre x, y and radius in pixels
+#ifdef SHADOW
+uniform highp sampler2DShadow uShadowMap;
+uniform vec2 uShadowOffset; // y: half a texel of the map
+in vec3 vShadow;
+// How much of the sun reaches this point, fading out towards the map's
+// edges. A hardware-compared lookup is filtered over 2x2 texels; where the
+// pixels are cheap (a graphics card), four of them half a texel apart make
+// a 3x3 tent that smooths the texel steps along a shadow's edge. A software
+// rasterizer takes the single lookup (the four cost it about 2 ms a frame more).
+float sunLight() {
+    vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
+    float fade = smoothstep(0.8, 1.0, max(edge.x, edge.y));
+    if (fade >= 1.0 || vShadow.z >= 1.0) return 1.0;
+#ifdef SHADOW_TENT
+    float h = uShadowOffset.y;
+    float lit = 0.25 * (texture(uShadowMap, vec3(vShadow.xy + vec2(-h, -h), vShadow.z)) +
+                        texture(uShadowMap, vec3(vShadow.xy + vec2(h, -h), vShadow.z)) +
+                        texture(uShadowMap, vec3(vShadow.xy + vec2(-h, h), vShadow.z)) +
+                        texture(uShadowMap, vec3(vShadow.xy + vec2(h, h), vShadow.z)));
+#else
+    float lit = texture(uShadowMap, vShadow);
+#endif
+    return mix(lit, 1.0, fade);
+}
+#endif
 out vec4 fragColor;
 void main() {
 #ifdef CLIP
@@ -187,11 +223,17 @@ void main() {
     base.rgb *= 1.0 - 0.4 * wet;
     gloss = mix(gloss, 0.9, wet);
     float shininess = mix(8.0, 96.0, gloss);
+#ifdef SHADOW
+    float sun = dot(n, uDirToLight[0]) > 0.0 ? sunLight() : 1.0;
+#else
+    float sun = 1.0;
+#endif
     for (int i = 0; i < uDirCount; ++i) {
         vec3 l = uDirToLight[i];
         float nl = max(dot(n, l), 0.0);
-        light += uDirColor[i] * nl;
-        if (nl > 0.0) highlight += uDirColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
+        vec3 dc = uDirColor[i] * (i == 0 ? sun : 1.0);
+        light += dc * nl;
+        if (nl > 0.0) highlight += dc * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
     }
     int lightCount = int(vLights.x);
 #endif
@@ -217,6 +259,23 @@ void main() {
     fragColor = vec4(mix(c, uFogColor, clamp(f, 0.0, 1.0)), base.a);
 #endif
 }
+)";
+
+// The shadow map holds only depth: the casters seen from the sun.
+const char* kDepthVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uViewProj;
+void main() {
+    gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0));
+}
+)";
+
+const char* kDepthFS = R"(#version 330 core
+void main() {}
 )";
 
 // The sky is drawn after the opaque meshes just inside the far plane (on
@@ -317,21 +376,51 @@ bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::s
     p.exposure = loc("uExposure");
     p.clip = loc("uClip");
     p.tex = loc("uTex");
+    p.shadowMatrix = loc("uShadowMatrix");
+    p.shadowOffset = loc("uShadowOffset");
+    p.shadowMap = loc("uShadowMap");
     return true;
 }
 
+bool SceneRenderer::buildShadowPrograms(bool tent, std::string& error) {
+    const std::string shadow = tent ? "#define SHADOW\n#define SHADOW_TENT\n" : "#define SHADOW\n";
+    for (int i = 0; i < 2; ++i) {
+        MeshProgram& p = programs_[0][kShadowProgram + i];
+        if (p.id) gl::DeleteProgram(p.id);
+        p = {};
+        if (!buildMeshProgram(p, (shadow + (i ? "#define TEXTURED\n" : "")).c_str(), error)) return false;
+    }
+    tentFilter_ = tent;
+    return true;
+}
+
+void SceneRenderer::setSoftwareRasterizer(bool software) {
+    if (tentFilter_ != software) return;
+    std::string error;
+    if (!buildShadowPrograms(!software, error)) { // drawn without the map: blobs
+        releaseShadowTarget();
+        shadowFailed_ = true;
+    }
+}
+
 bool SceneRenderer::init(std::string& error) {
-    static const char* kVariants[kProgramCount] = {
+    static const char* kVariants[kShadowProgram] = {
         "", "#define TEXTURED\n", "#define CLIP\n", "#define CLIP\n#define TEXTURED\n", "#define BLOB\n"};
+    // The shadowed variants exist in the full set only: the lighter picture
+    // keeps the blob shadows.
     for (int set = 0; set < 2; ++set)
-        for (int i = 0; i < kProgramCount; ++i) {
+        for (int i = 0; i < kShadowProgram; ++i) {
             const std::string defines = std::string(set == 1 ? "#define FAST\n" : "") + kVariants[i];
             if (!buildMeshProgram(programs_[set][i], defines.c_str(), error)) return false;
         }
+    if (!buildShadowPrograms(true, error)) return false;
     skyProgram_ = buildProgram(kSkyVS, kSkyFS, error);
     if (!skyProgram_) return false;
     rainProgram_ = buildProgram(kRainVS, kRainFS, error);
     if (!rainProgram_) return false;
+    depthProgram_ = buildProgram(kDepthVS, kDepthFS, error);
+    if (!depthProgram_) return false;
+    depthViewProj_ = gl::GetUniformLocation(depthProgram_, "uViewProj");
     rain_ = {gl::GetUniformLocation(rainProgram_, "uTime"), gl::GetUniformLocation(rainProgram_, "uPixel"),
              gl::GetUniformLocation(rainProgram_, "uColor")};
 
@@ -388,6 +477,9 @@ bool SceneRenderer::init(std::string& error) {
     gl::SamplerParameteri(fastSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
     gl::SamplerParameteri(fastSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::SamplerParameteri(fastSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    // Made up front, so a driver that cannot draw depth alone keeps the blob
+    // shadows from the start (shadowsAvailable).
+    ensureShadowTarget(ShadowSettings{}.size);
     return true;
 }
 
@@ -413,7 +505,9 @@ void SceneRenderer::release() {
         }
     if (skyProgram_) gl::DeleteProgram(skyProgram_);
     if (rainProgram_) gl::DeleteProgram(rainProgram_);
-    instanceBuffer_ = skyVao_ = skyProgram_ = rainProgram_ = 0;
+    if (depthProgram_) gl::DeleteProgram(depthProgram_);
+    instanceBuffer_ = skyVao_ = skyProgram_ = rainProgram_ = depthProgram_ = 0;
+    releaseShadowTarget();
 }
 
 const SceneRenderer::Mesh& SceneRenderer::mesh(engine::MeshShape shape, MeshDetail detail) const {
@@ -468,7 +562,7 @@ void SceneRenderer::FrameUniforms::fill(const RenderList& list, float cx, float 
 }
 
 void SceneRenderer::use(int variant, const RenderList& list) {
-    MeshProgram& p = programs_[fast_ ? 1 : 0][variant];
+    MeshProgram& p = programs_[fast_ && variant < kShadowProgram ? 1 : 0][variant];
     gl::UseProgram(p.id);
     if (p.frame == frame_) return;
     p.frame = frame_;
@@ -489,6 +583,82 @@ void SceneRenderer::use(int variant, const RenderList& list) {
     gl::Uniform1f(p.exposure, list.exposure);
     gl::Uniform3f(p.clip, f.clip[0], f.clip[1], f.clip[2]);
     gl::Uniform1i(p.tex, 0);
+    if (p.shadowMap >= 0) {
+        // Clip space -1..1 to the map's 0..1.
+        const Mat4 m = Mat4::translation({0.5f, 0.5f, 0.5f}) * Mat4::scaling({0.5f, 0.5f, 0.5f}) *
+                       list.shadow.viewProjection;
+        gl::UniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, m.m);
+        gl::Uniform2f(p.shadowOffset, list.shadow.texel * 1.0f, 0.5f / static_cast<float>(std::max(list.shadow.size, 1)));
+        gl::Uniform1i(p.shadowMap, 1);
+    }
+}
+
+bool SceneRenderer::ensureShadowTarget(int size) {
+    if (shadowFbo_ && shadowSize_ == size) return true;
+    if (shadowFailed_) return false;
+    releaseShadowTarget();
+    gl::GenTextures(1, &shadowTex_);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    GLint previous = 0;
+    gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    gl::GenFramebuffers(1, &shadowFbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    const GLenum none = GL_NONE;
+    gl::DrawBuffers(1, &none);
+    gl::ReadBuffer(GL_NONE);
+    const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!ok) {
+        // Drawn without: shadowsAvailable() tells the caller to keep the blobs.
+        releaseShadowTarget();
+        shadowFailed_ = true;
+        return false;
+    }
+    shadowSize_ = size;
+    return true;
+}
+
+void SceneRenderer::releaseShadowTarget() {
+    if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
+    shadowFbo_ = shadowTex_ = 0;
+    shadowSize_ = 0;
+}
+
+bool SceneRenderer::drawShadowMap(const RenderList& list, std::size_t firstCaster) {
+    if (!list.shadow.valid || !ensureShadowTarget(list.shadow.size)) return false;
+    GLint previous = 0, vp[4] = {0, 0, 1, 1};
+    gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    gl::GetIntegerv(GL_VIEWPORT, vp);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl::Viewport(0, 0, shadowSize_, shadowSize_);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    if (!list.casterRuns.empty()) {
+        // Only the faces turned away from the sun go in (every caster is a
+        // closed shape), pushed back a little more where they slope: a lit
+        // face is then never behind its own depth.
+        gl::Enable(GL_CULL_FACE);
+        gl::CullFace(GL_FRONT);
+        gl::Enable(GL_POLYGON_OFFSET_FILL);
+        gl::PolygonOffset(0.6f, 1.0f);
+        gl::UseProgram(depthProgram_);
+        gl::UniformMatrix4fv(depthViewProj_, 1, GL_FALSE, list.shadow.viewProjection.m);
+        for (const DrawRun& r : list.casterRuns) drawInstances(mesh(r.shape, r.detail), firstCaster + r.first, r.count);
+        gl::Disable(GL_POLYGON_OFFSET_FILL);
+        gl::CullFace(GL_BACK);
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    gl::Viewport(vp[0], vp[1], vp[2], vp[3]);
+    return true;
 }
 
 void SceneRenderer::drawRain(const RenderList& list) {
@@ -520,8 +690,9 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindSampler(0, fast_ ? fastSampler_ : repeatSampler_);
 
-    // One upload of every instance, blobs after the meshes.
-    const std::size_t total = list.instances.size() + list.blobs.size();
+    // One upload of every instance, blobs after the meshes, shadow casters last.
+    const std::size_t firstCaster = list.instances.size() + list.blobs.size();
+    const std::size_t total = firstCaster + list.casters.size();
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(DrawInstance)), nullptr, GL_STREAM_DRAW);
     if (!list.instances.empty())
@@ -530,10 +701,20 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     if (!list.blobs.empty())
         gl::BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(list.instances.size() * sizeof(DrawInstance)),
                           static_cast<GLsizeiptr>(list.blobs.size() * sizeof(DrawInstance)), list.blobs.data());
+    if (!list.casters.empty())
+        gl::BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(firstCaster * sizeof(DrawInstance)),
+                          static_cast<GLsizeiptr>(list.casters.size() * sizeof(DrawInstance)), list.casters.data());
 
     // Eye space mirrors the world (the eye looks along its own +z), so the
-    // meshes' outside faces wind clockwise on screen.
+    // meshes' outside faces wind clockwise on screen; the sun's view too.
     gl::FrontFace(GL_CW);
+    const bool shadowed = !clipped && drawShadowMap(list, firstCaster);
+    if (shadowed) {
+        gl::ActiveTexture(GL_TEXTURE1);
+        gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
+        gl::ActiveTexture(GL_TEXTURE0);
+    }
+
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
     bool culling = true;
@@ -545,7 +726,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
             (wantCull ? gl::Enable : gl::Disable)(GL_CULL_FACE);
             culling = wantCull;
         }
-        const int variant = (r.texture ? 1 : 0) + (clipped ? 2 : 0);
+        const int variant = (r.texture ? 1 : 0) + (shadowed ? kShadowProgram : clipped ? 2 : 0);
         if (variant != current) {
             use(variant, list);
             current = variant;
@@ -599,6 +780,11 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     gl::Disable(GL_CULL_FACE);
     gl::BindVertexArray(0);
     gl::BindSampler(0, 0);
+    if (shadowed) {
+        gl::ActiveTexture(GL_TEXTURE1);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        gl::ActiveTexture(GL_TEXTURE0);
+    }
 }
 
 } // namespace backend

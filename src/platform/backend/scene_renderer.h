@@ -1,7 +1,7 @@
 #pragma once
 
-// Draws a RenderList with OpenGL: the sky gradient, lit and fogged instanced
-// meshes, and blob shadows.
+// Draws a RenderList with OpenGL: the sun's shadow map, the sky gradient,
+// lit and fogged instanced meshes, and blob shadows.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +16,11 @@ class SceneRenderer {
 public:
     bool init(std::string& error);
     void release();
+    // Whether the sun's shadow map can be drawn (ViewSetup::shadowMap).
+    bool shadowsAvailable() const { return shadowFbo_ != 0; }
+    // On a software rasterizer the shadow lookup takes one filtered sample
+    // instead of four (a softer edge costs it too much).
+    void setSoftwareRasterizer(bool software);
 
     // The lighter picture: sky and sun lit per vertex, no highlights, at most
     // four local lights per pixel, one mipmap level per lookup.
@@ -36,7 +41,7 @@ private:
         GLint viewProj = -1, cameraPos = -1, ambientSky = -1, ambientGround = -1, dirCount = -1, dirToLight = -1,
               dirColor = -1, lightPos = -1, lightColor = -1, lightDir = -1, fogColor = -1,
               fogDensity = -1, wet = -1, exposure = -1, clip = -1,
-              tex = -1;
+              tex = -1, shadowMatrix = -1, shadowOffset = -1, shadowMap = -1;
         std::uint64_t frame = 0; // the draw() call whose uniforms it holds
     };
     // The lights and clip disc as the programs take them.
@@ -47,17 +52,25 @@ private:
         float clip[3] = {};
         void fill(const RenderList& list, float cx, float cy, float cr);
     };
-    // Mesh program variants: plain, textured, clipped, clipped textured, shadow disc.
-    static constexpr int kProgramCount = 5;
+    // Mesh program variants: plain, textured, clipped, clipped textured,
+    // shadow disc, in the sun's shadow map (plain, textured).
+    static constexpr int kProgramCount = 7;
     static constexpr int kBlobProgram = 4;
+    static constexpr int kShadowProgram = 5;
     static constexpr int kShapeCount = 7;
 
     bool buildMeshProgram(MeshProgram& p, const char* defines, std::string& error);
+    bool buildShadowPrograms(bool tent, std::string& error);
     void use(int variant, const RenderList& list);
     const Mesh& mesh(engine::MeshShape shape, MeshDetail detail) const;
     void bindInstances(const Mesh& m, std::size_t firstInstance);
     void drawInstances(const Mesh& mesh, std::size_t first, std::size_t count);
     void drawRain(const RenderList& list);
+    // Draws the list's casters into the shadow map and restores the target
+    // and viewport; false when the list has no map or it cannot be made.
+    bool drawShadowMap(const RenderList& list, std::size_t firstCaster);
+    bool ensureShadowTarget(int size);
+    void releaseShadowTarget();
 
     Mesh meshes_[kShapeCount][2]; // fine, coarse (round shapes only)
     Mesh disc_;
@@ -71,6 +84,12 @@ private:
     struct {
         GLint invViewProj, cameraPos, zenith, horizon, ground, clouds, cloudLight, cloudMove;
     } sky_{};
+    GLuint depthProgram_ = 0;
+    GLint depthViewProj_ = -1;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    bool shadowFailed_ = false;
+    bool tentFilter_ = false;
     GLuint rainProgram_ = 0;
     struct {
         GLint time, pixel, color;

@@ -560,6 +560,7 @@ struct WindowBackend::Impl {
         setup.minScreenRadius = minScreenRadius();
         setup.coarseRadius = coarseRadius();
         scene.setFast(options.quality == RenderQuality::Low);
+        setup.shadowMap = options.quality != RenderQuality::Low && scene.shadowsAvailable();
         collectScene(e, setup, list);
         const Color clear = list.hasCamera ? list.clearColor : Color{0.05f, 0.05f, 0.06f, 1};
         gl::ClearColor(clear.r, clear.g, clear.b, 1);
@@ -721,6 +722,7 @@ bool WindowBackend::open(const WindowOptions& options, std::string& error) {
                           rendererName.find("swrast") != std::string::npos;
     if (software && m.options.multisamples > 1) m.options.multisamples = 0;
     m.software = software;
+    m.scene.setSoftwareRasterizer(software);
     m.resetScale();
     engine::log().info(std::string("Window: ") + std::to_string(w) + "x" + std::to_string(h) + ", OpenGL on " +
                        rendererName + (m.vsync ? ", vsync" : "") + (software ? ", no multisampling" : ""));
