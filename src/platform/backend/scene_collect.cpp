@@ -493,7 +493,7 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     static_assert(RenderList::kMaxLocal <= 8, "four bits per light, eight to a word");
     for (std::size_t i = 0; i < p.size(); ++i) {
         std::uint32_t count = 0, packed = 0;
-        for (std::size_t j = 0; j < out.local.size(); ++j)
+        for (std::size_t j = 0; j < out.local.size() && count < setup.lightsPerInstance; ++j)
             if (reaches(out.local[j], p[i].centre, p[i].radius)) packed |= static_cast<std::uint32_t>(j) << (4 * count++);
         out.instances[i].lights[0] = count;
         out.instances[i].lights[1] = packed;

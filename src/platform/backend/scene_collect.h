@@ -136,6 +136,8 @@ struct ViewSetup {
     // shapes up to `coarseRadius` are drawn coarse.
     float minScreenRadius = 0;
     float coarseRadius = RenderList::kCoarseRadius;
+    // At most this many local lights on one instance (the nearest the eye).
+    std::size_t lightsPerInstance = RenderList::kMaxLocal;
     // Which objects get a soft shadow disc under them (default: vehicles,
     // the objects with a CarController).
     std::function<bool(const engine::GameObject&)> blobShadow;

@@ -15,8 +15,7 @@ namespace {
 // source: TEXTURED samples "_MainTex" (untextured meshes skip the lookup),
 // CLIP keeps only a disc of the picture (the radar), BLOB draws the soft
 // shadow discs, SHADOW looks the sun's shadow map up, FAST (the lighter
-// picture) lights by sky and sun per vertex, leaves out the highlights and
-// lights at most four local lights. A software rasterizer pays for every instruction of every
+// picture) lights by sky and sun per vertex and leaves out the highlights. A software rasterizer pays for every instruction of every
 // pixel, and a shader that may discard loses the early depth test, so each
 // variant carries only what it uses.
 // Local lights: `localLight` says whether light `i` reaches point `p` of
@@ -214,7 +213,7 @@ void main() {
     vec3 light = gl_FrontFacing ? vLightFront : vLightBack;
     float wet = gl_FrontFacing ? vWet.x : vWet.y;
     base.rgb *= 1.0 - 0.4 * wet;
-    int lightCount = min(int(vLights.x), 4);
+    int lightCount = int(vLights.x);
 #else
     vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     float gloss = vEmission.a;

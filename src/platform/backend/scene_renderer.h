@@ -22,8 +22,8 @@ public:
     // instead of four (a softer edge costs it too much).
     void setSoftwareRasterizer(bool software);
 
-    // The lighter picture: sky and sun lit per vertex, no highlights, at most
-    // four local lights per pixel, one mipmap level per lookup.
+    // The lighter picture: sky and sun lit per vertex, no highlights, one
+    // mipmap level per lookup.
     void setFast(bool fast) { fast_ = fast; }
 
     // Draws into the bound framebuffer's viewport. A `clipRadius` > 0 keeps

@@ -108,13 +108,19 @@ struct WindowBackend::Impl {
     std::uint64_t radarDrawnAt = 0;
     bool radarValid = false;
 
-    float minScale() const { return options.quality == RenderQuality::Low ? 0.5f : 0.6f; }
+    float minScale() const { return options.quality == RenderQuality::Low ? 0.4f : 0.5f; }
     float maxScale() const { return options.quality == RenderQuality::Low ? 0.7f : 1.0f; }
-    int radarEvery() const { return options.quality == RenderQuality::Low ? 8 : 4; }
+    int radarEvery() const { return options.quality == RenderQuality::Low ? 12 : 4; }
     // Level of detail: what is left out (under about 1.5 pixels across at
     // 720 lines, 3.5 in the lighter picture) and what is drawn coarse.
     float minScreenRadius() const { return options.quality == RenderQuality::Low ? 0.01f : 0.004f; }
     float coarseRadius() const { return options.quality == RenderQuality::Low ? 0.15f : 0.07f; }
+    // Local lights a pixel may pay for: every light costs a software
+    // rasterizer every pixel it may reach.
+    std::size_t lightsPerInstance() const {
+        if (options.quality == RenderQuality::Low) return 4;
+        return software ? 6 : RenderList::kMaxLocal;
+    }
 
     void resetScale() {
         scale = software ? (options.quality == RenderQuality::Low ? 0.6f : 0.75f) : 1.0f;
@@ -559,6 +565,7 @@ struct WindowBackend::Impl {
         setup.blobShadow = owner.blobShadow_;
         setup.minScreenRadius = minScreenRadius();
         setup.coarseRadius = coarseRadius();
+        setup.lightsPerInstance = lightsPerInstance();
         scene.setFast(options.quality == RenderQuality::Low);
         setup.shadowMap = options.quality != RenderQuality::Low && scene.shadowsAvailable();
         collectScene(e, setup, list);
