@@ -99,6 +99,7 @@ struct WindowBackend::Impl {
     ScaledTarget sceneTarget;
     bool software = false;
     float scale = 1;
+    bool sunShadows = true; // the frame time leaves room for the sun's shadow map
     std::vector<double> recentFrames;
 
     // The radar's map, drawn into a texture every few frames; the markers
@@ -124,6 +125,7 @@ struct WindowBackend::Impl {
 
     void resetScale() {
         scale = software ? (options.quality == RenderQuality::Low ? 0.6f : 0.75f) : 1.0f;
+        sunShadows = true;
         recentFrames.clear();
     }
 
@@ -137,8 +139,15 @@ struct WindowBackend::Impl {
         const double median = recentFrames[10];
         recentFrames.clear();
         constexpr double kBudgetMs = 15.5;
-        if (median > kBudgetMs) scale = std::max(minScale(), scale - 0.1f);
-        else if (median < kBudgetMs * 0.7) scale = std::min(maxScale(), scale + 0.05f);
+        if (median > kBudgetMs) {
+            // Already at the lowest resolution: the sun's shadow map goes
+            // (blob shadows stay), until frames come in well under budget.
+            if (scale <= minScale() + 1e-3f) sunShadows = false;
+            scale = std::max(minScale(), scale - 0.1f);
+        } else if (median < kBudgetMs * 0.7) {
+            if (median < kBudgetMs * 0.5) sunShadows = true;
+            scale = std::min(maxScale(), scale + 0.05f);
+        }
     }
 
     void releaseRadarTarget() {
@@ -567,7 +576,7 @@ struct WindowBackend::Impl {
         setup.coarseRadius = coarseRadius();
         setup.lightsPerInstance = lightsPerInstance();
         scene.setFast(options.quality == RenderQuality::Low);
-        setup.shadowMap = options.quality != RenderQuality::Low && scene.shadowsAvailable();
+        setup.shadowMap = options.quality != RenderQuality::Low && scene.shadowsAvailable() && sunShadows;
         collectScene(e, setup, list);
         const Color clear = list.hasCamera ? list.clearColor : Color{0.05f, 0.05f, 0.06f, 1};
         gl::ClearColor(clear.r, clear.g, clear.b, 1);
