@@ -81,6 +81,46 @@ GLuint buildProgram(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
+bool TextureTarget::ensure(int w, int h) {
+    if (fbo && w == width && h == height) return true;
+    release();
+    if (w <= 0 || h <= 0) return false;
+    GLint bound = 0;
+    gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    gl::GenTextures(1, &color);
+    gl::BindTexture(GL_TEXTURE_2D, color);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    gl::GenRenderbuffers(1, &depth);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, depth);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    gl::GenFramebuffers(1, &fbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    if (!complete) {
+        release();
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+void TextureTarget::release() {
+    if (fbo) gl::DeleteFramebuffers(1, &fbo);
+    if (color) gl::DeleteTextures(1, &color);
+    if (depth) gl::DeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+    width = height = 0;
+}
+
 GLuint uploadTexture(const std::uint8_t* rgba, int width, int height, bool mipmaps) {
     GLuint id = 0;
     gl::GenTextures(1, &id);

@@ -37,6 +37,17 @@ private:
     GLuint white_ = 0;
 };
 
+// A framebuffer that draws into a colour texture (RGBA8, filtered, clamped)
+// with a depth and stencil buffer of the same size.
+struct TextureTarget {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+    // Makes the target `w` x `h` (the framebuffer bound before stays bound);
+    // false, and no target, if the driver refuses.
+    bool ensure(int w, int h);
+    void release();
+};
+
 // Uploads RGBA8 pixels (rows top to bottom) into a new texture.
 GLuint uploadTexture(const std::uint8_t* rgba, int width, int height, bool mipmaps);
 

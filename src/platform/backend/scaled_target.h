@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/backend/gl.h"
+#include "platform/backend/gl_util.h"
 
 namespace backend {
 
@@ -19,19 +20,16 @@ public:
 
     // Makes the target `w` x `h`; false (and no target) if the driver refuses.
     bool ensure(int w, int h);
-    GLuint framebuffer() const { return fbo_; }
-    int width() const { return w_; }
-    int height() const { return h_; }
+    GLuint framebuffer() const { return target_.fbo; }
+    int width() const { return target_.width; }
+    int height() const { return target_.height; }
 
     // Draws the target's picture over the whole viewport (`w` x `h`) of the
     // bound framebuffer, with depth test and blending off.
     void drawScaledUp(int w, int h);
 
 private:
-    void releaseTarget();
-
-    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
-    int w_ = 0, h_ = 0;
+    TextureTarget target_;
     GLuint program_ = 0, doubleProgram_ = 0, vao_ = 0;
 };
 

@@ -104,8 +104,7 @@ struct WindowBackend::Impl {
 
     // The radar's map, drawn into a texture every few frames; the markers
     // and the player's arrow go on top live.
-    GLuint radarFbo = 0, radarTex = 0, radarDepth = 0;
-    int radarSide = 0;
+    TextureTarget radarTarget;
     std::uint64_t radarDrawnAt = 0;
     bool radarValid = false;
 
@@ -151,37 +150,8 @@ struct WindowBackend::Impl {
     }
 
     void releaseRadarTarget() {
-        if (radarFbo) gl::DeleteFramebuffers(1, &radarFbo);
-        if (radarTex) gl::DeleteTextures(1, &radarTex);
-        if (radarDepth) gl::DeleteRenderbuffers(1, &radarDepth);
-        radarFbo = radarTex = radarDepth = 0;
-        radarSide = 0;
+        radarTarget.release();
         radarValid = false;
-    }
-
-    bool ensureRadarTarget(int side) {
-        if (radarFbo && side == radarSide) return true;
-        releaseRadarTarget();
-        gl::GenTextures(1, &radarTex);
-        gl::BindTexture(GL_TEXTURE_2D, radarTex);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl::GenRenderbuffers(1, &radarDepth);
-        gl::BindRenderbuffer(GL_RENDERBUFFER, radarDepth);
-        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, side, side);
-        gl::GenFramebuffers(1, &radarFbo);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, radarFbo);
-        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, radarTex, 0);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, radarDepth);
-        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            releaseRadarTarget();
-            return false;
-        }
-        radarSide = side;
-        return true;
     }
 
     engine::Engine* engine = nullptr;
@@ -518,7 +488,8 @@ struct WindowBackend::Impl {
         const int side = static_cast<int>(std::lround(radius * 2 * s));
         const std::uint64_t frame = e.time().frameCount;
         GLuint map = 0;
-        if (ensureRadarTarget(side)) {
+        if (radarTarget.width != side) radarValid = false; // a new target holds no map yet
+        if (radarTarget.ensure(side, side)) {
             if (!radarValid || frame - radarDrawnAt >= static_cast<std::uint64_t>(radarEvery()) || frame < radarDrawnAt) {
                 ui.end();
                 ViewSetup setup;
@@ -530,7 +501,7 @@ struct WindowBackend::Impl {
                 collectScene(e, setup, radarList);
                 GLint target = 0;
                 gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-                gl::BindFramebuffer(GL_FRAMEBUFFER, radarFbo);
+                gl::BindFramebuffer(GL_FRAMEBUFFER, radarTarget.fbo);
                 gl::Viewport(0, 0, side, side);
                 gl::ClearColor(0.1f, 0.12f, 0.14f, 1);
                 gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -543,7 +514,7 @@ struct WindowBackend::Impl {
                 ui.begin(size);
             }
             ui.setTransform(Affine2::scale(s, s));
-            map = radarTex;
+            map = radarTarget.color;
         }
         drawRadarDisc(ui, r, c, radius, map);
     }
