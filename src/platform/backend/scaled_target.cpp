@@ -41,6 +41,11 @@ bool ScaledTarget::init(std::string& error) {
     if (!program_) return false;
     doubleProgram_ = buildProgram(kCopyVS, kDoubleFS, error);
     if (!doubleProgram_) return false;
+    for (GLuint p : {program_, doubleProgram_}) { // both read texture unit 0, set once
+        gl::UseProgram(p);
+        gl::Uniform1i(gl::GetUniformLocation(p, "uTex"), 0);
+    }
+    gl::UseProgram(0);
     gl::GenVertexArrays(1, &vao_);
     return true;
 }
@@ -64,9 +69,7 @@ void ScaledTarget::drawScaledUp(int w, int h) {
     gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
     gl::DepthMask(GL_FALSE);
-    const GLuint program = doubling ? doubleProgram_ : program_;
-    gl::UseProgram(program);
-    gl::Uniform1i(gl::GetUniformLocation(program, "uTex"), 0);
+    gl::UseProgram(doubling ? doubleProgram_ : program_);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindSampler(0, 0);
     gl::BindTexture(GL_TEXTURE_2D, target_.color);

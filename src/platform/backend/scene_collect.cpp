@@ -104,14 +104,16 @@ struct BlobAccumulator {
 
 // Whether a local light can reach a sphere: within its range and, for a
 // spot, inside its cone widened by the sphere's size as seen from the lamp.
+// Compared as cosines: the angle to the centre is at most the half angle
+// plus the sphere's angular radius (their sum stays under a half turn).
 bool reaches(const LocalLight& l, Vec3 centre, float radius) {
     const Vec3 v = centre - l.position;
     const float d = v.length();
     if (d > l.range + radius) return false;
     if (!l.spot || d <= radius) return true;
-    const float toCentre = std::acos(std::clamp(engine::dot(v, l.direction) / d, -1.0f, 1.0f));
-    const float half = std::acos(std::clamp(l.cosHalfAngle, -1.0f, 1.0f));
-    return toCentre <= half + std::asin(std::min(1.0f, radius / d));
+    const float cosHalf = std::clamp(l.cosHalfAngle, -1.0f, 1.0f), sinHalf = std::sqrt(1 - cosHalf * cosHalf);
+    const float sinWide = radius / d, cosWide = std::sqrt(1 - sinWide * sinWide);
+    return engine::dot(v, l.direction) / d >= cosHalf * cosWide - sinHalf * sinWide;
 }
 
 // Metres of a face one repeat of the material's texture covers: "_TileWidth"

@@ -464,18 +464,19 @@ bool SceneRenderer::init(std::string& error) {
     upload(disc_, buildDisc(32));
     gl::GenVertexArrays(1, &skyVao_);
     // The 3D pass samples with repeat, so tiled roads and facades wrap;
-    // the textures themselves stay clamped for sprites.
-    gl::GenSamplers(1, &repeatSampler_);
-    gl::SamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    gl::SamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    gl::SamplerParameteri(repeatSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::SamplerParameteri(repeatSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    // The lighter picture reads one mipmap level, not a blend of two.
-    gl::GenSamplers(1, &fastSampler_);
-    gl::SamplerParameteri(fastSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    gl::SamplerParameteri(fastSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    gl::SamplerParameteri(fastSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::SamplerParameteri(fastSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    // the textures themselves stay clamped for sprites. The lighter picture
+    // reads one mipmap level, not a blend of two.
+    auto repeating = [](GLint minFilter) {
+        GLuint sampler = 0;
+        gl::GenSamplers(1, &sampler);
+        gl::SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl::SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        gl::SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+        return sampler;
+    };
+    repeatSampler_ = repeating(GL_LINEAR_MIPMAP_LINEAR);
+    fastSampler_ = repeating(GL_LINEAR_MIPMAP_NEAREST);
     // Made up front, so a driver that cannot draw depth alone keeps the blob
     // shadows from the start (shadowsAvailable).
     ensureShadowTarget(ShadowSettings{}.size);
