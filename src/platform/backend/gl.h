@@ -61,6 +61,7 @@
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                 \
     X(PFNGLUNIFORM3FVPROC, Uniform3fv)                                                               \
     X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                               \
+    X(PFNGLUNIFORM1UIVPROC, Uniform1uiv)                                                             \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                                   \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                                             \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                                             \

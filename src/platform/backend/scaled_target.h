@@ -30,7 +30,8 @@ public:
 
 private:
     TextureTarget target_;
-    GLuint program_ = 0, doubleProgram_ = 0, vao_ = 0;
+    GLuint program_ = 0, vao_ = 0;
+    GLuint nearest_ = 0; // the sampler for an exact doubling
 };
 
 } // namespace backend

@@ -20,6 +20,7 @@ void RenderList::clear() {
     shadow = {};
     casters.clear();
     casterRuns.clear();
+    lightTiles.clear();
     stats = {};
 }
 
@@ -144,6 +145,10 @@ struct CasterFound {
     float radius;
     Mat4 world;
 };
+
+// A run's key: see-through (bit 40), coarse (39), lit by local lights
+// (38), shape (32..37), texture (0..31).
+constexpr std::uint64_t kLitKey = std::uint64_t{1} << 38;
 
 struct Pending {
     std::uint64_t key;
@@ -416,35 +421,6 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     for (auto& root : engine.roots()) col.visit(*root, identity, nullptr);
     out.rain = setup.topDown ? 0.0f : col.rain;
 
-    // Runs: opaque grouped by shape, detail and texture, each near to far;
-    // transparent far to near.
-    auto& p = col.pending;
-    std::sort(p.begin(), p.end(), [](const Pending& x, const Pending& y) {
-        const bool tx = x.key >> 40, ty = y.key >> 40;
-        if (tx != ty) return !tx;
-        if (tx) return x.depth > y.depth;
-        if (x.key != y.key) return x.key < y.key;
-        return x.depth < y.depth;
-    });
-    std::vector<DrawInstance> sorted;
-    sorted.reserve(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        sorted.push_back(out.instances[p[i].index]);
-        if (i == 0 || p[i].key != p[i - 1].key) {
-            DrawRun r;
-            r.shape = p[i].renderer->shape;
-            r.detail = (p[i].key >> 39) & 1 ? MeshDetail::Coarse : MeshDetail::Fine;
-            const auto ti = static_cast<std::uint32_t>(p[i].key & 0xffffffffu);
-            if (ti) r.texture = col.textures[ti - 1];
-            r.first = static_cast<std::uint32_t>(i);
-            r.transparent = (p[i].key >> 40) != 0;
-            out.runs.push_back(r);
-        }
-        ++out.runs.back().count;
-    }
-    out.instances.swap(sorted);
-    out.stats.runs = static_cast<int>(out.runs.size());
-
     // Lights: the strongest directional ones; the local ones nearest the eye.
     std::vector<Collector::LightFound> dirs, locals;
     auto strength = [&](const engine::Light& l) { return l.intensity * (l.atNight ? out.sky.night : 1.0f); };
@@ -491,15 +467,50 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
         out.local.clear();
     }
     out.stats.lights = static_cast<int>(out.directional.size() + out.local.size());
-    // Each instance lists the lights that can reach it: a pixel pays only for those.
-    static_assert(RenderList::kMaxLocal <= 8, "four bits per light, eight to a word");
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        std::uint32_t count = 0, packed = 0;
+    // Each instance lists the lights that can reach it, and the screen's
+    // tiles where each may shine: a pixel pays only for the lights on both.
+    static_assert(RenderList::kMaxLocal <= 8, "a bit per light, eight to a tile");
+    // What no local light reaches is drawn apart, by a program without them.
+    for (Pending& q : col.pending) {
+        std::uint32_t count = 0, mask = 0;
         for (std::size_t j = 0; j < out.local.size() && count < setup.lightsPerInstance; ++j)
-            if (reaches(out.local[j], p[i].centre, p[i].radius)) packed |= static_cast<std::uint32_t>(j) << (4 * count++);
-        out.instances[i].lights[0] = count;
-        out.instances[i].lights[1] = packed;
+            if (reaches(out.local[j], q.centre, q.radius)) mask |= 1u << j, ++count;
+        out.instances[q.index].lights = mask;
+        if (mask) q.key |= kLitKey;
     }
+    out.lightTiles.fill(out.local, out.view, out.projection);
+
+    // Runs: opaque grouped by shape, detail, texture and whether local lights
+    // reach them, each near to far;
+    // transparent far to near.
+    auto& p = col.pending;
+    std::sort(p.begin(), p.end(), [](const Pending& x, const Pending& y) {
+        const bool tx = x.key >> 40, ty = y.key >> 40;
+        if (tx != ty) return !tx;
+        if (tx) return x.depth > y.depth;
+        if (x.key != y.key) return x.key < y.key;
+        return x.depth < y.depth;
+    });
+    std::vector<DrawInstance> sorted;
+    sorted.reserve(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        sorted.push_back(out.instances[p[i].index]);
+        if (i == 0 || p[i].key != p[i - 1].key) {
+            DrawRun r;
+            r.shape = p[i].renderer->shape;
+            r.detail = (p[i].key >> 39) & 1 ? MeshDetail::Coarse : MeshDetail::Fine;
+            const auto ti = static_cast<std::uint32_t>(p[i].key & 0xffffffffu);
+            if (ti) r.texture = col.textures[ti - 1];
+            r.first = static_cast<std::uint32_t>(i);
+            r.transparent = (p[i].key >> 40) != 0;
+            r.lit = (p[i].key & kLitKey) != 0;
+            out.runs.push_back(r);
+        }
+        ++out.runs.back().count;
+    }
+    out.instances.swap(sorted);
+    out.stats.runs = static_cast<int>(out.runs.size());
+
     if (setup.topDown) return;
     // Under a grey or dark sky the sun casts no shadow worth its cost: the
     // blobs stay.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/backend/light_tiles.h"
 #include "platform/backend/meshes.h"
 #include "platform/backend/render_math.h"
 #include "platform/backend/shadow_map.h"
@@ -29,9 +30,8 @@ struct DrawInstance {
     // scale at any length. 0: the texture spans each face once. w = 1: the
     // texture's alpha masks the glow (only its lit windows shine).
     float uv[4];
-    // The local lights that can reach it: how many, and their indices into
-    // RenderList::local, four bits each, nearest the eye first.
-    std::uint32_t lights[2] = {0, 0};
+    // The local lights that can reach it: bit i for RenderList::local[i].
+    std::uint32_t lights = 0;
 };
 
 struct DrawRun {
@@ -40,6 +40,7 @@ struct DrawRun {
     std::shared_ptr<engine::Texture> texture; // null: untextured
     std::uint32_t first = 0, count = 0;       // into RenderList::instances
     bool transparent = false;
+    bool lit = false; // a local light reaches one of its instances
 };
 
 struct DirectionalLight {
@@ -86,6 +87,7 @@ struct RenderList {
     float fogDensity = 0;
     std::vector<DirectionalLight> directional; // at most kMaxDirectional
     std::vector<LocalLight> local;             // the kMaxLocal nearest the camera
+    LightTiles lightTiles;                     // where on screen each of them may shine
     std::vector<DrawInstance> instances;
     // Opaque runs first, each front to back so that hidden surfaces fail the
     // depth test before they are shaded; then see-through ones back to front.

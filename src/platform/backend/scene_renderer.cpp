@@ -58,7 +58,7 @@ layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUV;
-layout(location = 10) in uvec2 iLights;
+layout(location = 10) in uint iLights;
 uniform mat4 uViewProj;
 #ifdef FAST
 // The lighter picture lights by the sky and the sun per vertex (exact on
@@ -86,9 +86,9 @@ out vec3 vShadow;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
-out vec4 vColor;
-out vec4 vEmission;
-flat out uvec2 vLights;
+flat out vec4 vColor; // the instance's own: flat, so no pixel pays to interpolate them
+flat out vec4 vEmission;
+flat out uint vLights;
 #ifdef TEXTURED
 flat out float vGlowMask;
 #endif
@@ -134,9 +134,9 @@ const char* kSceneFS = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
-in vec4 vColor;
-in vec4 vEmission;
-flat in uvec2 vLights; // how many local lights reach this instance; their indices, four bits each
+flat in vec4 vColor;
+flat in vec4 vEmission;
+flat in uint vLights; // bit i: local light i may reach this instance
 #ifdef TEXTURED
 flat in float vGlowMask;
 #endif
@@ -157,6 +157,11 @@ uniform float uFogDensity;
 uniform float uWet;          // 0..1: rain on the ground
 uniform float uExposure;     // gain on what is lit
 uniform vec3 uClip;          // centre x, y and radius in pixels
+// Which local lights may shine on each column and row of tiles of the
+// picture, a bit each, and the tiles per pixel.
+uniform uint uLightColumns[32];
+uniform uint uLightRows[18];
+uniform vec2 uTileScale;
 #ifdef SHADOW
 uniform highp sampler2DShadow uShadowMap;
 uniform vec2 uShadowOffset; // y: half a texel of the map
@@ -183,6 +188,10 @@ float sunLight() {
 }
 #endif
 out vec4 fragColor;
+// A highlight's falloff, c to the power s, taken as exp(s (c - 1)): the
+// same at the highlight's peak and a touch wider on its flanks, for one
+// exponential instead of a logarithm and an exponential.
+float specular(float c, float s) { return exp2(s * 1.442695 * (min(c, 1.0) - 1.0)); }
 void main() {
 #ifdef CLIP
     vec2 fromCentre = gl_FragCoord.xy - uClip.xy;
@@ -213,7 +222,6 @@ void main() {
     vec3 light = gl_FrontFacing ? vLightFront : vLightBack;
     float wet = gl_FrontFacing ? vWet.x : vWet.y;
     base.rgb *= 1.0 - 0.4 * wet;
-    int lightCount = int(vLights.x);
 #else
     vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     float gloss = vEmission.a;
@@ -232,20 +240,27 @@ void main() {
         float nl = max(dot(n, l), 0.0);
         vec3 dc = uDirColor[i] * (i == 0 ? sun : 1.0);
         light += dc * nl;
-        if (nl > 0.0) highlight += dc * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
+        if (nl > 0.0) highlight += dc * specular(dot(n, normalize(l + v)), shininess) * gloss;
     }
-    int lightCount = int(vLights.x);
 #endif
-    for (int k = 0; k < lightCount; ++k) {
-        int i = int((vLights.y >> uint(4 * k)) & 15u);
+#ifdef LOCAL_LIGHTS
+    // The lights of this instance that may reach this tile, lowest bit
+    // first: the loop ends when a block of pixels has none left.
+    ivec2 tile = clamp(ivec2(gl_FragCoord.xy * uTileScale), ivec2(0), ivec2(31, 17));
+    uint bits = vLights & uLightColumns[tile.x] & uLightRows[tile.y];
+    while (bits != 0u) {
+        uint low = bits & (~bits + 1u);
+        int i = int(floatBitsToUint(float(low)) >> 23) - 127; // a power of two's exponent: its bit
+        bits ^= low;
         vec3 l;
         float fall, nl;
         if (!localLight(i, vWorld, n, l, fall, nl)) continue;
         light += uLightColor[i].rgb * fall * nl;
 #ifndef FAST
-        if (nl > 0.0) highlight += uLightColor[i].rgb * fall * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * gloss;
+        if (nl > 0.0) highlight += uLightColor[i].rgb * fall * specular(dot(n, normalize(l + v)), shininess) * gloss;
 #endif
     }
+#endif
 #ifndef FAST
     // A wet road mirrors a little of the sky at a glance.
     highlight += uFogColor * (0.25 * wet * pow(1.0 - max(dot(n, v), 0.0), 4.0));
@@ -354,6 +369,11 @@ void main() {
 
 } // namespace
 
+// The variant for what local lights reach: the per-pixel loop over them.
+// A software rasterizer runs a loop's body at least once for every block
+// of pixels, so what no light reaches is drawn by a program without it.
+const char* const kLit = "#define LOCAL_LIGHTS\n";
+
 bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::string& error) {
     const std::string head = std::string("#version 330 core\n") + defines;
     p.id = buildProgram((head + kSceneVS).c_str(), (head + kLocalLights + kSceneFS).c_str(), error);
@@ -378,17 +398,22 @@ bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::s
     p.shadowMatrix = loc("uShadowMatrix");
     p.shadowOffset = loc("uShadowOffset");
     p.shadowMap = loc("uShadowMap");
+    p.lightColumns = loc("uLightColumns");
+    p.lightRows = loc("uLightRows");
+    p.tileScale = loc("uTileScale");
     return true;
 }
 
 bool SceneRenderer::buildShadowPrograms(bool tent, std::string& error) {
     const std::string shadow = tent ? "#define SHADOW\n#define SHADOW_TENT\n" : "#define SHADOW\n";
-    for (int i = 0; i < 2; ++i) {
-        MeshProgram& p = programs_[0][kShadowProgram + i];
-        if (p.id) gl::DeleteProgram(p.id);
-        p = {};
-        if (!buildMeshProgram(p, (shadow + (i ? "#define TEXTURED\n" : "")).c_str(), error)) return false;
-    }
+    for (int i = 0; i < 2; ++i)
+        for (int lit = 0; lit < 2; ++lit) {
+            MeshProgram& p = programs_[0][kShadowProgram + i][lit];
+            if (p.id) gl::DeleteProgram(p.id);
+            p = {};
+            const std::string defines = shadow + (i ? "#define TEXTURED\n" : "") + (lit ? kLit : "");
+            if (!buildMeshProgram(p, defines.c_str(), error)) return false;
+        }
     tentFilter_ = tent;
     return true;
 }
@@ -408,10 +433,12 @@ bool SceneRenderer::init(std::string& error) {
     // The shadowed variants exist in the full set only: the lighter picture
     // keeps the blob shadows.
     for (int set = 0; set < 2; ++set)
-        for (int i = 0; i < kShadowProgram; ++i) {
-            const std::string defines = std::string(set == 1 ? "#define FAST\n" : "") + kVariants[i];
-            if (!buildMeshProgram(programs_[set][i], defines.c_str(), error)) return false;
-        }
+        for (int i = 0; i < kShadowProgram; ++i)
+            for (int lit = 0; lit < 2; ++lit) {
+                if (lit && i == kBlobProgram) continue; // shadow discs take no light
+                const std::string defines = std::string(set == 1 ? "#define FAST\n" : "") + kVariants[i] + (lit ? kLit : "");
+                if (!buildMeshProgram(programs_[set][i][lit], defines.c_str(), error)) return false;
+            }
     if (!buildShadowPrograms(true, error)) return false;
     skyProgram_ = buildProgram(kSkyVS, kSkyFS, error);
     if (!skyProgram_) return false;
@@ -499,10 +526,11 @@ void SceneRenderer::release() {
     if (fastSampler_) gl::DeleteSamplers(1, &fastSampler_);
     repeatSampler_ = fastSampler_ = 0;
     for (auto& set : programs_)
-        for (MeshProgram& p : set) {
-            if (p.id) gl::DeleteProgram(p.id);
-            p = {};
-        }
+        for (auto& variant : set)
+            for (MeshProgram& p : variant) {
+                if (p.id) gl::DeleteProgram(p.id);
+                p = {};
+            }
     if (skyProgram_) gl::DeleteProgram(skyProgram_);
     if (rainProgram_) gl::DeleteProgram(rainProgram_);
     if (depthProgram_) gl::DeleteProgram(depthProgram_);
@@ -528,7 +556,7 @@ void SceneRenderer::bindInstances(const Mesh& m, std::size_t first) {
     gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(base + offsetof(DrawInstance, emission)));
     gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(DrawInstance, uv)));
-    gl::VertexAttribIPointer(10, 2, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(base + offsetof(DrawInstance, lights)));
+    gl::VertexAttribIPointer(10, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(base + offsetof(DrawInstance, lights)));
 }
 
 void SceneRenderer::drawInstances(const Mesh& mesh, std::size_t first, std::size_t count) {
@@ -559,10 +587,14 @@ void SceneRenderer::FrameUniforms::fill(const RenderList& list, float cx, float 
         ld[i * 4] = dir.x, ld[i * 4 + 1] = dir.y, ld[i * 4 + 2] = dir.z, ld[i * 4 + 3] = l.cosHalfAngle;
     }
     clip[0] = cx, clip[1] = cy, clip[2] = cr;
+    GLint vp[4] = {0, 0, 1, 1};
+    gl::GetIntegerv(GL_VIEWPORT, vp);
+    tileScale[0] = static_cast<float>(LightTiles::kColumns) / static_cast<float>(std::max(vp[2], 1));
+    tileScale[1] = static_cast<float>(LightTiles::kRows) / static_cast<float>(std::max(vp[3], 1));
 }
 
-void SceneRenderer::use(int variant, const RenderList& list) {
-    MeshProgram& p = programs_[fast_ && variant < kShadowProgram ? 1 : 0][variant];
+void SceneRenderer::use(int variant, bool lit, const RenderList& list) {
+    MeshProgram& p = programs_[fast_ && variant < kShadowProgram ? 1 : 0][variant][lit ? 1 : 0];
     gl::UseProgram(p.id);
     if (p.frame == frame_) return;
     p.frame = frame_;
@@ -583,6 +615,9 @@ void SceneRenderer::use(int variant, const RenderList& list) {
     gl::Uniform1f(p.exposure, list.exposure);
     gl::Uniform3f(p.clip, f.clip[0], f.clip[1], f.clip[2]);
     gl::Uniform1i(p.tex, 0);
+    gl::Uniform1uiv(p.lightColumns, LightTiles::kColumns, list.lightTiles.columns.data());
+    gl::Uniform1uiv(p.lightRows, LightTiles::kRows, list.lightTiles.rows.data());
+    gl::Uniform2f(p.tileScale, f.tileScale[0], f.tileScale[1]);
     if (p.shadowMap >= 0) {
         // Clip space -1..1 to the map's 0..1.
         const Mat4 m = Mat4::translation({0.5f, 0.5f, 0.5f}) * Mat4::scaling({0.5f, 0.5f, 0.5f}) *
@@ -719,6 +754,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     gl::CullFace(GL_BACK);
     bool culling = true;
     int current = -1;
+    bool currentLit = false;
     gl::Disable(GL_BLEND);
     auto drawRun = [&](const DrawRun& r) {
         const bool wantCull = closedShape(r.shape) && !r.transparent;
@@ -727,9 +763,10 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
             culling = wantCull;
         }
         const int variant = (r.texture ? 1 : 0) + (shadowed ? kShadowProgram : clipped ? 2 : 0);
-        if (variant != current) {
-            use(variant, list);
+        if (variant != current || r.lit != currentLit) {
+            use(variant, r.lit, list);
             current = variant;
+            currentLit = r.lit;
         }
         if (r.texture) gl::BindTexture(GL_TEXTURE_2D, textures.get(r.texture));
         drawInstances(mesh(r.shape, r.detail), r.first, r.count);
@@ -769,7 +806,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     if (!list.blobs.empty()) {
         gl::Disable(GL_CULL_FACE);
         culling = false;
-        use(kBlobProgram, list);
+        use(kBlobProgram, false, list);
         current = kBlobProgram;
         drawInstances(disc_, list.instances.size(), list.blobs.size());
     }

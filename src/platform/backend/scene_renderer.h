@@ -41,7 +41,8 @@ private:
         GLint viewProj = -1, cameraPos = -1, ambientSky = -1, ambientGround = -1, dirCount = -1, dirToLight = -1,
               dirColor = -1, lightPos = -1, lightColor = -1, lightDir = -1, fogColor = -1,
               fogDensity = -1, wet = -1, exposure = -1, clip = -1,
-              tex = -1, shadowMatrix = -1, shadowOffset = -1, shadowMap = -1;
+              tex = -1, shadowMatrix = -1, shadowOffset = -1, shadowMap = -1, lightColumns = -1,
+              lightRows = -1, tileScale = -1;
         std::uint64_t frame = 0; // the draw() call whose uniforms it holds
     };
     // The lights and clip disc as the programs take them.
@@ -50,6 +51,7 @@ private:
         float dirToLight[6] = {}, dirColor[6] = {};
         float lp[32] = {}, lc[32] = {}, ld[32] = {};
         float clip[3] = {};
+        float tileScale[2] = {}; // the light tiles per pixel of the viewport
         void fill(const RenderList& list, float cx, float cy, float cr);
     };
     // Mesh program variants: plain, textured, clipped, clipped textured,
@@ -61,7 +63,7 @@ private:
 
     bool buildMeshProgram(MeshProgram& p, const char* defines, std::string& error);
     bool buildShadowPrograms(bool tent, std::string& error);
-    void use(int variant, const RenderList& list);
+    void use(int variant, bool lit, const RenderList& list);
     const Mesh& mesh(engine::MeshShape shape, MeshDetail detail) const;
     void bindInstances(const Mesh& m, std::size_t firstInstance);
     void drawInstances(const Mesh& mesh, std::size_t first, std::size_t count);
@@ -76,7 +78,7 @@ private:
     Mesh disc_;
     GLuint instanceBuffer_ = 0;
     GLuint repeatSampler_ = 0, fastSampler_ = 0;
-    MeshProgram programs_[2][kProgramCount]; // full, fast
+    MeshProgram programs_[2][kProgramCount][2]; // full, fast; by variant; without, with local lights
     bool fast_ = false;
     GLuint skyProgram_ = 0, skyVao_ = 0;
     std::uint64_t frame_ = 0;

@@ -216,7 +216,8 @@ TEST_F(SceneFixture, EachInstanceListsOnlyTheLightsThatCanReachIt) {
         std::vector<Vec3> at;
         for (const auto& d : list.instances)
             if (std::fabs(d.model[14] - z) < 1e-3f)
-                for (std::uint32_t k = 0; k < d.lights[0]; ++k) at.push_back(list.local[(d.lights[1] >> (4 * k)) & 15u].position);
+                for (std::uint32_t j = 0; j < list.local.size(); ++j)
+                    if (d.lights & (1u << j)) at.push_back(list.local[j].position);
         return at;
     };
     auto zOf = [](const std::vector<Vec3>& v) {
