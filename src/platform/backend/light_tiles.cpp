@@ -92,8 +92,12 @@ void LightTiles::fill(const std::vector<LocalLight>& lights, const Mat4& view, c
     const bool perspective = projection.at(3, 2) != 0 && projection.at(3, 3) == 0;
     const float fx = projection.at(0, 0), fy = projection.at(1, 1);
     const float near = perspective ? projection.at(2, 3) / (projection.at(2, 2) - 1) : 0;
+    view_ = view;
+    fx_ = fx, fy_ = fy, near_ = near > 0 ? near : 0;
+    count_ = std::min<std::size_t>(lights.size(), 8);
     std::vector<Vec3> hull;
-    for (std::size_t i = 0; i < lights.size() && i < 8; ++i) {
+    for (std::size_t i = 0; i < count_; ++i) {
+        rects_[i] = {};
         const LocalLight& l = lights[i];
         Slopes sx, sy;
         if (!perspective || !(near > 0)) {
@@ -114,10 +118,27 @@ void LightTiles::fill(const std::vector<LocalLight>& lights, const Mat4& view, c
         };
         const float x0 = sx.lo * fx, x1 = sx.hi * fx, y0 = sy.lo * fy, y1 = sy.hi * fy;
         if (x1 < -1 || y1 < -1 || x0 > 1 || y0 > 1) continue;
+        rects_[i] = {x0, y0, x1, y1};
         const int c0 = tile(x0, kColumns), c1 = tile(x1, kColumns), r0 = tile(y0, kRows), r1 = tile(y1, kRows);
         for (int col = c0; col <= c1; ++col) columns[static_cast<std::size_t>(col)] |= 1u << i;
         for (int row = r0; row <= r1; ++row) rows[static_cast<std::size_t>(row)] |= 1u << i;
     }
+}
+
+std::uint32_t LightTiles::meeting(const Vec3& centre, float radius) const {
+    std::uint32_t all = 0;
+    for (std::size_t i = 0; i < count_; ++i) all |= rects_[i].x0 <= rects_[i].x1 ? 1u << i : 0u;
+    if (!(near_ > 0)) return all;
+    const Vec3 c = view_.transformPoint(centre);
+    const Slopes sx = discSlopes(c.x, -c.z, radius, near_), sy = discSlopes(c.y, -c.z, radius, near_);
+    if (sx.empty() || sy.empty()) return 0;
+    const float x0 = sx.lo * fx_, x1 = sx.hi * fx_, y0 = sy.lo * fy_, y1 = sy.hi * fy_;
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Rect& r = rects_[i];
+        if (r.x0 <= r.x1 && r.x0 <= x1 && x0 <= r.x1 && r.y0 <= y1 && y0 <= r.y1) mask |= 1u << i;
+    }
+    return mask;
 }
 
 } // namespace backend

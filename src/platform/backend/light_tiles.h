@@ -28,12 +28,25 @@ struct LightTiles {
     void clear() {
         columns.fill(0);
         rows.fill(0);
+        count_ = 0;
     }
     std::uint32_t at(int column, int row) const {
         return columns[static_cast<std::size_t>(column)] & rows[static_cast<std::size_t>(row)];
     }
     // Marks up to eight lights, seen through `view` and `projection`.
     void fill(const std::vector<LocalLight>& lights, const Mat4& view, const Mat4& projection);
+    // The lights whose rectangles on screen meet that of a sphere: which may
+    // shine on it as far as the screen tells (bit i: light i).
+    std::uint32_t meeting(const engine::Vec3& centre, float radius) const;
+
+private:
+    struct Rect {
+        float x0 = 1, y0 = 1, x1 = -1, y1 = -1; // on screen, -1..1; empty when x0 > x1
+    };
+    std::array<Rect, 8> rects_{};
+    std::size_t count_ = 0;
+    Mat4 view_;
+    float fx_ = 1, fy_ = 1, near_ = 0; // focal lengths and near plane; near 0: not a perspective view
 };
 
 } // namespace backend

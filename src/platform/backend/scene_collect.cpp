@@ -470,15 +470,18 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     // Each instance lists the lights that can reach it, and the screen's
     // tiles where each may shine: a pixel pays only for the lights on both.
     static_assert(RenderList::kMaxLocal <= 8, "a bit per light, eight to a tile");
-    // What no local light reaches is drawn apart, by a program without them.
+    // A light that can reach an instance's sphere must also meet it on
+    // screen. What no local light reaches is drawn apart, by a program
+    // without them.
+    out.lightTiles.fill(out.local, out.view, out.projection);
     for (Pending& q : col.pending) {
+        const std::uint32_t onScreen = out.local.empty() ? 0u : out.lightTiles.meeting(q.centre, q.radius);
         std::uint32_t count = 0, mask = 0;
         for (std::size_t j = 0; j < out.local.size() && count < setup.lightsPerInstance; ++j)
-            if (reaches(out.local[j], q.centre, q.radius)) mask |= 1u << j, ++count;
+            if ((onScreen >> j & 1u) && reaches(out.local[j], q.centre, q.radius)) mask |= 1u << j, ++count;
         out.instances[q.index].lights = mask;
         if (mask) q.key |= kLitKey;
     }
-    out.lightTiles.fill(out.local, out.view, out.projection);
 
     // Runs: opaque grouped by shape, detail, texture and whether local lights
     // reach them, each near to far;

@@ -244,10 +244,18 @@ void main() {
     }
 #endif
 #ifdef LOCAL_LIGHTS
-    // The lights of this instance that may reach this tile, lowest bit
-    // first: the loop ends when a block of pixels has none left.
+    // The lights of this instance, lowest bit first; in the full picture
+    // only those that may reach this tile. The tiles save whole lights where
+    // each pixel pays much for one, but they make the light's index differ
+    // from pixel to pixel, which costs a software rasterizer a gather for
+    // every uniform it reads of that light: the lighter picture, cheap per
+    // light, keeps the index the same over the instance.
+#ifdef FAST
+    uint bits = vLights;
+#else
     ivec2 tile = clamp(ivec2(gl_FragCoord.xy * uTileScale), ivec2(0), ivec2(31, 17));
     uint bits = vLights & uLightColumns[tile.x] & uLightRows[tile.y];
+#endif
     while (bits != 0u) {
         uint low = bits & (~bits + 1u);
         int i = int(floatBitsToUint(float(low)) >> 23) - 127; // a power of two's exponent: its bit

@@ -1,6 +1,6 @@
-// The screen tiles each local light may shine on: never a tile it reaches
-// left unmarked, and far fewer than the whole picture for lights that are
-// off to one side, behind the eye or pointing away.
+// The screen tiles each local light may shine on: never a tile (or an
+// object) it reaches left unmarked, and far fewer than the whole picture for
+// lights that are off to one side, behind the eye or pointing away.
 
 #include <cmath>
 #include <random>
@@ -88,6 +88,8 @@ TEST(LightTiles, EveryPixelALightReachesIsOnAMarkedTile) {
             for (int i = 0; i < 8; ++i) {
                 if (!lit(lights[i], p)) continue;
                 ASSERT_TRUE((tiles.at(col, row) >> i) & 1) << "round " << round << " light " << i;
+                // Nor is an object the point lies on left without it.
+                ASSERT_TRUE((tiles.meeting(p, 0.5f) >> i) & 1) << "round " << round << " light " << i;
             }
         }
     }
