@@ -90,25 +90,24 @@ void LightTiles::fill(const std::vector<LocalLight>& lights, const Mat4& view, c
     // A perspective projection's focal lengths and near plane; anything else
     // (a map from above) gets every light on every tile.
     const bool perspective = projection.at(3, 2) != 0 && projection.at(3, 3) == 0;
-    const float fx = projection.at(0, 0), fy = projection.at(1, 1);
     const float near = perspective ? projection.at(2, 3) / (projection.at(2, 2) - 1) : 0;
     view_ = view;
-    fx_ = fx, fy_ = fy, near_ = near > 0 ? near : 0;
+    fx_ = projection.at(0, 0), fy_ = projection.at(1, 1), near_ = near > 0 ? near : 0;
     count_ = std::min<std::size_t>(lights.size(), 8);
     std::vector<Vec3> hull;
     for (std::size_t i = 0; i < count_; ++i) {
         rects_[i] = {};
         const LocalLight& l = lights[i];
         Slopes sx, sy;
-        if (!perspective || !(near > 0)) {
+        if (!(near_ > 0)) {
             sx = sy = {-1e30f, 1e30f};
         } else if (l.spot && l.cosHalfAngle > 0) {
             spotHull(l, view, hull);
-            hullSlopes(hull, near, sx, sy);
+            hullSlopes(hull, near_, sx, sy);
         } else {
             const Vec3 c = view.transformPoint(l.position);
-            sx = discSlopes(c.x, -c.z, l.range, near);
-            sy = discSlopes(c.y, -c.z, l.range, near);
+            sx = discSlopes(c.x, -c.z, l.range, near_);
+            sy = discSlopes(c.y, -c.z, l.range, near_);
         }
         if (sx.empty() || sy.empty()) continue;
         // Slopes to tiles: the picture's edges are at slopes of +-1 / focal length.
@@ -116,9 +115,10 @@ void LightTiles::fill(const std::vector<LocalLight>& lights, const Mat4& view, c
             const float at = std::clamp((ndc * 0.5f + 0.5f) * static_cast<float>(count), -1.0f, static_cast<float>(count));
             return std::clamp(static_cast<int>(std::floor(at)), 0, count - 1);
         };
-        const float x0 = sx.lo * fx, x1 = sx.hi * fx, y0 = sy.lo * fy, y1 = sy.hi * fy;
+        const float x0 = sx.lo * fx_, x1 = sx.hi * fx_, y0 = sy.lo * fy_, y1 = sy.hi * fy_;
         if (x1 < -1 || y1 < -1 || x0 > 1 || y0 > 1) continue;
         rects_[i] = {x0, y0, x1, y1};
+        shown_ |= 1u << i;
         const int c0 = tile(x0, kColumns), c1 = tile(x1, kColumns), r0 = tile(y0, kRows), r1 = tile(y1, kRows);
         for (int col = c0; col <= c1; ++col) columns[static_cast<std::size_t>(col)] |= 1u << i;
         for (int row = r0; row <= r1; ++row) rows[static_cast<std::size_t>(row)] |= 1u << i;
@@ -126,9 +126,7 @@ void LightTiles::fill(const std::vector<LocalLight>& lights, const Mat4& view, c
 }
 
 std::uint32_t LightTiles::meeting(const Vec3& centre, float radius) const {
-    std::uint32_t all = 0;
-    for (std::size_t i = 0; i < count_; ++i) all |= rects_[i].x0 <= rects_[i].x1 ? 1u << i : 0u;
-    if (!(near_ > 0)) return all;
+    if (!shown_ || !(near_ > 0)) return shown_;
     const Vec3 c = view_.transformPoint(centre);
     const Slopes sx = discSlopes(c.x, -c.z, radius, near_), sy = discSlopes(c.y, -c.z, radius, near_);
     if (sx.empty() || sy.empty()) return 0;
@@ -136,7 +134,7 @@ std::uint32_t LightTiles::meeting(const Vec3& centre, float radius) const {
     std::uint32_t mask = 0;
     for (std::size_t i = 0; i < count_; ++i) {
         const Rect& r = rects_[i];
-        if (r.x0 <= r.x1 && r.x0 <= x1 && x0 <= r.x1 && r.y0 <= y1 && y0 <= r.y1) mask |= 1u << i;
+        if ((shown_ >> i & 1u) && r.x0 <= x1 && x0 <= r.x1 && r.y0 <= y1 && y0 <= r.y1) mask |= 1u << i;
     }
     return mask;
 }

@@ -19,7 +19,9 @@ namespace backend {
 struct LocalLight;
 
 struct LightTiles {
-    static constexpr int kColumns = 32, kRows = 18; // over the whole view, whatever its size in pixels
+    // Over the whole view, whatever its size in pixels; the mesh program
+    // takes the same counts.
+    static constexpr int kColumns = 32, kRows = 18;
     // Bit i: local light i. Column 0 at the left, row 0 at the bottom of the
     // picture (as the pixels count).
     std::array<std::uint32_t, kColumns> columns{};
@@ -29,6 +31,7 @@ struct LightTiles {
         columns.fill(0);
         rows.fill(0);
         count_ = 0;
+        shown_ = 0;
     }
     std::uint32_t at(int column, int row) const {
         return columns[static_cast<std::size_t>(column)] & rows[static_cast<std::size_t>(row)];
@@ -41,10 +44,11 @@ struct LightTiles {
 
 private:
     struct Rect {
-        float x0 = 1, y0 = 1, x1 = -1, y1 = -1; // on screen, -1..1; empty when x0 > x1
+        float x0 = 1, y0 = 1, x1 = -1, y1 = -1; // on screen, -1..1
     };
     std::array<Rect, 8> rects_{};
     std::size_t count_ = 0;
+    std::uint32_t shown_ = 0; // the lights with a rectangle in the picture
     Mat4 view_;
     float fx_ = 1, fy_ = 1, near_ = 0; // focal lengths and near plane; near 0: not a perspective view
 };

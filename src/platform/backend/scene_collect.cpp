@@ -467,15 +467,14 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
         out.local.clear();
     }
     out.stats.lights = static_cast<int>(out.directional.size() + out.local.size());
-    // Each instance lists the lights that can reach it, and the screen's
-    // tiles where each may shine: a pixel pays only for the lights on both.
+    // Each instance lists the lights that can reach its sphere and meet it
+    // on screen, and the screen's tiles where each may shine: a pixel pays
+    // only for the lights on both. What no local light reaches is drawn
+    // apart, by a program without them.
     static_assert(RenderList::kMaxLocal <= 8, "a bit per light, eight to a tile");
-    // A light that can reach an instance's sphere must also meet it on
-    // screen. What no local light reaches is drawn apart, by a program
-    // without them.
     out.lightTiles.fill(out.local, out.view, out.projection);
     for (Pending& q : col.pending) {
-        const std::uint32_t onScreen = out.local.empty() ? 0u : out.lightTiles.meeting(q.centre, q.radius);
+        const std::uint32_t onScreen = out.lightTiles.meeting(q.centre, q.radius);
         std::uint32_t count = 0, mask = 0;
         for (std::size_t j = 0; j < out.local.size() && count < setup.lightsPerInstance; ++j)
             if ((onScreen >> j & 1u) && reaches(out.local[j], q.centre, q.radius)) mask |= 1u << j, ++count;
@@ -484,8 +483,7 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     }
 
     // Runs: opaque grouped by shape, detail, texture and whether local lights
-    // reach them, each near to far;
-    // transparent far to near.
+    // reach them, each near to far; transparent far to near.
     auto& p = col.pending;
     std::sort(p.begin(), p.end(), [](const Pending& x, const Pending& y) {
         const bool tx = x.key >> 40, ty = y.key >> 40;

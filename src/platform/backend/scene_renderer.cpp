@@ -159,8 +159,8 @@ uniform float uExposure;     // gain on what is lit
 uniform vec3 uClip;          // centre x, y and radius in pixels
 // Which local lights may shine on each column and row of tiles of the
 // picture, a bit each, and the tiles per pixel.
-uniform uint uLightColumns[32];
-uniform uint uLightRows[18];
+uniform uint uLightColumns[LIGHT_COLUMNS];
+uniform uint uLightRows[LIGHT_ROWS];
 uniform vec2 uTileScale;
 #ifdef SHADOW
 uniform highp sampler2DShadow uShadowMap;
@@ -253,7 +253,7 @@ void main() {
 #ifdef FAST
     uint bits = vLights;
 #else
-    ivec2 tile = clamp(ivec2(gl_FragCoord.xy * uTileScale), ivec2(0), ivec2(31, 17));
+    ivec2 tile = clamp(ivec2(gl_FragCoord.xy * uTileScale), ivec2(0), ivec2(LIGHT_COLUMNS - 1, LIGHT_ROWS - 1));
     uint bits = vLights & uLightColumns[tile.x] & uLightRows[tile.y];
 #endif
     while (bits != 0u) {
@@ -383,7 +383,9 @@ void main() {
 const char* const kLit = "#define LOCAL_LIGHTS\n";
 
 bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::string& error) {
-    const std::string head = std::string("#version 330 core\n") + defines;
+    const std::string head = std::string("#version 330 core\n") + defines +
+                             "#define LIGHT_COLUMNS " + std::to_string(LightTiles::kColumns) + "\n#define LIGHT_ROWS " +
+                             std::to_string(LightTiles::kRows) + "\n";
     p.id = buildProgram((head + kSceneVS).c_str(), (head + kLocalLights + kSceneFS).c_str(), error);
     if (!p.id) return false;
     auto loc = [&](const char* n) { return gl::GetUniformLocation(p.id, n); };
