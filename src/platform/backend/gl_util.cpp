@@ -81,19 +81,25 @@ GLuint buildProgram(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
+GLuint newTargetTexture(GLint internalFormat, int w, int h, GLenum format, GLenum type) {
+    GLuint id = 0;
+    gl::GenTextures(1, &id);
+    gl::BindTexture(GL_TEXTURE_2D, id);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, format, type, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
 bool TextureTarget::ensure(int w, int h) {
     if (fbo && w == width && h == height) return true;
     release();
     if (w <= 0 || h <= 0) return false;
     GLint bound = 0;
     gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    gl::GenTextures(1, &color);
-    gl::BindTexture(GL_TEXTURE_2D, color);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    color = newTargetTexture(GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE);
     gl::BindTexture(GL_TEXTURE_2D, 0);
     gl::GenRenderbuffers(1, &depth);
     gl::BindRenderbuffer(GL_RENDERBUFFER, depth);

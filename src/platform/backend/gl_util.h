@@ -37,6 +37,10 @@ private:
     GLuint white_ = 0;
 };
 
+// A new empty texture to draw into, `internalFormat` at `w` x `h`, filtered
+// and clamped; it is left bound to GL_TEXTURE_2D for further settings.
+GLuint newTargetTexture(GLint internalFormat, int w, int h, GLenum format, GLenum type);
+
 // A framebuffer that draws into a colour texture (RGBA8, filtered, clamped)
 // with a depth and stencil buffer of the same size.
 struct TextureTarget {
