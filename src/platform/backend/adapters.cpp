@@ -13,6 +13,7 @@ RadarView radarFromMinimap() {
     if (!player || !player->activeInHierarchy()) return v;
     v.show = true;
     v.playerPosition = player->transform().position();
+    v.player = player;
     v.heading = m->rotateWithPlayer ? m->playerHeading() : 0.0f;
     v.range = m->range;
     for (const auto& b : m->blips()) {

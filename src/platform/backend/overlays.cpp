@@ -69,11 +69,10 @@ void drawDriveControls(UiRenderer& ui, const OnScreenControls& controls) {
     ui.label("BRAKE", {b.x + b.width / 2, b.y + b.height / 2}, 24, st.mark, TextAnchor::Center, true);
 }
 
-void drawRadarDisc(UiRenderer& ui, const RadarView& r, Vec2 c, float radius, GLuint mapTexture) {
+void drawRadarDisc(UiRenderer& ui, const RadarView& r, Vec2 c, float radius, const RadarDisc& disc) {
     const OverlayStyle& st = overlayStyle();
-    if (mapTexture) {
-        // The map as a disc of triangles; the interface samples rows top
-        // down, the map's texture holds them bottom up.
+    if (disc.map) {
+        // The map as a disc of triangles.
         constexpr int kSegments = 48;
         for (int k = 0; k < kSegments; ++k) {
             const float a0 = 2 * engine::kPi * static_cast<float>(k) / kSegments;
@@ -82,11 +81,30 @@ void drawRadarDisc(UiRenderer& ui, const RadarView& r, Vec2 c, float radius, GLu
                                {c.x + std::cos(a1) * radius, c.y + std::sin(a1) * radius}};
             float uv[4][2];
             for (int q = 0; q < 4; ++q) {
-                uv[q][0] = 0.5f + (p[q].x - c.x) / (2 * radius);
-                uv[q][1] = 0.5f - (p[q].y - c.y) / (2 * radius);
+                const Vec2 t = disc.toMap.apply(p[q]);
+                uv[q][0] = t.x, uv[q][1] = t.y;
             }
-            ui.quad(p, uv, st.radarMap, mapTexture);
+            ui.quad(p, uv, st.radarMap, disc.map);
         }
+    }
+    // Vehicles: a box along the way each faces, large enough to see, inside the rim.
+    for (const RadarMark& v : disc.vehicles) {
+        const float len = std::hypot(v.forward.x, v.forward.y);
+        const Vec2 f = len > 1e-4f ? Vec2{v.forward.x / len, v.forward.y / len} : Vec2{0, 1};
+        const Vec2 side{f.y, -f.x};
+        const float hl = std::max(v.length, 8.0f) / 2, hw = std::max(v.width, 4.5f) / 2;
+        if (std::hypot(v.centre.x - c.x, v.centre.y - c.y) + hl > radius - 2) continue;
+        auto box = [&](float grow) {
+            const float l = hl + grow, w = hw + grow;
+            return std::vector<Vec2>{{v.centre.x + f.x * l + side.x * w, v.centre.y + f.y * l + side.y * w},
+                                     {v.centre.x - f.x * l + side.x * w, v.centre.y - f.y * l + side.y * w},
+                                     {v.centre.x - f.x * l - side.x * w, v.centre.y - f.y * l - side.y * w},
+                                     {v.centre.x + f.x * l - side.x * w, v.centre.y + f.y * l - side.y * w}};
+        };
+        ui.polygon(box(1.5f), st.blipShadow);
+        // Lifted towards white, so that a dark car still shows on the road.
+        const Color lit{0.7f * v.color.r + 0.3f, 0.7f * v.color.g + 0.3f, 0.7f * v.color.b + 0.3f, 1};
+        ui.polygon(box(0), lit);
     }
     ui.ring(c, radius + 3, 6, st.radarRim, 48);
     ui.ring(c, radius * 0.5f, 1.5f, st.radarRing, 40);

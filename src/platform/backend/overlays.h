@@ -4,6 +4,7 @@
 
 #include "platform/backend/drive_controls.h"
 #include "platform/backend/gl.h"
+#include "platform/backend/ui_layout.h"
 #include "platform/backend/window.h"
 #include "platform/engine/app_services.h"
 #include "platform/engine/math.h"
@@ -47,9 +48,20 @@ const OverlayStyle& overlayStyle();
 
 // The controls of the mode in force (arrows, wheel or joystick) and the pedals.
 void drawDriveControls(UiRenderer& ui, const OnScreenControls& controls);
-// The radar at `centre` with `radius`: the map texture cut to a disc (none
-// when 0), its rings, the markers and the player's arrow.
-void drawRadarDisc(UiRenderer& ui, const RadarView& radar, engine::Vec2 centre, float radius, GLuint mapTexture);
+// A vehicle on the radar, in the interface's units: where, which way, how big.
+struct RadarMark {
+    engine::Vec2 centre, forward{0, 1};
+    float width = 2, length = 4;
+    engine::Color color;
+};
+struct RadarDisc {
+    GLuint map = 0;  // the ground's texture (none when 0)
+    Affine2 toMap;   // from the interface's units to the map's texture coordinates
+    std::vector<RadarMark> vehicles;
+};
+// The radar at `centre` with `radius`: the map cut to a disc, its rings, the
+// vehicles, the blips and the player's arrow.
+void drawRadarDisc(UiRenderer& ui, const RadarView& radar, engine::Vec2 centre, float radius, const RadarDisc& disc);
 // A banner in its strip.
 void drawBanner(UiRenderer& ui, const AdView& ad, const engine::Rect& strip, bool top);
 // The full-screen ad card over a screen `ref` in size; `card` and `close` are

@@ -20,6 +20,7 @@ void RenderList::clear() {
     shadow = {};
     casters.clear();
     casterRuns.clear();
+    vehicles.clear();
     lightTiles.clear();
     stats = {};
 }
@@ -86,6 +87,42 @@ bool isVehicle(const engine::GameObject& o) {
             follower = follower || n == "WaypointFollower";
         }
     return body && follower;
+}
+
+// A vehicle's footprint and body colour from the parts right under it (the
+// body, bumpers, cabin): their extent along its own axes, and the colour of
+// the part that covers the most ground.
+VehicleMark markOf(const engine::GameObject& o, const Mat4& world) {
+    VehicleMark m;
+    m.object = &o;
+    m.position = world.transformPoint({0, 0, 0});
+    const Vec3 f = world.transformVector({0, 0, 1});
+    const float len = std::sqrt(f.x * f.x + f.z * f.z);
+    if (len > 1e-4f) m.forward = {f.x / len, 0, f.z / len};
+    float lox = 1e30f, hix = -1e30f, loz = 1e30f, hiz = -1e30f, widest = 0;
+    for (const auto& part : o.children()) {
+        if (!part->activeInHierarchy()) continue;
+        const auto* mr = part->getComponent<engine::MeshRenderer>();
+        if (!mr || !mr->enabled() || mr->shape != engine::MeshShape::Cube) continue;
+        const Vec3 p = part->transform().localPosition(), s = part->transform().localScale();
+        const float hx = std::fabs(s.x) / 2, hz = std::fabs(s.z) / 2;
+        lox = std::min(lox, p.x - hx), hix = std::max(hix, p.x + hx);
+        loz = std::min(loz, p.z - hz), hiz = std::max(hiz, p.z + hz);
+        if (hx * hz > widest) {
+            widest = hx * hz;
+            Color c = mr->color;
+            if (mr->material && mr->material->colors.count("_Color")) {
+                const Color mc = mr->material->getColor("_Color");
+                c = {c.r * mc.r, c.g * mc.g, c.b * mc.b, c.a};
+            }
+            m.color = {c.r, c.g, c.b, 1};
+        }
+    }
+    if (hix > lox && hiz > loz) {
+        const float k = world.maxScale();
+        m.width = (hix - lox) * k, m.length = (hiz - loz) * k;
+    }
+    return m;
 }
 
 bool castsBlob(const engine::GameObject& o) {
@@ -205,8 +242,13 @@ struct Collector {
         const Mat4 local = Mat4::trs(tr.localPosition(), tr.localRotation(), tr.localScale());
         const Mat4 world = parent * local;
 
+        const bool vehicle = isVehicle(o);
+        if (vehicle) {
+            // The map from above shows the ground; vehicles move on it as markers.
+            if (setup.topDown) return;
+            out.vehicles.push_back(markOf(o, world));
+        }
         const bool caster = !setup.topDown && (setup.blobShadow ? setup.blobShadow(o) : castsBlob(o));
-        const bool vehicle = !setup.topDown && isVehicle(o);
         vehicleDepth += vehicle;
         Mat4 rel;
         Mat4* relPtr = relative;
@@ -391,7 +433,8 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
         const Vec3 eye = setup.topDownCentre + Vec3{0, 400, 0};
         const float r = setup.topDownRange;
         out.view = Mat4::view(eye, q);
-        out.projection = Mat4::orthographic(-r * setup.aspect, r * setup.aspect, -r, r, 1, 1000);
+        const float up = setup.topDownShift;
+        out.projection = Mat4::orthographic(-r * setup.aspect, r * setup.aspect, up - r, up + r, 1, 1000);
         out.cameraPosition = eye;
         out.hasCamera = true;
     } else if (engine::Camera* cam = engine::Camera::active(engine)) {

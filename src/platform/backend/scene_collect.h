@@ -69,6 +69,16 @@ struct SkyLook {
     float cloudCover = 0;
 };
 
+// A vehicle where it stands this frame, for the radar's live markers: its
+// footprint on the ground and the colour of its body.
+struct VehicleMark {
+    const engine::GameObject* object = nullptr;
+    engine::Vec3 position;
+    engine::Vec3 forward{0, 0, 1}; // along the ground, unit length
+    float width = 1.9f, length = 4.5f;
+    engine::Color color{0.8f, 0.8f, 0.8f, 1};
+};
+
 struct RenderStats {
     int renderers = 0; // mesh renderers on active objects
     int culled = 0;    // of them, outside the view
@@ -99,6 +109,8 @@ struct RenderList {
     ShadowFit shadow;
     std::vector<DrawInstance> casters;
     std::vector<DrawRun> casterRuns;
+    // Every active vehicle (the eye's view; a view from above leaves them out).
+    std::vector<VehicleMark> vehicles;
     float rain = 0;   // 0..1: rain streaks and wet ground (the strongest active Rainfall)
     float exposure = 1; // gain on lit surfaces (above 1 at night; the sky keeps its own colours)
     double time = 0;  // game seconds, for what moves by itself (the rain)
@@ -126,12 +138,17 @@ SkyLook skyFor(float exposure);
 struct ViewSetup {
     float aspect = 16.0f / 9.0f;
     // When set, draws from straight above `topDownCentre` instead of the
-    // active camera, `topDownRange` metres to each side, turned so that
-    // `topDownHeading` (degrees, 0 = +z) points up (the radar), lit like a
-    // clear day whatever the weather.
+    // active camera, `topDownRange` metres up and down (times `aspect` to
+    // the sides), turned so that `topDownHeading` (degrees, 0 = +z) points
+    // up (the radar's map), lit like a clear day whatever the weather. It
+    // shows the ground and what stands on it: vehicles are left out (the
+    // radar marks them live).
     bool topDown = false;
     engine::Vec3 topDownCentre;
     float topDownRange = 100;
+    // Metres up the picture its middle lies from above `topDownCentre`:
+    // the bands of one map are seen from one eye, so they light alike.
+    float topDownShift = 0;
     float topDownHeading = 0;
     // Level of detail (the perspective view only): what is smaller on screen
     // than `minScreenRadius` half-heights of the view is left out, round

@@ -12,6 +12,7 @@
 #include "platform/backend/mixer_audio.h"
 #include "platform/backend/overlays.h"
 #include "platform/backend/png_write.h"
+#include "platform/backend/radar_map.h"
 #include "platform/backend/scaled_target.h"
 #include "platform/backend/scene_collect.h"
 #include "platform/backend/scene_renderer.h"
@@ -102,15 +103,13 @@ struct WindowBackend::Impl {
     bool sunShadows = true; // the frame time leaves room for the sun's shadow map
     std::vector<double> recentFrames;
 
-    // The radar's map, drawn into a texture every few frames; the markers
-    // and the player's arrow go on top live.
-    TextureTarget radarTarget;
-    std::uint64_t radarDrawnAt = 0;
-    bool radarValid = false;
+    // The radar's ground, drawn from above and kept while the player drives
+    // inside it; vehicles, blips and the player's arrow go on top live.
+    RadarMap radarMap;
+    const engine::Engine* radarOf = nullptr; // the game the map is of
 
     float minScale() const { return options.quality == RenderQuality::Low ? 0.4f : 0.5f; }
     float maxScale() const { return options.quality == RenderQuality::Low ? 0.7f : 1.0f; }
-    int radarEvery() const { return options.quality == RenderQuality::Low ? 12 : 4; }
     // Level of detail: what is left out (under about 1.5 pixels across at
     // 720 lines, 3.5 in the lighter picture) and what is drawn coarse.
     float minScreenRadius() const { return options.quality == RenderQuality::Low ? 0.01f : 0.004f; }
@@ -149,10 +148,6 @@ struct WindowBackend::Impl {
         }
     }
 
-    void releaseRadarTarget() {
-        radarTarget.release();
-        radarValid = false;
-    }
 
     engine::Engine* engine = nullptr;
     engine::Engine* shown = nullptr; // the game whose picture was drawn last
@@ -484,39 +479,53 @@ struct WindowBackend::Impl {
         const Vec2 ref = refSize(size);
         const float radius = r.radius > 10 ? r.radius : 95;
         const Vec2 c = r.centre.x >= 0 && r.centre.y >= 0 ? r.centre : Vec2{ref.x - radius - 24, ref.y - radius - 24};
-        // The ground seen from above, cut to the disc.
-        const int side = static_cast<int>(std::lround(radius * 2 * s));
-        const std::uint64_t frame = e.time().frameCount;
-        GLuint map = 0;
-        if (radarTarget.width != side) radarValid = false; // a new target holds no map yet
-        if (radarTarget.ensure(side, side)) {
-            if (!radarValid || frame - radarDrawnAt >= static_cast<std::uint64_t>(radarEvery()) || frame < radarDrawnAt) {
-                ui.end();
-                ViewSetup setup;
-                setup.aspect = 1;
-                setup.topDown = true;
-                setup.topDownCentre = r.playerPosition;
-                setup.topDownRange = r.range > 1 ? r.range : 100;
-                setup.topDownHeading = r.heading;
-                collectScene(e, setup, radarList);
-                GLint target = 0;
-                gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-                gl::BindFramebuffer(GL_FRAMEBUFFER, radarTarget.fbo);
-                gl::Viewport(0, 0, side, side);
-                gl::ClearColor(0.1f, 0.12f, 0.14f, 1);
-                gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                const float half = static_cast<float>(side) / 2;
-                scene.draw(radarList, textures, false, half, half, half);
-                gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-                gl::Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-                radarDrawnAt = frame;
-                radarValid = true;
-                ui.begin(size);
-            }
-            ui.setTransform(Affine2::scale(s, s));
-            map = radarTarget.color;
+        const float range = r.range > 1 ? r.range : 100;
+        if (radarOf != &e) radarMap.invalidate(), radarOf = &e;
+        RadarMapRequest want;
+        want.player = r.playerPosition;
+        want.range = range;
+        want.discPixels = static_cast<int>(std::lround(radius * 2 * s));
+        want.frame = e.time().frameCount;
+        want.scene = static_cast<std::uint64_t>(e.sceneHandle());
+        ui.end();
+        const bool mapped = radarMap.update(want, [&](const RadarMap::Band& band) {
+            ViewSetup setup;
+            setup.aspect = band.aspect;
+            setup.topDown = true;
+            setup.topDownCentre = band.centre;
+            setup.topDownRange = band.halfHeight;
+            setup.topDownShift = band.north;
+            collectScene(e, setup, radarList);
+            scene.draw(radarList, textures, false);
+        });
+        ui.begin(size);
+        ui.setTransform(Affine2::scale(s, s));
+        RadarDisc disc;
+        if (mapped) {
+            disc.map = radarMap.texture();
+            disc.toMap = radarMap.discToMap(c, radius, r.playerPosition, range, r.heading);
         }
-        drawRadarDisc(ui, r, c, radius, map);
+        disc.vehicles = radarMarks(r, c, radius, range);
+        drawRadarDisc(ui, r, c, radius, disc);
+    }
+
+    // The vehicles on the disc (the player's own is the arrow), in its units.
+    std::vector<RadarMark> radarMarks(const RadarView& r, Vec2 c, float radius, float range) const {
+        std::vector<RadarMark> marks;
+        const float h = r.heading * engine::kDeg2Rad;
+        const engine::Vec3 up{std::sin(h), 0, std::cos(h)}, right{std::cos(h), 0, -std::sin(h)};
+        const float k = radius / range; // units per metre
+        for (const VehicleMark& v : list.vehicles) {
+            if (v.object == r.player) continue;
+            const engine::Vec3 d = v.position - r.playerPosition;
+            RadarMark m;
+            m.centre = {c.x + engine::dot(d, right) * k, c.y + engine::dot(d, up) * k};
+            m.forward = {engine::dot(v.forward, right), engine::dot(v.forward, up)};
+            m.width = v.width * k, m.length = v.length * k;
+            m.color = v.color;
+            marks.push_back(m);
+        }
+        return marks;
     }
 
     void drawAds(const AdView& ad, Vec2 size) {
@@ -730,7 +739,7 @@ void WindowBackend::close() {
         m.scene.release();
         m.releaseTargets();
         m.sceneTarget.release();
-        m.releaseRadarTarget();
+        m.radarMap.release();
         SDL_GL_DeleteContext(m.context);
         m.context = nullptr;
     }

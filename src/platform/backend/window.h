@@ -73,6 +73,7 @@ struct RadarBlip {
 struct RadarView {
     bool show = false;
     engine::Vec3 playerPosition; // the world under the map's centre
+    const engine::GameObject* player = nullptr; // the player's vehicle: the arrow, not a marker
     float heading = 0;           // degrees the map turns (0: north up)
     float range = 100;           // metres from the centre to the rim
     std::vector<RadarBlip> blips;

@@ -438,7 +438,6 @@ TEST_F(SceneFixture, AtNightVehiclesNearTheEyeAreLitByAFillButNothingElse) {
         {"the same by day", Driven, 0.45f, 2, false, false},
         {"the same in rain", Driven, 0.2f, 2, false, false},
         {"far from the eye", Driven, 0.04f, 60, false, false},
-        {"on the map", Driven, 0.04f, 2, true, false},
         {"a walker on a path", Walker, 0.04f, 2, false, false},
         {"a wall", Scenery, 0.04f, 2, false, false},
     };
@@ -467,6 +466,58 @@ TEST_F(SceneFixture, AtNightVehiclesNearTheEyeAreLitByAFillButNothingElse) {
             EXPECT_EQ(glow[0] + glow[1] + glow[2], 0);
         }
         EXPECT_TRUE(list.local.empty());
+        root->setActive(false);
+    }
+}
+
+TEST_F(SceneFixture, VehiclesAreMarkedWithTheirFootprintAndBodyColourAndLeftOffTheMap) {
+    enum Kind { Driven, Traffic, Walker };
+    const struct {
+        const char* what;
+        Kind kind;
+        bool marked;
+    } cases[] = {
+        {"the player's vehicle", Driven, true},
+        {"a car on its path", Traffic, true},
+        {"a walker on a path", Walker, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* root = e.createObject("Thing");
+        root->transform().setLocalPosition({4, 0, 12});
+        root->transform().setLocalRotation(engine::Quat::fromEuler({0, 90, 0})); // facing +x
+        if (c.kind == Driven) root->addComponent<CarController>();
+        if (c.kind == Traffic) root->addComponent<Rigidbody>();
+        if (c.kind != Driven) root->addComponent<WaypointFollower>();
+        engine::MeshRenderer* body = mesh({0, 0.7f, 0}, MeshShape::Cube, root);
+        body->gameObject().transform().setLocalScale({1.9f, 0.6f, 4.5f});
+        body->color = {0.1f, 0.2f, 0.8f, 1};
+        engine::MeshRenderer* bumper = mesh({0, 0.4f, 2.3f}, MeshShape::Cube, root);
+        bumper->gameObject().transform().setLocalScale({2.0f, 0.25f, 0.2f});
+        bumper->color = {0.05f, 0.05f, 0.05f, 1};
+        mesh({0, 0.35f, -1.4f}, MeshShape::Cylinder, root); // a wheel: not part of the footprint
+
+        backend::collectScene(e, {}, list);
+        ASSERT_EQ(list.vehicles.size(), c.marked ? 1u : 0u);
+        if (c.marked) {
+            const backend::VehicleMark& m = list.vehicles[0];
+            EXPECT_EQ(m.object, root);
+            EXPECT_NEAR(m.position.x, 4, 1e-4f);
+            EXPECT_NEAR(m.position.z, 12, 1e-4f);
+            EXPECT_NEAR(m.forward.x, 1, 1e-3f);
+            EXPECT_NEAR(m.forward.z, 0, 1e-3f);
+            EXPECT_NEAR(m.width, 2.0f, 1e-3f);   // the bumper's
+            EXPECT_NEAR(m.length, 4.65f, 1e-3f); // the body's rear to the bumper's front
+            EXPECT_NEAR(m.color.b, 0.8f, 1e-4f); // the body's colour, not the bumper's
+        }
+
+        // From above: the ground only, the vehicles move on it as markers.
+        backend::ViewSetup above;
+        above.topDown = true;
+        above.topDownCentre = {4, 0, 12};
+        backend::collectScene(e, above, list);
+        EXPECT_EQ(list.instances.size(), c.marked ? 0u : 3u);
+        EXPECT_TRUE(list.vehicles.empty());
         root->setActive(false);
     }
 }
