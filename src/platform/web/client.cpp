@@ -1,6 +1,6 @@
 #include "platform/web/client.h"
 
-#include "platform/web/image.h"
+#include "platform/web/client_job.h"
 #include "platform/web/url.h"
 
 #include <curl/curl.h>
@@ -15,23 +15,6 @@
 
 namespace web {
 namespace {
-
-const char kSchemeError[] = "only http and https addresses are allowed";
-const char kCancelled[] = "cancelled: the download client was shut down";
-
-Limits sanitize(Limits limits)
-{
-    const Limits defaults;
-    if (limits.connectTimeoutMs <= 0)
-        limits.connectTimeoutMs = defaults.connectTimeoutMs;
-    if (limits.totalTimeoutMs <= 0)
-        limits.totalTimeoutMs = defaults.totalTimeoutMs;
-    if (limits.maxBodyBytes == 0)
-        limits.maxBodyBytes = defaults.maxBodyBytes;
-    if (limits.maxRedirects < 0)
-        limits.maxRedirects = defaults.maxRedirects;
-    return limits;
-}
 
 // curl_global_init and curl_global_cleanup count their calls themselves; the
 // lock keeps them safe on libcurl builds whose global set-up is not.
@@ -49,28 +32,22 @@ std::string trimmed(const char* text)
     return s;
 }
 
-} // namespace
+// A request with what libcurl needs to run it.
+struct CurlJob : DownloadJob {
+    using DownloadJob::DownloadJob;
 
-struct Client::Job {
-    std::shared_ptr<Download> download;
-    DoneCallback onDone;
-    std::string requested; // the address as the caller gave it
-    std::string address;   // the address sent to libcurl
-    bool image = false;
-    ImageBounds bounds;
+    std::string address; // the address sent to libcurl
     std::size_t cap = 0;
 
     // Worker side while the transfer runs.
     CURL* easy = nullptr;
     bool overCap = false;
     char errbuf[CURL_ERROR_SIZE] = {};
-
-    // The result, handed to the Download on the frame thread.
-    long status = 0;
-    std::string error;
-    std::string body;
-    std::shared_ptr<engine::Texture> texture;
 };
+
+using CurlJobs = std::vector<std::unique_ptr<CurlJob>>;
+
+} // namespace
 
 struct Client::Impl {
     Limits limits;
@@ -82,20 +59,20 @@ struct Client::Impl {
     mutable std::mutex mutex;
     bool stopping = false;
     std::size_t pending = 0;
-    std::vector<std::unique_ptr<Job>> incoming;  // requested, not yet picked up by the worker
-    std::vector<std::unique_ptr<Job>> finished;  // finished, not yet published by pump()
-    std::vector<std::unique_ptr<Job>> abandoned; // still running when the client stopped
+    CurlJobs incoming;     // requested, not yet picked up by the worker
+    DownloadJobs finished; // finished, not yet published by pump()
+    CurlJobs abandoned;    // still running when the client stopped
 
     void run();
-    bool begin(Job& job);
-    void complete(Job& job, CURLcode code);
-    std::string describe(const Job& job, CURLcode code) const;
+    bool begin(CurlJob& job);
+    void complete(CurlJob& job, CURLcode code);
+    std::string describe(const CurlJob& job, CURLcode code) const;
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user);
 };
 
 std::size_t Client::Impl::onBody(char* data, std::size_t size, std::size_t count, void* user)
 {
-    auto* job = static_cast<Job*>(user);
+    auto* job = static_cast<CurlJob*>(user);
     const std::size_t length = size * count;
     // Stop receiving as soon as the cap would be passed: a short return makes
     // libcurl abort the transfer.
@@ -107,7 +84,7 @@ std::size_t Client::Impl::onBody(char* data, std::size_t size, std::size_t count
     return length;
 }
 
-bool Client::Impl::begin(Job& job)
+bool Client::Impl::begin(CurlJob& job)
 {
     CURL* easy = curl_easy_init();
     if (!easy) {
@@ -149,7 +126,7 @@ bool Client::Impl::begin(Job& job)
     return true;
 }
 
-std::string Client::Impl::describe(const Job& job, CURLcode code) const
+std::string Client::Impl::describe(const CurlJob& job, CURLcode code) const
 {
     if (job.overCap || code == CURLE_FILESIZE_EXCEEDED)
         return "body larger than " + std::to_string(job.cap) + " bytes";
@@ -195,24 +172,14 @@ std::string Client::Impl::describe(const Job& job, CURLcode code) const
     }
 }
 
-void Client::Impl::complete(Job& job, CURLcode code)
+void Client::Impl::complete(CurlJob& job, CURLcode code)
 {
     long status = 0;
     curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
     job.status = status;
-    if (code != CURLE_OK) {
+    if (code != CURLE_OK)
         job.error = describe(job, code);
-    } else if (status < 200 || status >= 300) {
-        job.error = "HTTP " + std::to_string(status);
-    } else if (job.image) {
-        std::string why;
-        job.texture =
-            decodeImage(reinterpret_cast<const std::uint8_t*>(job.body.data()), job.body.size(), &why, job.bounds);
-        if (job.texture)
-            job.texture->name = job.requested;
-        else
-            job.error = why;
-    }
+    job.settle();
     curl_multi_remove_handle(multi, job.easy);
     curl_easy_cleanup(job.easy);
     job.easy = nullptr;
@@ -220,10 +187,10 @@ void Client::Impl::complete(Job& job, CURLcode code)
 
 void Client::Impl::run()
 {
-    std::vector<std::unique_ptr<Job>> active;
-    std::vector<std::unique_ptr<Job>> done;
+    CurlJobs active;
+    DownloadJobs done;
     for (;;) {
-        std::vector<std::unique_ptr<Job>> fresh;
+        CurlJobs fresh;
         {
             std::lock_guard lock(mutex);
             if (stopping)
@@ -316,15 +283,10 @@ Client::~Client()
     // cancelled, so nothing waiting on a download waits forever. No callback
     // runs: the objects it would reach may already be gone.
     for (auto& job : impl_->finished)
-        publish(*job->download, *job);
+        job->publish();
     for (auto* list : {&impl_->incoming, &impl_->abandoned}) {
-        for (auto& job : *list) {
-            job->error = kCancelled;
-            job->status = 0;
-            job->body.clear();
-            job->texture.reset();
-            publish(*job->download, *job);
-        }
+        for (auto& job : *list)
+            job->cancel();
     }
     if (impl_->multi)
         curl_multi_cleanup(impl_->multi);
@@ -334,25 +296,10 @@ Client::~Client()
     }
 }
 
-std::shared_ptr<Download> Client::getText(const std::string& url, DoneCallback onDone)
-{
-    return start(url, false, std::move(onDone));
-}
-
-std::shared_ptr<Download> Client::getImage(const std::string& url, DoneCallback onDone, ImageBounds bounds)
-{
-    return start(url, true, std::move(onDone), bounds);
-}
-
 std::shared_ptr<Download> Client::start(const std::string& url, bool image, DoneCallback onDone, ImageBounds bounds)
 {
-    std::shared_ptr<Download> download(new Download(url, image));
-    auto job = std::make_unique<Job>();
-    job->download = download;
-    job->onDone = std::move(onDone);
-    job->requested = url;
-    job->image = image;
-    job->bounds = bounds;
+    auto job = std::make_unique<CurlJob>(url, image, std::move(onDone), bounds);
+    std::shared_ptr<Download> download = job->download;
     job->cap = impl_->limits.maxBodyBytes;
     if (!isWebAddress(url))
         job->error = kSchemeError;
@@ -366,48 +313,25 @@ std::shared_ptr<Download> Client::start(const std::string& url, bool image, Done
         std::lock_guard lock(impl_->mutex);
         ++impl_->pending;
         // A refused address is still reported through pump(), like any result.
-        (queued ? impl_->incoming : impl_->finished).push_back(std::move(job));
+        if (queued)
+            impl_->incoming.push_back(std::move(job));
+        else
+            impl_->finished.push_back(std::move(job));
     }
     if (queued)
         curl_multi_wakeup(impl_->multi);
     return download;
 }
 
-void Client::publish(Download& download, Job& job)
-{
-    download.status_ = job.status;
-    download.error_ = std::move(job.error);
-    download.text_ = std::move(job.body);
-    download.texture_ = std::move(job.texture);
-    download.done_.store(true, std::memory_order_release);
-}
-
 void Client::pump()
 {
-    std::vector<std::unique_ptr<Job>> ready;
+    DownloadJobs ready;
     {
         std::lock_guard lock(impl_->mutex);
         ready.swap(impl_->finished);
         impl_->pending -= ready.size();
     }
-    for (auto& job : ready)
-        publish(*job->download, *job);
-    // Every callback gets its turn even if an earlier one throws; the first
-    // exception is passed on afterwards.
-    std::exception_ptr first;
-    for (auto& job : ready) {
-        if (!job->onDone)
-            continue;
-        try {
-            job->onDone(*job->download);
-        } catch (...) {
-            if (!first)
-                first = std::current_exception();
-        }
-    }
-    ready.clear();
-    if (first)
-        std::rethrow_exception(first);
+    deliver(std::move(ready));
 }
 
 std::size_t Client::pendingCount() const

@@ -12,6 +12,8 @@
 
 namespace web {
 
+struct DownloadJob;
+
 // Bounds every download is held to. A time-out of zero or less, a cap of 0
 // or a negative redirect count falls back to the default shown here
 // (maxRedirects 0 means "follow none").
@@ -40,7 +42,7 @@ public:
     bool isImage() const { return image_; }
 
 private:
-    friend class Client;
+    friend struct DownloadJob; // the only writer of a download's result
     Download(std::string url, bool image) : url_(std::move(url)), image_(image) {}
 
     std::string url_;
@@ -82,8 +84,8 @@ public:
 
 private:
     struct Impl;
-    struct Job;
-    static void publish(Download& download, Job& job);
+    // Each back-end's own: queues the request, or reports a refused one
+    // through pump().
     std::shared_ptr<Download> start(const std::string& url, bool image, DoneCallback onDone, ImageBounds bounds = {});
     std::unique_ptr<Impl> impl_;
 };

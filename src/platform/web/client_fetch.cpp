@@ -5,36 +5,16 @@
 // pump(), on the frame thread, like the desktop client's.
 #include "platform/web/client.h"
 
-#include "platform/web/image.h"
+#include "platform/web/client_job.h"
 #include "platform/web/url.h"
 
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <functional>
 #include <string>
 #include <map>
-#include <vector>
-
-namespace web {
-namespace {
-
-const char kSchemeError[] = "only http and https addresses are allowed";
-const char kCancelled[] = "cancelled: the download client was shut down";
-
-Limits sanitize(Limits limits) {
-    const Limits defaults;
-    if (limits.connectTimeoutMs <= 0) limits.connectTimeoutMs = defaults.connectTimeoutMs;
-    if (limits.totalTimeoutMs <= 0) limits.totalTimeoutMs = defaults.totalTimeoutMs;
-    if (limits.maxBodyBytes == 0) limits.maxBodyBytes = defaults.maxBodyBytes;
-    if (limits.maxRedirects < 0) limits.maxRedirects = defaults.maxRedirects;
-    return limits;
-}
-
-} // namespace
-} // namespace web
 
 // Starts one transfer; its end comes back through convoy_fetch_done. The
 // body is read piece by piece and the transfer stopped as soon as it passes
@@ -116,22 +96,10 @@ EM_JS(void, convoy_fetch_abort, (int id), {
 
 namespace web {
 
-struct Client::Job {
-    std::shared_ptr<Download> download;
-    DoneCallback onDone;
-    std::string requested;
-    bool image = false;
-    ImageBounds bounds;
-    long status = 0;
-    std::string error;
-    std::string body;
-    std::shared_ptr<engine::Texture> texture;
-};
-
 struct Client::Impl {
     Limits limits;
-    std::map<int, std::unique_ptr<Job>> running;
-    std::vector<std::unique_ptr<Job>> finished;
+    std::map<int, std::unique_ptr<DownloadJob>> running;
+    DownloadJobs finished;
     std::size_t pending = 0;
 };
 
@@ -170,34 +138,17 @@ Client::Client(Limits limits) : impl_(std::make_unique<Impl>()) { impl_->limits 
 Client::~Client() {
     // Whatever finished still gets its result, whatever runs is stopped and
     // marked cancelled; no callback runs.
-    for (auto& job : impl_->finished) publish(*job->download, *job);
+    for (auto& job : impl_->finished) job->publish();
     for (auto& [id, job] : impl_->running) {
         endings().erase(id);
         convoy_fetch_abort(id);
-        job->error = kCancelled;
-        job->status = 0;
-        job->body.clear();
-        job->texture.reset();
-        publish(*job->download, *job);
+        job->cancel();
     }
 }
 
-std::shared_ptr<Download> Client::getText(const std::string& url, DoneCallback onDone) {
-    return start(url, false, std::move(onDone));
-}
-
-std::shared_ptr<Download> Client::getImage(const std::string& url, DoneCallback onDone, ImageBounds bounds) {
-    return start(url, true, std::move(onDone), bounds);
-}
-
 std::shared_ptr<Download> Client::start(const std::string& url, bool image, DoneCallback onDone, ImageBounds bounds) {
-    std::shared_ptr<Download> download(new Download(url, image));
-    auto job = std::make_unique<Job>();
-    job->download = download;
-    job->onDone = std::move(onDone);
-    job->requested = url;
-    job->image = image;
-    job->bounds = bounds;
+    auto job = std::make_unique<DownloadJob>(url, image, std::move(onDone), bounds);
+    std::shared_ptr<Download> download = job->download;
     ++impl_->pending;
     if (!isWebAddress(url)) {
         // A refused address is still reported through pump(), like any result.
@@ -212,21 +163,12 @@ std::shared_ptr<Download> Client::start(const std::string& url, bool image, Done
     endings()[id] = [impl, id](long status, std::string body, std::string error) {
         auto it = impl->running.find(id);
         if (it == impl->running.end()) return;
-        std::unique_ptr<Job> done = std::move(it->second);
+        std::unique_ptr<DownloadJob> done = std::move(it->second);
         impl->running.erase(it);
         done->status = status;
         done->error = std::move(error);
         done->body = std::move(body);
-        if (done->error.empty() && (status < 200 || status >= 300)) {
-            done->error = "HTTP " + std::to_string(status);
-        } else if (done->error.empty() && done->image) {
-            std::string why;
-            done->texture =
-                decodeImage(reinterpret_cast<const std::uint8_t*>(done->body.data()), done->body.size(), &why,
-                            done->bounds);
-            if (done->texture) done->texture->name = done->requested;
-            else done->error = why;
-        }
+        done->settle();
         impl->finished.push_back(std::move(done));
     };
     const Limits& l = impl_->limits;
@@ -236,30 +178,11 @@ std::shared_ptr<Download> Client::start(const std::string& url, bool image, Done
     return download;
 }
 
-void Client::publish(Download& download, Job& job) {
-    download.status_ = job.status;
-    download.error_ = std::move(job.error);
-    download.text_ = std::move(job.body);
-    download.texture_ = std::move(job.texture);
-    download.done_.store(true, std::memory_order_release);
-}
-
 void Client::pump() {
-    std::vector<std::unique_ptr<Job>> ready;
+    DownloadJobs ready;
     ready.swap(impl_->finished);
     impl_->pending -= ready.size();
-    for (auto& job : ready) publish(*job->download, *job);
-    std::exception_ptr first;
-    for (auto& job : ready) {
-        if (!job->onDone) continue;
-        try {
-            job->onDone(*job->download);
-        } catch (...) {
-            if (!first) first = std::current_exception();
-        }
-    }
-    ready.clear();
-    if (first) std::rethrow_exception(first);
+    deliver(std::move(ready));
 }
 
 std::size_t Client::pendingCount() const { return impl_->pending; }

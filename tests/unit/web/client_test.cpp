@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -231,6 +234,36 @@ TEST_F(WebClient, ShuttingDownCancelsWhatIsStillRunning)
     EXPECT_EQ(refused->error(), "only http and https addresses are allowed");
     EXPECT_FALSE(callbackRan);
     EXPECT_EQ(quick->text(), "here");
+}
+
+// A throwing callback must not rob the ones after it of their turn, and the
+// frame loop still hears of the first failure.
+TEST_F(WebClient, EveryCallbackRunsInOrderAndTheFirstExceptionIsPassedOn)
+{
+    web::Client client;
+    std::vector<int> order;
+    std::vector<std::shared_ptr<web::Download>> downloads;
+    for (int i = 0; i < 3; ++i) {
+        auto onDone = [&order, i](const web::Download& d) {
+            EXPECT_TRUE(d.isDone());
+            order.push_back(i);
+            if (i < 2)
+                throw std::runtime_error("callback " + std::to_string(i));
+        };
+        downloads.push_back(client.getText("ftp://example.invalid/" + std::to_string(i), onDone));
+    }
+    try {
+        client.pump();
+        ADD_FAILURE() << "the callbacks' exception was swallowed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "callback 0");
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(client.pendingCount(), 0u);
+    for (const auto& d : downloads)
+        EXPECT_EQ(d->error(), "only http and https addresses are allowed");
+    client.pump(); // nothing is delivered twice
+    EXPECT_EQ(order.size(), 3u);
 }
 
 TEST_F(WebClient, LimitsOutOfRangeFallBackToSafeValues)
