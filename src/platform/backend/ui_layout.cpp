@@ -180,16 +180,13 @@ UiFrame layoutInterface(const engine::Engine& engine, Vec2 windowPixels, const S
     // Outermost enabled canvases on active objects, in hierarchy order;
     // canvases nested in another are drawn as part of it.
     std::vector<engine::Canvas*> canvases;
-    engine.forEachObject(
-        [&](engine::GameObject& o) {
-            if (!o.activeInHierarchy() || o.destroyPending()) return;
-            auto* c = enabledComponent<engine::Canvas>(o);
-            if (!c) return;
-            for (auto* p = o.parent(); p; p = p->parent())
-                if (enabledComponent<engine::Canvas>(*p)) return;
-            canvases.push_back(c);
-        },
-        false);
+    for (engine::Canvas* c : engine::Canvas::enabledCanvases(engine)) {
+        if (enabledComponent<engine::Canvas>(c->gameObject()) != c) continue; // the first on its object draws
+        bool nested = false;
+        for (auto* p = c->gameObject().parent(); p && !nested; p = p->parent())
+            nested = enabledComponent<engine::Canvas>(*p) != nullptr;
+        if (!nested) canvases.push_back(c);
+    }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const engine::Canvas* x, const engine::Canvas* y) { return x->sortingOrder < y->sortingOrder; });
 

@@ -1,5 +1,6 @@
 #include "platform/engine/render.h"
 
+#include "platform/engine/enabled_set.h"
 #include "platform/engine/engine.h"
 
 namespace engine {
@@ -22,11 +23,23 @@ CONVOY_REFLECT(Camera) {
 }
 
 Camera* Camera::active(const Engine& engine) {
+    std::vector<Camera*> cameras = EnabledSet<Camera>::of(engine);
     Camera* best = nullptr;
-    for (Camera* c : engine.findObjectsOfType<Camera>())
-        if (c->enabled() && (!best || c->depth > best->depth)) best = c;
+    bool tie = false;
+    for (Camera* c : cameras) {
+        if (best && c->depth == best->depth) tie = true;
+        if (!best || c->depth > best->depth) best = c, tie = false;
+    }
+    if (!tie) return best;
+    // Equal depths: the first of them in the hierarchy.
+    sortInHierarchyOrder(engine, cameras);
+    for (Camera* c : cameras)
+        if (c->depth == best->depth) return c;
     return best;
 }
+
+void Camera::OnEnable() { EnabledSet<Camera>::add(*this); }
+void Camera::OnDisable() { EnabledSet<Camera>::remove(*this); }
 
 CONVOY_REFLECT(Light) {
     r.field("type", &Light::type)

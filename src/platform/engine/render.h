@@ -46,7 +46,10 @@ public:
     Color clearColor{0.19f, 0.30f, 0.47f, 1};
     float depth = 0;
 
+    // Found among the enabled cameras the engine keeps (no walk of the scene).
     static Camera* active(const Engine& engine);
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 enum class LightType { Directional, Point, Spot };

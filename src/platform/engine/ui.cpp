@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/enabled_set.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/render.h"
 
@@ -45,6 +46,15 @@ CONVOY_REFLECT(Canvas) {
         .field("sortingOrder", &Canvas::sortingOrder)
         .field("referenceResolution", &Canvas::referenceResolution);
 }
+
+std::vector<Canvas*> Canvas::enabledCanvases(const Engine& engine) {
+    std::vector<Canvas*> canvases = EnabledSet<Canvas>::of(engine);
+    sortInHierarchyOrder(engine, canvases);
+    return canvases;
+}
+
+void Canvas::OnEnable() { EnabledSet<Canvas>::add(*this); }
+void Canvas::OnDisable() { EnabledSet<Canvas>::remove(*this); }
 
 // ---- text and images -------------------------------------------------------------
 

@@ -47,6 +47,11 @@ public:
     Ref<Camera> camera;
     int sortingOrder = 0;
     Vec2 referenceResolution{1280, 720};
+
+    // The enabled canvases on active objects, in hierarchy order (no walk of the scene).
+    static std::vector<Canvas*> enabledCanvases(const Engine& engine);
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 enum class TextAlignment {

@@ -3,7 +3,11 @@
 
 #include <gmock/gmock.h>
 
+#include <random>
+
+#include "platform/engine/render.h"
 #include "platform/engine/single_live.h"
+#include "platform/engine/ui.h"
 #include "unit/engine/probe.h"
 
 namespace enginetest {
@@ -271,6 +275,72 @@ TEST_F(Lookups, ReparentingUnderAnInactiveParentDeactivatesAndBack) {
     EXPECT_TRUE(van.activeInHierarchy());
     EXPECT_EQ(eng.find("/Van"), &van);
     EXPECT_THAT(journalOf("Van.OnDisable"), ElementsAre("Van.OnDisable"));
+}
+
+// The active camera and the canvases come from lists the components keep as
+// they are enabled and disabled; they must always read as a walk of the
+// scene would, whatever is switched, moved or destroyed.
+TEST_F(EngineFixture, CamerasAndCanvasesFoundWithoutAWalkMatchAWalkOfTheScene) {
+    std::mt19937 rng(7);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    std::vector<engine::Ref<engine::GameObject>> objects;
+    auto liveObjects = [&] {
+        std::vector<engine::GameObject*> out;
+        for (auto& r : objects)
+            if (auto* o = r.get(); o && !o->destroyPending()) out.push_back(o);
+        return out;
+    };
+    auto walkCamera = [&]() -> engine::Camera* {
+        engine::Camera* best = nullptr;
+        for (engine::Camera* c : eng.findObjectsOfType<engine::Camera>())
+            if (c->enabled() && (!best || c->depth > best->depth)) best = c;
+        return best;
+    };
+    auto walkCanvases = [&] {
+        std::vector<engine::Canvas*> out;
+        for (engine::Canvas* c : eng.findObjectsOfType<engine::Canvas>())
+            if (c->enabled()) out.push_back(c);
+        return out;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const auto live = liveObjects();
+        const int op = live.empty() ? 0 : static_cast<int>(pick(7));
+        if (op == 0 || live.size() < 4) {
+            engine::GameObject* parent = live.empty() || pick(3) == 0 ? nullptr : live[pick(live.size())];
+            engine::GameObject* o = eng.createObject("O" + std::to_string(step), parent);
+            if (pick(2)) o->addComponent<engine::Camera>()->depth = static_cast<float>(pick(3));
+            if (pick(2)) o->addComponent<engine::Canvas>();
+            objects.emplace_back(o);
+        } else {
+            engine::GameObject* o = live[pick(live.size())];
+            switch (op) {
+            case 1: o->setActive(!o->activeSelf()); break;
+            case 2:
+                if (auto* c = o->getComponent<engine::Camera>()) c->setEnabled(!c->enabled());
+                break;
+            case 3:
+                if (auto* c = o->getComponent<engine::Canvas>()) c->setEnabled(!c->enabled());
+                break;
+            case 4: {
+                engine::GameObject* to = pick(4) == 0 ? nullptr : live[pick(live.size())];
+                bool cycle = false;
+                for (auto* p = to; p; p = p->parent()) cycle = cycle || p == o;
+                if (!cycle) o->setParent(to);
+                break;
+            }
+            case 5:
+                if (auto* c = o->getComponent<engine::Camera>()) c->depth = static_cast<float>(pick(3));
+                break;
+            case 6:
+                if (pick(3) == 0) eng.destroy(o);
+                else if (auto* c = o->getComponent<engine::Camera>(); c && pick(2)) eng.destroy(c);
+                break;
+            }
+        }
+        if (step % 5 == 0) frames(1); // what was destroyed goes
+        ASSERT_EQ(engine::Camera::active(eng), walkCamera()) << "step " << step;
+        ASSERT_EQ(engine::Canvas::enabledCanvases(eng), walkCanvases()) << "step " << step;
+    }
 }
 
 } // namespace
