@@ -213,6 +213,19 @@ bool blocksPointer(const UiElement& e) {
     return e.image && e.image->color.a > 0.001f;
 }
 
+std::size_t firstOverlay(const UiFrame& frame) {
+    constexpr float kSlack = 1; // window pixels
+    for (std::size_t i = 0; i < frame.elements.size(); ++i) {
+        const UiElement& e = frame.elements[i];
+        if (!e.image || e.image->color.a <= 0.001f) continue;
+        const engine::Rect b = windowBounds(e);
+        if (b.x <= kSlack && b.y <= kSlack && b.x + b.width >= frame.window.x - kSlack &&
+            b.y + b.height >= frame.window.y - kSlack)
+            return i;
+    }
+    return frame.elements.size();
+}
+
 engine::Button* buttonAt(const UiFrame& frame, Vec2 point) {
     const Vec2 p{point.x, frame.window.y - point.y};
     for (auto it = frame.elements.rbegin(); it != frame.elements.rend(); ++it) {

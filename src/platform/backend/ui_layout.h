@@ -81,6 +81,12 @@ UiFrame layoutInterface(const engine::Engine& engine, engine::Vec2 windowPixels,
 // button, or an enabled image that is not fully transparent.
 bool blocksPointer(const UiElement& e);
 
+// The first element that covers the whole window with an image that shows
+// (a fade, the dimmed backdrop of a panel), or the number of elements. What
+// the window draws over the game's own interface (the radar, the on-screen
+// pedals) goes in under it, so that a fade or a panel covers it too.
+std::size_t firstOverlay(const UiFrame& frame);
+
 // The button a press at `point` reaches: the topmost element under the
 // point that blocks the pointer decides; the press reaches its nearest
 // button when that one can be pressed (active, enabled, interactable, not

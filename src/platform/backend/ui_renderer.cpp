@@ -450,6 +450,11 @@ void UiRenderer::drawText(const UiElement& e) {
 }
 
 void UiRenderer::drawFrame(const UiFrame& frame, const ButtonFeedback& feedback, TextureCache& textures) {
+    drawFrame(frame, feedback, textures, 0, frame.elements.size());
+}
+
+void UiRenderer::drawFrame(const UiFrame& frame, const ButtonFeedback& feedback, TextureCache& textures,
+                           std::size_t first, std::size_t last) {
     // Which image shows which button's state.
     std::unordered_map<const engine::Image*, const engine::Button*> targets;
     for (const auto& e : frame.elements)
@@ -457,7 +462,9 @@ void UiRenderer::drawFrame(const UiFrame& frame, const ButtonFeedback& feedback,
             const engine::Image* target = e.button->image() ? e.button->image() : e.image;
             if (target) targets[target] = e.button;
         }
-    for (const auto& e : frame.elements) {
+    last = std::min(last, frame.elements.size());
+    for (std::size_t i = first; i < last; ++i) {
+        const UiElement& e = frame.elements[i];
         if (e.image) {
             Color tint{1, 1, 1, 1};
             auto it = targets.find(e.image);

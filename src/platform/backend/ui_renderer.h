@@ -50,6 +50,9 @@ public:
 
     // Every element of the laid-out interface, in order.
     void drawFrame(const UiFrame& frame, const ButtonFeedback& feedback, TextureCache& textures);
+    // Elements [first, last) of it.
+    void drawFrame(const UiFrame& frame, const ButtonFeedback& feedback, TextureCache& textures, std::size_t first,
+                   std::size_t last);
 
     // Primitives in the current transform's units (set by setTransform;
     // window pixels by default).

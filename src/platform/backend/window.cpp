@@ -583,7 +583,10 @@ struct WindowBackend::Impl {
                 }
         }
         ui.begin(size);
-        ui.drawFrame(frame, fb, textures);
+        // The radar and the pedals lie on the game's interface, under a fade
+        // or a panel's backdrop that covers the whole window.
+        const std::size_t cover = firstOverlay(frame);
+        ui.drawFrame(frame, fb, textures, 0, cover);
 
         const float s = refScale(size);
         const Vec2 ref = refSize(size);
@@ -594,6 +597,8 @@ struct WindowBackend::Impl {
         const Rect area = safeRef(size);
         ui.setTransform(Affine2::scale(s, s) * Affine2::translate(area.x, area.y));
         if (drivingView.driving) drawDriveControls(ui, controls);
+        ui.setTransform({});
+        ui.drawFrame(frame, fb, textures, cover, frame.elements.size());
         ui.setTransform(Affine2::scale(s, s));
         drawNotices(ui, e.app().notices(), safeRef(size));
         drawAds(ad, size);

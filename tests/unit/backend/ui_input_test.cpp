@@ -258,4 +258,32 @@ TEST_F(UiFixture, TheInterfaceKeepsClearOfTheBannerWhileBackgroundsFillTheWindow
     }
 }
 
+TEST_F(UiFixture, TheFirstShowingFullWindowPictureIsWhereOverlaysBegin) {
+    auto fullWindow = [&](const std::string& name, float alpha) {
+        GameObject* o = e.createObject(name, canvas);
+        auto* rt = o->addComponent<engine::RectTransform>();
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->sizeDelta = {0, 0};
+        o->addComponent<engine::Image>()->color = {0, 0, 0, alpha};
+        return o;
+    };
+    button(canvas, "Pause", 1100, 600);
+    panel(canvas, "Minimap", 20, 500, 200, 200);
+    fullWindow("Clear", 0);       // a full-window panel that shows nothing
+    panel(canvas, "Wide", 0, 0, 1280, 700); // nearly, but not the whole window
+    fullWindow("Fade", 0.4f);
+    button(canvas, "Resume", 500, 300);
+    auto indexOf = [](const backend::UiFrame& f, std::size_t i) {
+        return i < f.elements.size() ? f.elements[i].object->name() : std::string("(none)");
+    };
+    for (const Vec2 w : {Vec2{1280, 720}, Vec2{1600, 720}}) { // the fade bleeds out to a wider window's edges
+        const auto frame = layoutInterface(e, w);
+        EXPECT_EQ(indexOf(frame, backend::firstOverlay(frame)), "Fade");
+    }
+    e.find("Fade")->setActive(false);
+    const auto frame = layoutInterface(e, window);
+    EXPECT_EQ(backend::firstOverlay(frame), frame.elements.size());
+}
+
 } // namespace
