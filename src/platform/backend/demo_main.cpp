@@ -262,6 +262,7 @@ int main(int argc, char** argv) {
             backend::RadarView r;
             r.show = true;
             r.playerPosition = car->transform().position();
+            r.player = car;
             r.heading = car->transform().eulerAngles().y;
             r.range = 60;
             r.blips = {{{0.4f, 0.6f}, true, {1, 0.82f, 0.1f, 1}}, {{-0.9f, 0.45f}, false, {1, 0.3f, 0.3f, 1}}};
