@@ -13,11 +13,10 @@ namespace {
 
 // The mesh program comes in variants, chosen by defines in front of the
 // source: TEXTURED samples "_MainTex" (untextured meshes skip the lookup),
-// CLIP keeps only a disc of the picture (the radar), BLOB draws the soft
-// shadow discs, SHADOW looks the sun's shadow map up, FAST (the lighter
-// picture) lights by sky and sun per vertex and leaves out the highlights. A software rasterizer pays for every instruction of every
-// pixel, and a shader that may discard loses the early depth test, so each
-// variant carries only what it uses.
+// BLOB draws the soft shadow discs, SHADOW looks the sun's shadow map up,
+// FAST (the lighter picture) lights by sky and sun per vertex and leaves out
+// the highlights. A software rasterizer pays for every instruction of every
+// pixel, so each variant carries only what it uses.
 // Local lights: `localLight` says whether light `i` reaches point `p` of
 // normal `n`, and how (direction, falloff, facing).
 const char* kLocalLights = R"(
@@ -156,7 +155,6 @@ uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uWet;          // 0..1: rain on the ground
 uniform float uExposure;     // gain on what is lit
-uniform vec3 uClip;          // centre x, y and radius in pixels
 // Which local lights may shine on each column and row of tiles of the
 // picture, a bit each, and the tiles per pixel.
 uniform uint uLightColumns[LIGHT_COLUMNS];
@@ -193,10 +191,6 @@ out vec4 fragColor;
 // exponential instead of a logarithm and an exponential.
 float specular(float c, float s) { return exp2(s * 1.442695 * (min(c, 1.0) - 1.0)); }
 void main() {
-#ifdef CLIP
-    vec2 fromCentre = gl_FragCoord.xy - uClip.xy;
-    if (dot(fromCentre, fromCentre) > uClip.z * uClip.z) discard;
-#endif
 #ifdef BLOB
     float r = length(vUV - vec2(0.5)) * 2.0;
     fragColor = vec4(0.0, 0.0, 0.0, vColor.a * (1.0 - smoothstep(0.45, 1.0, r)));
@@ -403,7 +397,6 @@ bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::s
     p.fogDensity = loc("uFogDensity");
     p.wet = loc("uWet");
     p.exposure = loc("uExposure");
-    p.clip = loc("uClip");
     p.tex = loc("uTex");
     p.shadowMatrix = loc("uShadowMatrix");
     p.shadowOffset = loc("uShadowOffset");
@@ -439,7 +432,7 @@ void SceneRenderer::setSoftwareRasterizer(bool software) {
 
 bool SceneRenderer::init(std::string& error) {
     static const char* kVariants[kShadowProgram] = {
-        "", "#define TEXTURED\n", "#define CLIP\n", "#define CLIP\n#define TEXTURED\n", "#define BLOB\n"};
+        "", "#define TEXTURED\n", "#define BLOB\n"};
     // The shadowed variants exist in the full set only: the lighter picture
     // keeps the blob shadows.
     for (int set = 0; set < 2; ++set)
@@ -579,7 +572,7 @@ static bool closedShape(engine::MeshShape s) {
     return s != engine::MeshShape::Plane && s != engine::MeshShape::Quad;
 }
 
-void SceneRenderer::FrameUniforms::fill(const RenderList& list, float cx, float cy, float cr) {
+void SceneRenderer::FrameUniforms::fill(const RenderList& list) {
     *this = {};
     for (std::size_t i = 0; i < list.directional.size() && i < 2; ++i) {
         const auto& d = list.directional[i];
@@ -596,7 +589,6 @@ void SceneRenderer::FrameUniforms::fill(const RenderList& list, float cx, float 
         lc[i * 4] = l.color.x, lc[i * 4 + 1] = l.color.y, lc[i * 4 + 2] = l.color.z, lc[i * 4 + 3] = l.spot ? 1.0f : 0.0f;
         ld[i * 4] = dir.x, ld[i * 4 + 1] = dir.y, ld[i * 4 + 2] = dir.z, ld[i * 4 + 3] = l.cosHalfAngle;
     }
-    clip[0] = cx, clip[1] = cy, clip[2] = cr;
     GLint vp[4] = {0, 0, 1, 1};
     gl::GetIntegerv(GL_VIEWPORT, vp);
     tileScale[0] = static_cast<float>(LightTiles::kColumns) / static_cast<float>(std::max(vp[2], 1));
@@ -623,7 +615,6 @@ void SceneRenderer::use(int variant, bool lit, const RenderList& list) {
     gl::Uniform1f(p.fogDensity, list.fogDensity);
     gl::Uniform1f(p.wet, list.rain);
     gl::Uniform1f(p.exposure, list.exposure);
-    gl::Uniform3f(p.clip, f.clip[0], f.clip[1], f.clip[2]);
     gl::Uniform1i(p.tex, 0);
     gl::Uniform1uiv(p.lightColumns, LightTiles::kColumns, list.lightTiles.columns.data());
     gl::Uniform1uiv(p.lightRows, LightTiles::kRows, list.lightTiles.rows.data());
@@ -718,11 +709,10 @@ void SceneRenderer::drawRain(const RenderList& list) {
     gl::Enable(GL_DEPTH_TEST);
 }
 
-void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool drawSky, float cx, float cy, float cr) {
+void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool drawSky) {
     if (!list.hasCamera) return;
     ++frame_; // every program takes this call's uniforms on first use
-    frameUniforms_.fill(list, cx, cy, cr);
-    const bool clipped = cr > 0;
+    frameUniforms_.fill(list);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);
@@ -747,7 +737,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     // Eye space mirrors the world (the eye looks along its own +z), so the
     // meshes' outside faces wind clockwise on screen; the sun's view too.
     gl::FrontFace(GL_CW);
-    const bool shadowed = !clipped && drawShadowMap(list, firstCaster);
+    const bool shadowed = drawShadowMap(list, firstCaster);
     if (shadowed) {
         gl::ActiveTexture(GL_TEXTURE1);
         gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -766,7 +756,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
             (wantCull ? gl::Enable : gl::Disable)(GL_CULL_FACE);
             culling = wantCull;
         }
-        const int variant = (r.texture ? 1 : 0) + (shadowed ? kShadowProgram : clipped ? 2 : 0);
+        const int variant = (r.texture ? 1 : 0) + (shadowed ? kShadowProgram : 0);
         if (variant != current || r.lit != currentLit) {
             use(variant, r.lit, list);
             current = variant;

@@ -26,10 +26,8 @@ public:
     // mipmap level per lookup.
     void setFast(bool fast) { fast_ = fast; }
 
-    // Draws into the bound framebuffer's viewport. A `clipRadius` > 0 keeps
-    // only the disc of that radius (pixels) around `clipCentre` (the radar).
-    void draw(const RenderList& list, TextureCache& textures, bool drawSky, float clipCentreX = 0,
-              float clipCentreY = 0, float clipRadius = 0);
+    // Draws into the bound framebuffer's viewport.
+    void draw(const RenderList& list, TextureCache& textures, bool drawSky);
 
 private:
     struct Mesh {
@@ -40,25 +38,23 @@ private:
         GLuint id = 0;
         GLint viewProj = -1, cameraPos = -1, ambientSky = -1, ambientGround = -1, dirCount = -1, dirToLight = -1,
               dirColor = -1, lightPos = -1, lightColor = -1, lightDir = -1, fogColor = -1,
-              fogDensity = -1, wet = -1, exposure = -1, clip = -1,
-              tex = -1, shadowMatrix = -1, shadowOffset = -1, shadowMap = -1, lightColumns = -1,
+              fogDensity = -1, wet = -1, exposure = -1, tex = -1, shadowMatrix = -1, shadowOffset = -1, shadowMap = -1, lightColumns = -1,
               lightRows = -1, tileScale = -1;
         std::uint64_t frame = 0; // the draw() call whose uniforms it holds
     };
-    // The lights and clip disc as the programs take them.
+    // The lights as the programs take them.
     struct FrameUniforms {
         GLint dirCount = 0;
         float dirToLight[6] = {}, dirColor[6] = {};
         float lp[32] = {}, lc[32] = {}, ld[32] = {};
-        float clip[3] = {};
         float tileScale[2] = {}; // the light tiles per pixel of the viewport
-        void fill(const RenderList& list, float cx, float cy, float cr);
+        void fill(const RenderList& list);
     };
-    // Mesh program variants: plain, textured, clipped, clipped textured,
-    // shadow disc, in the sun's shadow map (plain, textured).
-    static constexpr int kProgramCount = 7;
-    static constexpr int kBlobProgram = 4;
-    static constexpr int kShadowProgram = 5;
+    // Mesh program variants: plain, textured, shadow disc, in the sun's
+    // shadow map (plain, textured).
+    static constexpr int kProgramCount = 5;
+    static constexpr int kBlobProgram = 2;
+    static constexpr int kShadowProgram = 3;
     static constexpr int kShapeCount = 7;
 
     bool buildMeshProgram(MeshProgram& p, const char* defines, std::string& error);

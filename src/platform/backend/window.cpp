@@ -148,7 +148,6 @@ struct WindowBackend::Impl {
         }
     }
 
-
     engine::Engine* engine = nullptr;
     engine::Engine* shown = nullptr; // the game whose picture was drawn last
     std::vector<int> hooks;
