@@ -7,14 +7,13 @@ namespace backend {
 
 using engine::Vec3;
 
-bool RadarMap::update(const RadarMapRequest& r, const DrawBand& draw) {
-    const RadarMapSchedule::Work w = schedule_.plan(r);
-    if (!w.any()) return texture() != 0;
+void RadarMap::draw(const RadarMapSchedule::Work& w, const DrawBand& draw) {
+    if (!w.any()) return;
     const RadarMapSchedule::Map& m = schedule_.map(w.target);
     TextureTarget& t = targets_[w.target];
     if (!t.ensure(m.pixels, m.pixels)) {
         schedule_.reset();
-        return false;
+        return;
     }
     GLint framebuffer = 0, viewport[4] = {0, 0, 0, 0};
     gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
@@ -40,7 +39,6 @@ bool RadarMap::update(const RadarMapRequest& r, const DrawBand& draw) {
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     gl::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    return texture() != 0;
 }
 
 GLuint RadarMap::texture() const {

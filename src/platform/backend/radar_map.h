@@ -27,10 +27,12 @@ public:
     };
     using DrawBand = std::function<void(const Band&)>;
 
-    // Brings the map up to date for this frame, drawing what is due through
-    // `draw`; false (and no map) if the driver refuses a texture. The
-    // framebuffer and viewport bound before are restored.
-    bool update(const RadarMapRequest& r, const DrawBand& draw);
+    // What this frame must draw to bring the map up to date (often nothing).
+    RadarMapSchedule::Work plan(const RadarMapRequest& r) { return schedule_.plan(r); }
+    // Draws that work through `draw` (no map if the driver refuses a
+    // texture). The framebuffer and viewport bound before are restored.
+    void draw(const RadarMapSchedule::Work& w, const DrawBand& draw);
+    // The map shown, 0 if none.
     GLuint texture() const;
     // From the disc (centre `c`, `radius`, in the interface's units, y up)
     // to the shown map's texture coordinates (rows top down, as the

@@ -486,21 +486,24 @@ struct WindowBackend::Impl {
         want.discPixels = static_cast<int>(std::lround(radius * 2 * s));
         want.frame = e.time().frameCount;
         want.scene = static_cast<std::uint64_t>(e.sceneHandle());
-        ui.end();
-        const bool mapped = radarMap.update(want, [&](const RadarMap::Band& band) {
-            ViewSetup setup;
-            setup.aspect = band.aspect;
-            setup.topDown = true;
-            setup.topDownCentre = band.centre;
-            setup.topDownRange = band.halfHeight;
-            setup.topDownShift = band.north;
-            collectScene(e, setup, radarList);
-            scene.draw(radarList, textures, false);
-        });
-        ui.begin(size);
+        const RadarMapSchedule::Work work = radarMap.plan(want);
+        if (work.any()) {
+            ui.end(); // what is batched goes to the window, not the map
+            radarMap.draw(work, [&](const RadarMap::Band& band) {
+                ViewSetup setup;
+                setup.aspect = band.aspect;
+                setup.topDown = true;
+                setup.topDownCentre = band.centre;
+                setup.topDownRange = band.halfHeight;
+                setup.topDownShift = band.north;
+                collectScene(e, setup, radarList);
+                scene.draw(radarList, textures, false);
+            });
+            ui.begin(size);
+        }
         ui.setTransform(Affine2::scale(s, s));
         RadarDisc disc;
-        if (mapped) {
+        if (radarMap.texture()) {
             disc.map = radarMap.texture();
             disc.toMap = radarMap.discToMap(c, radius, r.playerPosition, range, r.heading);
         }
