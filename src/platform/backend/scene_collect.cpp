@@ -89,6 +89,16 @@ bool isVehicle(const engine::GameObject& o) {
     return body && follower;
 }
 
+// A renderer's own colour tinted by its material's "_Color".
+Color tintOf(const engine::MeshRenderer& mr) {
+    Color c = mr.color;
+    if (mr.material && mr.material->colors.count("_Color")) {
+        const Color mc = mr.material->getColor("_Color");
+        c = {c.r * mc.r, c.g * mc.g, c.b * mc.b, c.a * mc.a};
+    }
+    return c;
+}
+
 // A vehicle's footprint and body colour from the parts right under it (the
 // body, bumpers, cabin): their extent along its own axes, and the colour of
 // the part that covers the most ground.
@@ -110,11 +120,7 @@ VehicleMark markOf(const engine::GameObject& o, const Mat4& world) {
         loz = std::min(loz, p.z - hz), hiz = std::max(hiz, p.z + hz);
         if (hx * hz > widest) {
             widest = hx * hz;
-            Color c = mr->color;
-            if (mr->material && mr->material->colors.count("_Color")) {
-                const Color mc = mr->material->getColor("_Color");
-                c = {c.r * mc.r, c.g * mc.g, c.b * mc.b, c.a};
-            }
+            const Color c = tintOf(*mr);
             m.color = {c.r, c.g, c.b, 1};
         }
     }
@@ -230,9 +236,7 @@ struct Collector {
         const float dx = centre.x - casterFocus.x, dz = centre.z - casterFocus.z;
         const float reach = casterReach + radius;
         if (dx * dx + dz * dz > reach * reach) return;
-        float alpha = mr.color.a;
-        if (mr.material && mr.material->colors.count("_Color")) alpha *= mr.material->getColor("_Color").a;
-        if (alpha < 0.999f) return; // see-through shapes (markers) cast nothing
+        if (tintOf(mr).a < 0.999f) return; // see-through shapes (markers) cast nothing
         casters.push_back({mr.shape, centre, radius, world});
     }
 
@@ -319,16 +323,12 @@ struct Collector {
             ++out.stats.culled;
             return;
         }
-        Color c = mr.color;
+        const Color c = tintOf(mr);
         std::shared_ptr<engine::Texture> tex;
         float gloss = 0.1f;
         Color emission{0, 0, 0, 0};
         float uv[4] = {0, 0, 0, 0};
         if (const auto& m = mr.material) {
-            if (m->colors.count("_Color")) {
-                const Color mc = m->getColor("_Color");
-                c = {c.r * mc.r, c.g * mc.g, c.b * mc.b, c.a * mc.a};
-            }
             tex = m->getTexture("_MainTex");
             if (tex && (tex->width <= 0 || tex->height <= 0 ||
                         tex->rgba.size() < static_cast<std::size_t>(tex->width) * static_cast<std::size_t>(tex->height) * 4))
