@@ -428,8 +428,7 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     out.fogDensity = setup.topDown ? 0.0f : 0.0012f + 0.006f * std::max(0.0f, 1 - b);
 
     if (setup.topDown) {
-        const float h = setup.topDownHeading * engine::kDeg2Rad;
-        const engine::Quat q = engine::Quat::lookRotation({0, -1, 0}, {std::sin(h), 0, std::cos(h)});
+        const engine::Quat q = engine::Quat::lookRotation({0, -1, 0}, {0, 0, 1});
         const Vec3 eye = setup.topDownCentre + Vec3{0, 400, 0};
         const float r = setup.topDownRange;
         out.view = Mat4::view(eye, q);

@@ -139,17 +139,15 @@ struct ViewSetup {
     float aspect = 16.0f / 9.0f;
     // When set, draws from straight above `topDownCentre` instead of the
     // active camera, `topDownRange` metres up and down (times `aspect` to
-    // the sides), turned so that `topDownHeading` (degrees, 0 = +z) points
-    // up (the radar's map), lit like a clear day whatever the weather. It
-    // shows the ground and what stands on it: vehicles are left out (the
-    // radar marks them live).
+    // the sides), north (+z) up (the radar's map), lit like a clear day
+    // whatever the weather. It shows the ground and what stands on it:
+    // vehicles are left out (the radar marks them live).
     bool topDown = false;
     engine::Vec3 topDownCentre;
     float topDownRange = 100;
     // Metres up the picture its middle lies from above `topDownCentre`:
     // the bands of one map are seen from one eye, so they light alike.
     float topDownShift = 0;
-    float topDownHeading = 0;
     // Level of detail (the perspective view only): what is smaller on screen
     // than `minScreenRadius` half-heights of the view is left out, round
     // shapes up to `coarseRadius` are drawn coarse.
