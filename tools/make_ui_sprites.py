@@ -218,6 +218,19 @@ def icon_pause():
     return (128, 128), round_backing(rim) + bars
 
 
+def icon_reset():
+    """Put the vehicle back on the road: a round arrow."""
+    rim = (0.42, 0.46, 0.55, 1)
+    white = (1, 1, 1, 1)
+    half = math.radians(40)
+    mid = 26
+    ex, ey = 64 + mid * math.sin(half), 64 + mid * math.cos(half)  # the arrow's end of the arc
+    dx, dy = -math.cos(half), math.sin(half)                        # on along the arc, into the gap
+    px, py = -dy, dx
+    head = polygon([(ex + dx * 12, ey + dy * 12), (ex + px * 12, ey + py * 12), (ex - px * 12, ey - py * 12)])
+    return (128, 128), round_backing(rim) + [(arc(64, 64, 30, 8, 80), white), (head, white)]
+
+
 GAUGE_GAP = 90  # degrees open at the bottom: the dial sweeps 270
 
 
@@ -267,6 +280,7 @@ SPRITES = {
     "ui_icon_lights_off": icon_lights_off,
     "ui_icon_lights_on": icon_lights_on,
     "ui_icon_pause": icon_pause,
+    "ui_icon_reset": icon_reset,
     "ui_gauge_face": gauge_face,
     "ui_gauge_arc": gauge_arc,
     "ui_disc": disc,

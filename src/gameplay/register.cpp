@@ -7,11 +7,12 @@
 #include "gameplay/progress_manager.h"
 #include "gameplay/rotate.h"
 #include "gameplay/speedometer.h"
+#include "gameplay/vehicle_rescue.h"
 #include "platform/engine/reflection.h"
 
 namespace gameplay {
 void registerTypes() {
     engine::registerClasses<PlayUI, GamePlay, LevelInfo>();
-    engine::registerClasses<ProgressManager, CompassArrow, rotate, Speedometer>();
+    engine::registerClasses<ProgressManager, CompassArrow, rotate, Speedometer, VehicleRescue>();
 }
 }

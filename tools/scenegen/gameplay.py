@@ -1165,6 +1165,9 @@ def build_canvas(markers):
     light = style.icon_button("LightButton", "ui_icon_lights_off", "/PlayUI", "HeadlightsOnOff", anchor=(1, 1),
                               pos=(-180, -60), size=(90, 90), self_path=P + "/LightButton", caption="Lights")
     play.add(light)
+    # Puts a stuck or overturned vehicle back on the road (VehicleRescue on /PlayUI).
+    play.add(style.icon_button("ResetButton", "ui_icon_reset", "/PlayUI", "onClickResetButton", anchor=(1, 1),
+                               pos=(-290, -60), size=(90, 90), self_path=P + "/ResetButton", caption="Reset"))
     gauge = play.add(ui_image("ParkingGauge", color=style.CARD, anchor=(1, 0), pos=(-110, 330), size=(120, 120),
                               sprite="ui_disc"))
     gauge.add(ui_image("Fill", color=style.BAR_GREEN, size=(112, 112), sprite="ui_ring", fillMethod="radial360",
@@ -1270,7 +1273,7 @@ def build_play_ui():
         LightOff="ui_icon_lights_off",
         gameOverReason=C + "/GameOverPanel/Reason",
         **gates,
-    )])
+    ), comp("VehicleRescue", resetButton=C + "/PlayPanel/ResetButton")])
 
 
 def build_scene():

@@ -836,6 +836,8 @@ bool WindowBackend::pumpEvents() {
             if (ev.key.repeat) break;
             if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
                 if (e) e->input().pressBack();
+            } else if (ev.key.keysym.sym == SDLK_r) {
+                if (e) e->input().pressReset();
             } else if (ev.key.keysym.sym == SDLK_F3) {
                 m.overlay = !m.overlay;
             }

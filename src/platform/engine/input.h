@@ -17,6 +17,9 @@ class Input {
 public:
     bool backKeyDown() const { return backKeyDown_; }
     void pressBack() { backPending_ = true; }
+    // The key that puts a stuck vehicle back on the road (R on a keyboard).
+    bool resetKeyDown() const { return resetKeyDown_; }
+    void pressReset() { resetPending_ = true; }
 
     // Driving input held by a backend, a script or a bot.
     const DriveInput& drive() const { return drive_; }
@@ -26,11 +29,15 @@ public:
     void beginFrame() {
         backKeyDown_ = backPending_;
         backPending_ = false;
+        resetKeyDown_ = resetPending_;
+        resetPending_ = false;
     }
 
 private:
     bool backKeyDown_ = false;
     bool backPending_ = false;
+    bool resetKeyDown_ = false;
+    bool resetPending_ = false;
     DriveInput drive_;
 };
 
