@@ -27,6 +27,12 @@ inline std::string truckOwned(int oneBasedNumber) { return "Truck" + std::to_str
 // The picture: 0 = the default, 1 = the lighter one for slow devices
 inline constexpr const char* kGraphicsQuality = "GraphicsQuality";
 
+// Mission records, per level (0-based index; the key carries the 1-based
+// number): the seconds the fastest win took, and the most stars a win earned
+// (1..3). Absent until the level is first won.
+inline std::string bestTime(int levelIndex) { return "BestTime" + std::to_string(levelIndex + 1); }
+inline std::string bestStars(int levelIndex) { return "BestStars" + std::to_string(levelIndex + 1); }
+
 // Rating prompt
 inline constexpr const char* kRateCount = "RateCount";
 inline constexpr const char* kRateStatus = "RateStatus";

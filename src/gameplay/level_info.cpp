@@ -9,7 +9,8 @@ CONVOY_REFLECT(LevelInfo) {
         .field("gateOpenState", &LevelInfo::gateOpenState)
         .field("traffic", &LevelInfo::traffic)
         .field("openAtStart", &LevelInfo::openAtStart)
-        .field("openAtStartState", &LevelInfo::openAtStartState);
+        .field("openAtStartState", &LevelInfo::openAtStartState)
+        .field("starTimeLeft", &LevelInfo::starTimeLeft);
 }
 
 const LevelInfo* levelInfo(const engine::GameObject* level) {

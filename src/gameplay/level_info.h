@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/named_enum.h"
@@ -32,6 +33,9 @@ public:
     // compound), and its opening state.
     engine::Ref<engine::GameObject> openAtStart;
     std::string openAtStartState;
+    // Seconds left on the clock at a win for two and for three stars (any
+    // win earns one); empty: a quarter and two fifths of the time limit.
+    std::vector<int> starTimeLeft;
 };
 
 // The facts of `level` (null when the level object carries none).

@@ -10,6 +10,7 @@
 #include "gameplay/compass_arrow.h"
 #include "gameplay/game_play.h"
 #include "gameplay/level_info.h"
+#include "gameplay/mission_record.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/single_live.h"
 #include "platform/engine/reflection.h"
@@ -385,6 +386,8 @@ void PlayUI::onClickDriveButton() {
     setActive(timer, true);
     setActive(playPanel, true);
     levelRunning = levelIndex();
+    if (levelRunning < static_cast<int>(CheckPointTime.size()))
+        limitAtDrive_ = CheckPointTime[static_cast<std::size_t>(levelRunning)];
     if (!missionOver()) phase_ = Phase::Driving;
     startCountdown();
 }
@@ -448,6 +451,10 @@ void PlayUI::LevelComplete() {
     prefs::setInt(keys::kCash, engine::saturatingAdd(prefs::getInt(keys::kCash), 1));
     const int l = levelIndex();
     if (l >= prefs::getInt(keys::kLevelPlayed)) prefs::setInt(keys::kLevelPlayed, l + 1);
+    if (auto* record = gameObject().getComponent<MissionRecord>()) {
+        const int left = l < static_cast<int>(CheckPointTime.size()) ? CheckPointTime[static_cast<std::size_t>(l)] : 0;
+        record->recordWin(l, limitAtDrive_ - left, left, limitAtDrive_, levelFacts(l));
+    }
     requestInterstitial();
 }
 

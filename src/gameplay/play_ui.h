@@ -136,6 +136,7 @@ private:
 
     Phase phase_ = Phase::SettingUp;
     bool keypadUp_ = false; // opened at a gate check and not closed yet (kept through a pause)
+    int limitAtDrive_ = 0;  // the clock's seconds when Drive started it: a win's time is measured from it
 
     engine::RoutineHandle countdown_;
     // The last bad saved value warned about (none yet: a value no store holds in practice).

@@ -1057,7 +1057,10 @@ def level_info(level):
     def gate_of(compound):
         cp = COMPOUNDS[compound]
         return "/Gates/" + cp["gate"], cp["states"][0]
-    facts = {"weather": level["weather"], "traffic": bool(level["traffic"])}
+    # Stars by the seconds left at a win: two from a quarter of the limit, three from two fifths
+    # (the bot, a careful driver, keeps about a quarter); a level may set its own ("stars").
+    two, three = level.get("stars", (round(level["time"] * 0.25), round(level["time"] * 0.4)))
+    facts = {"weather": level["weather"], "traffic": bool(level["traffic"]), "starTimeLeft": [two, three]}
     if level["gate"]:
         facts["gate"], facts["gateOpenState"] = gate_of(level["gate"])
     if level.get("starts_in"):
@@ -1191,7 +1194,14 @@ def build_canvas(markers):
 
     # Level complete.
     lc = canvas.add(panel("LevelCompletedPanel", "Mission Complete", color=style.PANEL_WIN))
-    lc.add(ui_text("Reward", "+1 cash", pos=(0, 70), size=(500, 50), font=style.FONT["label"], color=style.GOLD))
+    stars = lc.add(Obj("Stars", comps=[rect(pos=(0, 98), size=(240, 64))]))
+    for k in range(3):
+        stars.add(ui_image("Star%d" % (k + 1), color=(0.3, 0.32, 0.4, 1), pos=(-78 + 78 * k, 0), size=(64, 64),
+                           sprite="ui_star"))
+    lc.add(ui_text("Reward", "+1 cash", pos=(0, 48), size=(500, 40), font=style.FONT["label"], color=style.GOLD))
+    lc.add(ui_text("Time", "", pos=(-125, 6), size=(240, 40), font=style.FONT["label"]))
+    lc.add(ui_text("Best", "", pos=(125, 6), size=(240, 40), font=style.FONT["label"]))
+    lc.add(ui_text("Record", "", pos=(0, -36), size=(500, 36), font=style.FONT["body"], color=style.GOLD))
     for k, (name, label, method, color) in enumerate((
             ("NextButton", "Next", "onClickNextButton", style.GO),
             ("RestartButton", "Restart", "onClickRestartButton", style.PRIMARY),
@@ -1273,7 +1283,11 @@ def build_play_ui():
         LightOff="ui_icon_lights_off",
         gameOverReason=C + "/GameOverPanel/Reason",
         **gates,
-    ), comp("VehicleRescue", resetButton=C + "/PlayPanel/ResetButton")])
+    ), comp("VehicleRescue", resetButton=C + "/PlayPanel/ResetButton"),
+        comp("MissionRecord", timeText=C + "/LevelCompletedPanel/Time", bestText=C + "/LevelCompletedPanel/Best",
+             recordText=C + "/LevelCompletedPanel/Record",
+             stars=[C + "/LevelCompletedPanel/Stars/Star%d" % (k + 1) for k in range(3)],
+             earnedColor=list(style.GOLD), unearnedColor=[0.3, 0.32, 0.4, 1])])
 
 
 def build_scene():

@@ -349,6 +349,12 @@ def level_button(k):
     ])
     b.add(ui_text("Number", str(k + 1), pos=(0, 15), size=(side - 40, 120), font=F["hero"]))
     b.add(ui_text("Caption", "Mission", pos=(0, -70), size=(side - 40, 40), font=F["body"], color=style.MUTED))
+    # A won level's stars and best time, in place of the caption (LevelRecords shows them).
+    record = b.add(Obj("Record", active=False, comps=[rect(pos=(0, -58), size=(side - 20, 60))]))
+    for s in range(3):
+        record.add(ui_image("Star%d" % (s + 1), color=(0.3, 0.32, 0.4, 1), pos=(-34 + 34 * s, 8), size=(30, 30),
+                            sprite="ui_star"))
+    record.add(ui_text("BestTime", "", pos=(0, -18), size=(side - 40, 26), font=F["caption"], color=style.WHITE))
     # The chosen level's frame.
     b.add(style.framed(ui_image("Glow", color=GOLD, size=(side + 14, side + 14), active=False), style.OUTLINE_FRAME))
     lock = b.add(style.card("Lock", color=(0.05, 0.07, 0.12, 0.96), size=(side, side)))
@@ -391,7 +397,9 @@ def level_selection(with_ads=True):
         mapButtons=["/Canvas/Map/Level%d" % (k + 1) for k in range(LEVELS)],
         positions=["/Canvas/Map/Position%d" % k for k in range(len(PAGE_X))],
         leftButton="/Canvas/NextPage", rightButton="/Canvas/PreviousPage",
-        Loading="/Canvas/Loading")])
+        Loading="/Canvas/Loading"),
+        comp("LevelRecords", tiles=["/Canvas/Map/Level%d" % (k + 1) for k in range(LEVELS)],
+             earnedColor=list(style.GOLD), unearnedColor=[0.3, 0.32, 0.4, 1])])
     return [camera(clear=(0.08, 0.16, 0.10, 1)), canvas(children), chooser] + services(with_ads)
 
 
