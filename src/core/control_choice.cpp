@@ -31,13 +31,30 @@ std::optional<vehicle::ControlMode> modeFor(Flow flow, int code) {
     }
 }
 
+int codeFor(Flow flow, vehicle::ControlMode mode) {
+    using vehicle::ControlMode;
+    if (flow == Flow::OneScene) return mode == ControlMode::SteeringWheel ? 0 : mode == ControlMode::TouchButtons ? 1 : 2;
+    return mode == ControlMode::TouchButtons ? 0 : mode == ControlMode::SteeringWheel ? 1 : kJoystickCode;
+}
+
+void choose(vehicle::ControlMode mode) {
+    vehicle::setControlMode(mode);
+    prefs::setInt(keys::kControlSelection, codeFor(Flow::SceneMenus, mode));
+    prefs::setInt(keys::kJoystickChosen, mode == vehicle::ControlMode::Joystick ? 1 : 0);
+}
+
 void applySavedAtStartUp(Flow flow) {
     engine::Engine* e = engine::Engine::current();
     if (!e || e->service<Applied>()) return;
     e->setService(std::make_shared<Applied>());
     if (!keys::isSaved(keys::kControlSelection)) return;
     const int code = prefs::getInt(keys::kControlSelection, 0);
-    if (const auto mode = modeFor(flow, code)) {
+    auto mode = modeFor(flow, code);
+    // The settings panel offers the joystick in both flows; its choice stands
+    // for the joystick's code in this flow too.
+    if (!mode && code == kJoystickCode && prefs::getInt(keys::kJoystickChosen, 0) == 1)
+        mode = vehicle::ControlMode::Joystick;
+    if (mode) {
         vehicle::setControlMode(*mode);
         engine::log().info(std::string("Driving controls: ") + vehicle::controlModeName(*mode) + " (saved choice " +
                            std::to_string(code) + ")");

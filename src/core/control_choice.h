@@ -22,6 +22,16 @@ enum class Flow { OneScene, SceneMenus };
 // does not use.
 std::optional<vehicle::ControlMode> modeFor(Flow flow, int code);
 
+// The code `flow` saves for `mode` (the scene menus have none of their own
+// for the joystick and use the other flow's, kJoystickCode).
+inline constexpr int kJoystickCode = 2;
+int codeFor(Flow flow, vehicle::ControlMode mode);
+
+// The settings panel's choice: the mode now, saved with the scene menus' codes
+// (the joystick as kJoystickCode, marked chosen under "JoystickChosen" so
+// that the scene menus apply it at start-up too).
+void choose(vehicle::ControlMode mode);
+
 // At start-up: sets the vehicle package's control mode from the saved choice,
 // read with `flow`'s codes. Only the first call of a run acts (whichever flow
 // starts first), so a choice made later in the run is never undone; without a

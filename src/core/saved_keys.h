@@ -16,6 +16,9 @@ inline constexpr const char* kConsent = "GDPR_Consent";       // 1 = the player 
 // Shared by both flows, with different codes
 inline constexpr const char* kControlSelection = "ControlSelection";
 
+// 1 = the settings panel chose the joystick (saved as "ControlSelection" 2)
+inline constexpr const char* kJoystickChosen = "JoystickChosen";
+
 // Scene-per-menu flow and the mission scene
 inline constexpr const char* kCash = "Cash";
 inline constexpr const char* kSelectedTruck = "SelectedTruck";
@@ -26,6 +29,12 @@ inline std::string truckOwned(int oneBasedNumber) { return "Truck" + std::to_str
 
 // The picture: 0 = the default, 1 = the lighter one for slow devices
 inline constexpr const char* kGraphicsQuality = "GraphicsQuality";
+
+// Sound: the music's and the other sounds' volume in steps of a tenth, 0..10
+// (absent: 10, full volume)
+inline constexpr const char* kMusicVolume = "MusicVolume";
+inline constexpr const char* kSoundVolume = "SoundVolume";
+inline constexpr int kVolumeSteps = 10;
 
 // Mission records, per level (0-based index; the key carries the 1-based
 // number): the seconds the fastest win took, and the most stars a win earned

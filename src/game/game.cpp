@@ -7,6 +7,8 @@
 #include "cutscenes/register.h"
 #include "gameplay/autopilot.h"
 #include "gameplay/register.h"
+#include "options/register.h"
+#include "options/sound_settings.h"
 #include "game/demo/demo.h"
 #include "platform/ads/ads_runtime.h"
 #include "platform/engine/animation.h"
@@ -42,6 +44,7 @@ void registerTypes() {
     gameplay::registerTypes();
     cutscenes::registerTypes();
     scene_menus::registerTypes();
+    options::registerTypes();
 }
 
 namespace {
@@ -54,7 +57,7 @@ struct Systems {
 // The per-run systems, each a service of `e`. Hooks of one frame phase run in
 // the order they are added, so the order below is the order within each
 // phase (pinned by the frame-systems test):
-//   Input       ad networks, downloads  (a window's input and frame-time reset follow, added when it joins)
+//   Input       ad networks, downloads, saved volumes  (a window's input and frame-time reset follow, added when it joins)
 //   Tweens      tweens
 //   Animation   animation
 //   Present     (a window's drawing and audio, then its frame times)
@@ -69,6 +72,7 @@ std::shared_ptr<void> installSystems(engine::Engine& e) {
     systems->parts.push_back(physics::install(e));
     systems->parts.push_back(ads::install(e));
     systems->parts.push_back(web::install(e));
+    options::followSavedVolumes(e);
     prefs::watchSaving(e);
     e.resources().setImageDecoder([](const std::string& bytes, std::string* error) {
         return web::decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);

@@ -28,6 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cutscenes  # noqa: E402
 import extras  # noqa: E402
+import settings_ui  # noqa: E402
 import style  # noqa: E402
 import vehicles  # noqa: E402
 from scene import (CHECK, Obj, SCENES, check_result, comp, compact_dumps, rect, scene_doc, ui_button,  # noqa: E402
@@ -1079,13 +1080,13 @@ def player_vehicle(index, spec):
         comp("Rigidbody", mass=1000),
         comp("CarController", preset=spec["preset"], engineSound=path, wheelFL=path + "/WheelFL",
              wheelFR=path + "/WheelFR", wheelRL=path + "/WheelRL", wheelRR=path + "/WheelRR"),
-        comp("AudioSource", enabled=False, clip="engine", loop=True, playOnAwake=True, volume=0.6),
+        comp("AudioSource", enabled=False, clip="engine", loop=True, playOnAwake=True, volume=0.6, category="engine"),
         comp("GamePlay", ParkingImage="/Canvas/PlayPanel/ParkingGauge/Fill", rain=path + "/Rain",
              HeadLights=path + "/HeadLights"),
         comp("BrakeLights", lights=path + "/Body/BrakeLights"),
         comp("TyreSound", source=path + "/TyreSound"),
     ])
-    v.add(Obj("TyreSound", comps=[comp("AudioSource", clip="tyres", loop=True, playOnAwake=False, volume=0.5)]))
+    v.add(Obj("TyreSound", comps=[comp("AudioSource", clip="tyres", loop=True, playOnAwake=False, volume=0.5, category="engine")]))
     # The same body and wheels as in the garages (tools/scenegen/vehicles.py).
     v.add(vehicles.body(kind))
     v.add(*vehicles.wheels(kind))
@@ -1185,12 +1186,15 @@ def build_canvas(markers):
                    color=style.GO, parent_path=C + "/ObjectivePanel", font=style.FONT["title"]))
 
     # Pause.
-    pp = canvas.add(panel("PausePanel", "Paused"))
+    pp = canvas.add(panel("PausePanel", "Paused", size=(640, 500)))
     for k, (name, label, method, color) in enumerate((
             ("ResumeButton", "Resume", "onClickResumeButton", style.GO),
             ("RestartButton", "Restart", "onClickRestartButton", style.PRIMARY),
             ("HomeButton", "Home", "onClickHomeButton", style.NEUTRAL))):
-        pp.add(button(name, label, method, pos=(0, 60 - 95 * k), color=color, parent_path=C + "/PausePanel"))
+        pp.add(button(name, label, method, pos=(0, 95 - 90 * k), color=color, parent_path=C + "/PausePanel"))
+    pp.add(style.button("SettingsButton", "Settings", settings_ui.TARGET, "onClickSettingsButton",
+                        pos=(0, 95 - 90 * 3), size=(220, 70), color=style.NEUTRAL,
+                        self_path=C + "/PausePanel/SettingsButton"))
 
     # Level complete.
     lc = canvas.add(panel("LevelCompletedPanel", "Mission Complete", color=style.PANEL_WIN))
@@ -1241,6 +1245,9 @@ def build_canvas(markers):
                   font=style.FONT["title"]))
     kp.add(button("OkButton", "OK", "onClickOkButton", pos=(120, -250), size=(100, 76), color=style.GO,
                   parent_path=K, font=style.FONT["label"]))
+
+    # Settings, over the pause panel (which it hides while open).
+    canvas.add(settings_ui.settings_canvas_part(C))
 
     # The black screen goes on top of everything.
     canvas.add(stretch("BlackScreen", (0, 0, 0, 1)))
@@ -1310,14 +1317,17 @@ def build_scene():
         comp("Camera", fieldOfView=60, near=0.3, far=1500, clearColor=[0.52, 0.7, 0.9, 1], depth=0),
         comp("FollowCamera", distance=14, height=6, lookAtHeight=2, smoothing=4)]))
     roots.append(build_canvas(markers))
-    roots.append(Obj("RainAudio", comps=[comp("AudioSource", enabled=False, clip="rain", loop=True, playOnAwake=True,
+    roots.append(Obj("RainAudio", comps=[comp("AudioSource", enabled=False, clip="rain", loop=True, playOnAwake=True, category="effects",
                                               volume=0.7)]))
     roots.append(Obj("SoundManager", comps=[
-        comp("AudioSource", playOnAwake=False),
+        comp("AudioSource", playOnAwake=False, category="effects"),
         comp("SoundManager", buttonClick="click", failure="failure", success="success", popupSound="popup",
              GateOpenSound="gate")]))
     roots.append(Obj("AdsSDKManager", comps=[comp("AdsSDKManager", TestAdmobAds=False, ChildDirectedTreatment=True)]))
     roots.append(build_play_ui())
+    roots.append(settings_ui.graphics_toggle("/Canvas"))
+    roots.append(settings_ui.settings_controller("/Canvas", hide_while_open=["/Canvas/PausePanel"],
+                                                 scene_after_reset="MainMenu"))
     return roots, None
 
 

@@ -25,6 +25,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import extras  # noqa: E402
+import settings_ui  # noqa: E402
 import style  # noqa: E402
 import vehicles  # noqa: E402
 from scene import (CHECK, ROOT, Obj, check_result, comp, path_of, rect, ui_button, ui_image, ui_text,  # noqa: E402
@@ -92,9 +93,9 @@ def sound_manager():
     sm = Obj("SoundManager", comps=[
         comp("SoundManager", backgroundLoop="/SoundManager/Music", buttonClick="click", failure="failure",
              success="success", popupSound="popup", GateOpenSound="gate"),
-        comp("AudioSource", playOnAwake=False, volume=1.0),
+        comp("AudioSource", playOnAwake=False, volume=1.0, category="effects"),
     ])
-    sm.add(Obj("Music", comps=[comp("AudioSource", clip="music", loop=True, playOnAwake=True, volume=0.45)]))
+    sm.add(Obj("Music", comps=[comp("AudioSource", clip="music", loop=True, playOnAwake=True, volume=0.45, category="music")]))
     return sm
 
 
@@ -174,11 +175,12 @@ def main_menu(with_ads=True):
                size=(220, 44), color=style.QUIET, font=F["caption"]),
         button("GarageButton", "Garage", script, "Trucks", anchor=(1, 0), pos=(-110, 36), size=(180, 44),
                color=style.QUIET, font=F["caption"]),
-        # The picture's quality for slow devices; its label names the choice in force.
-        button("GraphicsButton", "Graphics: Sharp", "/GraphicsToggle", "Toggle", anchor=(1, 0), pos=(-330, 36),
-               size=(240, 44), color=style.QUIET, font=F["caption"]),
+        # Volumes, controls, the picture's quality and resetting progress.
+        button("SettingsButton", "Settings", settings_ui.TARGET, "onClickSettingsButton", anchor=(1, 0),
+               pos=(-310, 36), size=(200, 44), color=style.QUIET, font=F["caption"]),
         style.framed(extras.cross_promo_image(), style.FLAT_FRAME),
         dressed_rate_dialogue(),
+        settings_ui.settings_canvas_part("/Canvas"),
         # Shipped up; the menu takes it down when it is created.
         loading_overlay(active=True),
     ]
@@ -189,8 +191,12 @@ def main_menu(with_ads=True):
         titleEndPoint="/Canvas/TitleEndPoint", moreEndPoint="/Canvas/MoreEndPoint",
         rateEndPoint="/Canvas/RateEndPoint", playEndPoint="/Canvas/PlayEndPoint",
         Loading="/Canvas/Loading")])
-    graphics = Obj("GraphicsToggle", comps=[comp("GraphicsToggle", label="/Canvas/GraphicsButton/Label")])
-    return [camera(), canvas(children), menu, graphics, extras.rate_us_script()] + services(with_ads)
+    # While the settings are open, the title's own controls are out of the way.
+    under = ["/Canvas/" + n for n in ("Title", "MoreButton", "RateButton", "PlayButton", "PrivacyButton",
+                                      "GarageButton", "SettingsButton")]
+    settings = settings_ui.settings_controller("/Canvas", hide_while_open=under, scene_after_reset="MainMenu")
+    return ([camera(), canvas(children), menu, settings_ui.graphics_toggle("/Canvas"), settings,
+             extras.rate_us_script()] + services(with_ads))
 
 
 # ---- the garage ------------------------------------------------------------------------------

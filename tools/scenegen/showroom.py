@@ -128,7 +128,7 @@ def live_scene():
     truck.active = False
     truck.pos = [0, 0, 0]
     truck.comps += [
-        comp("AudioSource", playOnAwake=False, volume=0.9),
+        comp("AudioSource", playOnAwake=False, volume=0.9, category="effects"),
         comp("Animator", enabled=False, defaultState="TruckShow", states=[
             {"name": "TruckShow", "duration": 3, "loop": False, "tracks": [
                 {"property": "position", "keys": [[0, [0, 0, -3]], [1.6, [0, 0, 0.2]], [2.2, [0, 0, 0]],
@@ -370,8 +370,8 @@ def build():
         Obj("SoundManager", comps=[
             comp("SoundManager", backgroundLoop=path_of("SoundManager", "Music"), buttonClick="click",
                  failure="failure", success="success", popupSound="popup", GateOpenSound="gate"),
-            comp("AudioSource", playOnAwake=False)],
-            children=[Obj("Music", comps=[comp("AudioSource", clip="music", loop=True, volume=0.35)])]),
+            comp("AudioSource", playOnAwake=False, category="effects")],
+            children=[Obj("Music", comps=[comp("AudioSource", clip="music", loop=True, volume=0.35, category="music")])]),
         Obj("Main Camera", tag="MainCamera", pos=[0, 6, -18], rot=[12, 0, 0],
             comps=[comp("Camera", fieldOfView=60, far=500, clearColor=[0.08, 0.1, 0.16, 1], depth=0)]),
         Obj("Sun", rot=[50, -30, 0],

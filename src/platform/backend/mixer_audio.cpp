@@ -156,7 +156,7 @@ void MixerAudio::start(const engine::AudioSource& source, const engine::AudioCli
     v->step.store(stepFor(source.pitch));
     Voice* raw = v.get();
     voices_[static_cast<std::size_t>(channel)] = std::move(v);
-    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(source.volume * scale, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(source.heardVolume() * scale, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     Mix_RegisterEffect(channel, renderVoice, nullptr, raw);
     if (Mix_PlayChannel(channel, silence_, -1) < 0) {
         Mix_UnregisterAllEffects(channel);
@@ -191,7 +191,7 @@ void MixerAudio::update() {
         }
         const auto* s = v->raw;
         v->step.store(stepFor(s->pitch), std::memory_order_relaxed);
-        const float vol = std::clamp(s->volume * v->volumeScale, 0.0f, 1.0f);
+        const float vol = std::clamp(s->heardVolume() * v->volumeScale, 0.0f, 1.0f);
         Mix_Volume(c, static_cast<int>(std::lround(vol * MIX_MAX_VOLUME)));
     }
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "platform/backend/gl.h"
 #include "platform/backend/gl_util.h"
@@ -45,6 +46,19 @@ using engine::Rect;
 using engine::Vec2;
 
 namespace {
+
+// The keys that move through a panel's controls.
+std::optional<engine::NavKey> navKeyOf(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_UP: return engine::NavKey::Up;
+    case SDLK_DOWN: return engine::NavKey::Down;
+    case SDLK_LEFT: return engine::NavKey::Left;
+    case SDLK_RIGHT: return engine::NavKey::Right;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return engine::NavKey::Confirm;
+    default: return std::nullopt;
+    }
+}
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
@@ -838,6 +852,8 @@ bool WindowBackend::pumpEvents() {
                 if (e) e->input().pressBack();
             } else if (ev.key.keysym.sym == SDLK_r) {
                 if (e) e->input().pressReset();
+            } else if (const auto nav = navKeyOf(ev.key.keysym.sym)) {
+                if (e) e->input().pressNav(*nav);
             } else if (ev.key.keysym.sym == SDLK_F3) {
                 m.overlay = !m.overlay;
             }

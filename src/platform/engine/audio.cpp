@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/engine/enabled_set.h"
 #include "platform/engine/engine.h"
 
 namespace engine {
@@ -88,14 +89,14 @@ int pitchBand(float pitch) { return static_cast<int>(std::floor(4.0f * std::log2
 } // namespace
 
 void HeadlessAudio::play(const AudioSource& s, const AudioClip& clip) {
-    record(s, &clip, AudioCallKind::Play, s.volume);
+    record(s, &clip, AudioCallKind::Play, s.heardVolume());
     const std::string path = s.hasObject() ? s.gameObject().path() : std::string();
-    heard_[path] = {s.volume, s.pitch, pitchBand(s.pitch)};
+    heard_[path] = {s.heardVolume(), s.pitch, pitchBand(s.pitch)};
 }
 void HeadlessAudio::playOneShot(const AudioSource& s, const AudioClip& clip, float volumeScale) {
-    record(s, &clip, AudioCallKind::OneShot, s.volume * volumeScale);
+    record(s, &clip, AudioCallKind::OneShot, s.heardVolume() * volumeScale);
 }
-void HeadlessAudio::stop(const AudioSource& s) { record(s, nullptr, AudioCallKind::Stop, s.volume); }
+void HeadlessAudio::stop(const AudioSource& s) { record(s, nullptr, AudioCallKind::Stop, s.heardVolume()); }
 
 void HeadlessAudio::noteBand(const std::string& path, float pitch, float volume) {
     Heard& h = heard_[path];
@@ -115,10 +116,10 @@ void HeadlessAudio::level(const AudioSource& s) {
     if (it != heard_.end()) {
         const Heard& h = it->second;
         const float ratio = std::max(s.pitch, 1e-3f) / std::max(h.pitch, 1e-3f);
-        if (ratio < kPitchStep && ratio > 1 / kPitchStep && std::fabs(s.volume - h.volume) < kVolumeStep) return;
+        if (ratio < kPitchStep && ratio > 1 / kPitchStep && std::fabs(s.heardVolume() - h.volume) < kVolumeStep) return;
     }
-    record(s, nullptr, AudioCallKind::Level, s.volume);
-    noteBand(path, s.pitch, s.volume);
+    record(s, nullptr, AudioCallKind::Level, s.heardVolume());
+    noteBand(path, s.pitch, s.heardVolume());
 }
 
 namespace {
@@ -152,6 +153,8 @@ CONVOY_REFLECT(AudioSource) {
         .field("loop", &AudioSource::loop)
         .field("volume", &AudioSource::volume)
         .field("pitch", &AudioSource::pitch)
+        .field("category", &AudioSource::category)
+        .computed("heardVolume", [](const AudioSource& s) { return Json(s.heardVolume()); })
         .computed("isPlaying", [](const AudioSource& s) { return Json(s.isPlaying()); })
         .method("play", &AudioSource::play)
         .method("stop", &AudioSource::stop);
@@ -207,9 +210,45 @@ bool AudioSource::isPlaying() const {
 }
 
 void AudioSource::OnEnable() {
+    EnabledSet<AudioSource>::add(*this);
     if (playOnAwake && clip) play();
 }
 
-void AudioSource::OnDisable() { stop(); }
+void AudioSource::OnDisable() {
+    EnabledSet<AudioSource>::remove(*this);
+    stop();
+}
+
+float AudioSource::heardVolume() const {
+    const Engine* e = findEngine();
+    return e ? volume * audioVolume(*e, category) : volume;
+}
+
+// ---- the mix ------------------------------------------------------------------------
+
+namespace {
+struct AudioMix {
+    float volumes[kAudioCategories] = {1, 1, 1};
+};
+} // namespace
+
+float audioVolume(const Engine& engine, AudioCategory c) {
+    const AudioMix* mix = engine.service<AudioMix>();
+    return mix ? mix->volumes[static_cast<int>(c)] : 1.0f;
+}
+
+void setAudioVolume(Engine& engine, AudioCategory c, float v) {
+    v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+    float& slot = engine.ensureService<AudioMix>().volumes[static_cast<int>(c)];
+    if (slot == v) return;
+    slot = v;
+    char line[96];
+    std::snprintf(line, sizeof line, "Audio: %s volume %.2f", FieldCodec<AudioCategory>::nameOf(c),
+                  static_cast<double>(v));
+    engine.log().info(line);
+    AudioBackend& backend = audioBackend(engine);
+    for (AudioSource* s : EnabledSet<AudioSource>::of(engine))
+        if (s->category == c && s->isPlaying()) backend.level(*s);
+}
 
 } // namespace engine

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/named_enum.h"
 #include "platform/engine/resource_codecs.h"
 
 namespace engine {
@@ -41,6 +42,19 @@ private:
 std::optional<double> wavDuration(const std::string& head, std::size_t fileSize);
 
 class AudioSource;
+
+// What a source plays, for the player's volume of each kind: interface and
+// event sounds, music, and the engine and tyre noise of vehicles.
+enum class AudioCategory { Effects, Music, Engine };
+CONVOY_NAMED_ENUM(AudioCategory, "audio category", {AudioCategory::Effects, "effects"},
+                  {AudioCategory::Music, "music"}, {AudioCategory::Engine, "engine"});
+inline constexpr int kAudioCategories = 3;
+
+// The engine's volume per category, 0..1 (all 1 until set). A change is heard
+// at once: the backend hears of every playing source's new level, and the log
+// says "Audio: music volume 0.40".
+float audioVolume(const Engine& engine, AudioCategory c);
+void setAudioVolume(Engine& engine, AudioCategory c, float volume);
 
 enum class AudioCallKind { Play, OneShot, Stop, Level };
 const char* audioCallKindName(AudioCallKind k);
@@ -122,6 +136,10 @@ public:
     bool loop = false;
     float volume = 1; // 0..1
     float pitch = 1;
+    AudioCategory category = AudioCategory::Effects;
+
+    // What the player hears: the source's volume times its category's.
+    float heardVolume() const;
 
     void play();
     void stop();

@@ -15,7 +15,7 @@ using ::testing::IsEmpty;
 TEST(FrameSystems, EachPhaseRunsTheGameSystemsInTheirWrittenOrder) {
     engine::Engine e;
     const auto systems = game::installSystems(e);
-    EXPECT_THAT(e.phaseHooks(FramePhase::Input), ElementsAre("ad networks", "downloads"));
+    EXPECT_THAT(e.phaseHooks(FramePhase::Input), ElementsAre("ad networks", "downloads", "saved volumes"));
     EXPECT_THAT(e.phaseHooks(FramePhase::AfterStart), IsEmpty());
     EXPECT_THAT(e.phaseHooks(FramePhase::Tweens), ElementsAre("tweens"));
     EXPECT_THAT(e.phaseHooks(FramePhase::Animation), ElementsAre("animation"));

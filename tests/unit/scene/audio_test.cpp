@@ -1,6 +1,7 @@
 // Audio sources send their calls to the engine's backend; the headless one
 // records them with time, object, clip, kind, volume and pitch.
 
+#include <cmath>
 #include <fstream>
 
 #include <gmock/gmock.h>
@@ -86,6 +87,36 @@ TEST(WavDuration, ReadsTheDataChunkAndRefusesOtherBytes) {
     EXPECT_NEAR(*engine::wavDuration(full.substr(0, 64), full.size()), 2, 1e-9);
     EXPECT_FALSE(engine::wavDuration("RIFF....WAVEjunk", 16));
     EXPECT_FALSE(engine::wavDuration("", 0));
+}
+
+TEST_F(SceneTest, CategoryVolumesScaleWhatIsHeardAndReachPlayingSourcesAtOnce) {
+    writeAsset("resources/sounds/engine.wav", wav(0.5));
+    load("Street", R"({"objects": [
+        {"name": "Music", "components": [{"type": "AudioSource", "clip": "engine", "loop": true, "volume": 0.8,
+                                          "category": "music"}]},
+        {"name": "Motor", "components": [{"type": "AudioSource", "clip": "engine", "loop": true, "volume": 0.5,
+                                          "category": "engine"}]},
+        {"name": "Click", "components": [{"type": "AudioSource", "clip": "engine", "playOnAwake": false}]}]})");
+    engine::HeadlessAudio* audio = engine::headlessAudio(eng);
+    ASSERT_NE(audio, nullptr);
+    audio->clear();
+
+    engine::setAudioVolume(eng, engine::AudioCategory::Music, 0.5f);
+    ASSERT_EQ(audio->calls().size(), 1u) << "only the music source hears of the music's volume";
+    EXPECT_EQ(audio->calls()[0].objectPath, "/Music");
+    EXPECT_EQ(audio->calls()[0].kind, AudioCallKind::Level);
+    EXPECT_FLOAT_EQ(audio->calls()[0].volume, 0.4f);
+
+    engine::setAudioVolume(eng, engine::AudioCategory::Effects, 0.25f);
+    auto* click = at("/Click").getComponent<engine::AudioSource>();
+    click->playOneShot(eng.resources().audioClip("engine"), 0.8f);
+    EXPECT_FLOAT_EQ(audio->calls().back().volume, 0.2f);
+    EXPECT_FLOAT_EQ(at("/Motor").getComponent<engine::AudioSource>()->heardVolume(), 0.5f) << "engines are apart";
+
+    engine::setAudioVolume(eng, engine::AudioCategory::Engine, 7.0f); // clamped
+    EXPECT_FLOAT_EQ(engine::audioVolume(eng, engine::AudioCategory::Engine), 1.0f);
+    engine::setAudioVolume(eng, engine::AudioCategory::Engine, std::nanf(""));
+    EXPECT_FLOAT_EQ(engine::audioVolume(eng, engine::AudioCategory::Engine), 1.0f);
 }
 
 } // namespace
