@@ -115,9 +115,11 @@ void SettingsPanel::show() {
 }
 
 void SettingsPanel::markSelected() {
+    // A finger needs no mark: it shows once the keys move through the rows.
     for (std::size_t k = 0; k < rows.size(); ++k)
         if (GameObject* row = rows[k].get())
-            if (GameObject* mark = row->findChild("Selected")) mark->setActive(isOpen && static_cast<int>(k) == selected);
+            if (GameObject* mark = row->findChild("Selected"))
+                mark->setActive(isOpen && keysUsed_ && static_cast<int>(k) == selected);
 }
 
 // ---- opening and closing --------------------------------------------------------------
@@ -128,6 +130,7 @@ void SettingsPanel::onClickSettingsButton() {
     isOpen = true;
     confirming = false;
     selected = 0;
+    keysUsed_ = false;
     for (auto& o : hideWhileOpen) setActive(o, false);
     setActive(panel, true);
     setActive(confirmPanel, false);
@@ -219,12 +222,22 @@ void SettingsPanel::onClickConfirmReset() {
 
 void SettingsPanel::selectNext() {
     if (rows.empty()) return;
+    if (!keysUsed_) {
+        keysUsed_ = true; // the first key shows the mark where it is
+        markSelected();
+        return;
+    }
     selected = (selected + 1) % static_cast<int>(rows.size());
     markSelected();
 }
 
 void SettingsPanel::selectPrevious() {
     if (rows.empty()) return;
+    if (!keysUsed_) {
+        keysUsed_ = true;
+        markSelected();
+        return;
+    }
     selected = (selected + static_cast<int>(rows.size()) - 1) % static_cast<int>(rows.size());
     markSelected();
 }

@@ -63,4 +63,6 @@ private:
     void show();
     void markSelected();
     void pressChild(const char* name);
+
+    bool keysUsed_ = false; // since opening: the chosen row is marked
 };

@@ -28,7 +28,7 @@ def _stepper_row(name, label, y, less, more):
     row = Obj(name, comps=[rect(pos=(0, y), size=ROW_SIZE)])
     row.add(_selected_mark(ROW_SIZE))
     row.add(ui_text("Value", label, pos=(-200, 0), size=(260, 56), font=F["label"], align="middleLeft"))
-    row.add(style.button("Less", "-", TARGET, less, pos=(20, 0), size=(64, 56), color=style.NEUTRAL,
+    row.add(style.button("Less", "\u2212", TARGET, less, pos=(20, 0), size=(64, 56), color=style.NEUTRAL,
                          font=F["title"]))
     row.add(style.bar("Bar", "Fill", style.BAR_BLUE, pos=(168, 0), size=(200, 20)))
     row.add(style.button("More", "+", TARGET, more, pos=(316, 0), size=(64, 56), color=style.NEUTRAL,
