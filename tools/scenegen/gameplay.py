@@ -1123,8 +1123,8 @@ def stretch(name, color, active=True, scale=None, **image_fields):
         comp("Image", color=list(color), **image_fields)])
 
 
-def panel(name, title, size=(640, 420), active=False, scale=None, color=style.PANEL, pos=(0, 0)):
-    p = style.panel(name, color=color, pos=pos, size=size, active=active, scale=scale)
+def panel(name, title, size=(640, 420), active=False, scale=None, color=style.PANEL):
+    p = style.panel(name, color=color, size=size, active=active, scale=scale)
     p.add(ui_text("Title", title, pos=(0, size[1] / 2 - 50), size=(size[0] - 40, 70), font=style.FONT["title"]))
     return p
 
@@ -1207,29 +1207,29 @@ def build_canvas(markers):
         go.add(button(name, label, method, pos=(-130 + 260 * k, -100), color=color,
                       parent_path=C + "/GameOverPanel"))
 
-    # Keypad: hidden at scale 0 until a gate check opens it. It sits high and
-    # wide, its digits in two rows, so that none of its buttons lies where
-    # the on-screen driving controls are (the lower corners, up to 300 units
-    # of the screen's 720), on any screen shape, under the banner too.
-    kp = canvas.add(panel("DialoguePanel", "Gate Check", size=(620, 360), active=True, scale=(0, 0, 0),
-                          pos=(0, 170)))
+    # Keypad: hidden at scale 0 until a gate check opens it. It sits between
+    # the clock and the on-screen driving controls (the lower corners, up to
+    # 300 units of the screen's 720), wide and low, its digits in two rows,
+    # so that none of its buttons lies where a driving control is on any
+    # screen shape, under the banner too, and the clock stays in sight.
+    kp = canvas.add(style.panel("DialoguePanel", pos=(0, 130), size=(620, 280), active=True, scale=(0, 0, 0)))
     K = C + "/DialoguePanel"
-    kp.add(ui_text("Prompt", "Type this code:", pos=(-110, 65), size=(240, 36), font=style.FONT["body"],
+    kp.add(ui_text("Prompt", "Gate check: type this code", pos=(-90, 105), size=(400, 44), font=style.FONT["body"],
                    color=style.MUTED))
-    kp.add(ui_text("Code", "", pos=(120, 65), size=(200, 50), font=style.FONT["title"], color=style.GOLD))
+    kp.add(ui_text("Code", "", pos=(190, 105), size=(180, 44), font=style.FONT["title"], color=style.GOLD))
     # The entry field: solid and light, the typed digits dark on it; Clear and
     # OK on either side of it.
-    entry = kp.add(style.field("EntryBox", pos=(0, 0), size=(300, 58)))
+    entry = kp.add(style.field("EntryBox", pos=(0, 45), size=(300, 54)))
     entry.children = []
-    kp.add(ui_text("Entry", "", pos=(0, 0), size=(300, 58), font=style.FONT["title"], color=style.INK))
-    kp.add(button("ClearButton", "Clear", "onClickClearButton", pos=(-240, 0), size=(100, 58),
+    kp.add(ui_text("Entry", "", pos=(0, 45), size=(300, 54), font=style.FONT["title"], color=style.INK))
+    kp.add(button("ClearButton", "Clear", "onClickClearButton", pos=(-240, 45), size=(100, 54),
                   color=style.ACCENT, parent_path=K, font=style.FONT["body"]))
-    kp.add(button("OkButton", "OK", "onClickOkButton", pos=(240, 0), size=(100, 58), color=style.GO,
+    kp.add(button("OkButton", "OK", "onClickOkButton", pos=(240, 45), size=(100, 54), color=style.GO,
                   parent_path=K, font=style.FONT["label"]))
     for k, digit in enumerate([1, 2, 3, 4, 5, 6, 7, 8, 9, 0]):
         col, row = k % 5, k // 5
         kp.add(button("Digit%d" % digit, str(digit), "onClickButton", arg=digit,
-                      pos=(-240 + 120 * col, -75 - 70 * row), size=(100, 62), parent_path=K,
+                      pos=(-240 + 120 * col, -25 - 70 * row), size=(100, 58), parent_path=K,
                       font=style.FONT["title"]))
 
     # The black screen goes on top of everything.
