@@ -33,6 +33,7 @@
 #include "platform/engine/scene_loader.h"
 #include "platform/engine/store/pref_store.h"
 #include "platform/radar/minimap.h"
+#include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/control_mode.h"
 #include "platform/vehicle/follow_camera.h"
 
@@ -158,7 +159,8 @@ backend::ControlMode controlsFor(vehicle::ControlMode m) {
 }
 
 // A car is being driven: the mission's play panel is up with no pause or
-// outcome panel over it, and the driving camera follows a player car.
+// outcome panel over it, the vehicle is not held at a gate (the keypad is
+// up), and the driving camera follows a player car.
 backend::DrivingView drivingView() {
     backend::DrivingView v;
     v.mode = controlsFor(vehicle::controlMode());
@@ -167,7 +169,9 @@ backend::DrivingView drivingView() {
     if (activeObject(ui->pausePanel) || activeObject(ui->LevelCompletedPanel) || activeObject(ui->gameOverPanel))
         return v;
     const vehicle::FollowCamera* camera = vehicle::FollowCamera::instance();
-    v.driving = camera && camera->playerCar.get() != nullptr;
+    v.pausable = camera && camera->playerCar.get() != nullptr;
+    v.driving = v.pausable && ui->drivingAllowed();
+    v.speedKmh = v.pausable ? camera->playerCar.get()->speedKmh() : 0.0f;
     return v;
 }
 
@@ -227,8 +231,8 @@ std::vector<const engine::GameObject*> outcomePanels() {
     return {ui->LevelCompletedPanel.get(), ui->gameOverPanel.get()};
 }
 
-// Losing the window while driving pauses the mission as its pause button
-// does; the player resumes it.
+// Losing the window while driving (or held at a gate) pauses the mission as
+// its pause button does; the player resumes it.
 void pauseMission() {
     if (PlayUI* ui = PlayUI::instance()) ui->onClickPauseButton();
 }
@@ -418,7 +422,7 @@ void printLine(const engine::LogLine& line) {
 
 // ---- a script played in the window --------------------------------------------------
 
-int playScript(const runner::Options& options, GameWindow& window) {
+int playScript(const runner::Options& options, const WindowExtras& extras, GameWindow& window) {
     runner::Options o = options;
     bool failed = false;
     o.screenshot = [&](engine::Engine& e, const std::filesystem::path& file) {
@@ -438,7 +442,15 @@ int playScript(const runner::Options& options, GameWindow& window) {
         }
     };
     // The window follows each game the script starts, so it shows every frame.
-    o.started = [&](engine::Engine& e) { window.join(e); };
+    // --quality is the player's choice from the first game on, as in play.
+    bool qualitySaved = false;
+    o.started = [&](engine::Engine& e) {
+        if (extras.qualityGiven && !qualitySaved && e.prefs()) {
+            e.prefs()->setInt(keys::kGraphicsQuality, extras.lowQuality ? 1 : 0);
+            qualitySaved = true;
+        }
+        window.join(e);
+    };
     const int rc = runner::runScript(o, std::cout, std::cerr);
     std::cout.flush();
     const bool statsWritten = window.finish();
@@ -557,11 +569,13 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
     bool screenSaverOff = false;
     auto last = Clock::now();
     int exitCode = runner::kExitPassed;
-    // The picture's quality: --quality low for this run, else the player's
-    // choice on the title menu (the saved "GraphicsQuality"), followed as it changes.
+    // The picture's quality is the player's choice on the title menu (the
+    // saved "GraphicsQuality"), followed as it changes; --quality makes that
+    // choice at the start, so the title's switch names the picture in force.
+    if (extras.qualityGiven && store) store->setInt(keys::kGraphicsQuality, extras.lowQuality ? 1 : 0);
     int qualityShown = -1;
     auto followQuality = [&] {
-        const int wanted = extras.lowQuality || (store && store->getInt(keys::kGraphicsQuality) == 1) ? 1 : 0;
+        const int wanted = store ? (store->getInt(keys::kGraphicsQuality) == 1 ? 1 : 0) : (extras.lowQuality ? 1 : 0);
         if (wanted == qualityShown) return;
         qualityShown = wanted;
         window.backend().setQuality(wanted ? backend::RenderQuality::Low : backend::RenderQuality::Default);
@@ -669,6 +683,7 @@ bool takeWindowArguments(std::vector<std::string>& args, WindowExtras& out, std:
                 return false;
             }
             out.lowQuality = v == "low";
+            out.qualityGiven = true;
             continue;
         }
         rest.push_back(a);
@@ -686,10 +701,11 @@ std::string windowUsage() {
            "  --ad-setting K=V    a setting of the simulated ad networks in play at the window\n"
            "                      (scripts play without frequency caps), for example\n"
            "                      interstitialStartDelay=0 (none in the first N s, default 60),\n"
-           "                      interstitialInterval=0 (N s between two, default 90) or\n"
+           "                      interstitialInterval=0 (N s between two, default 180) or\n"
            "                      interstitialWhileUnfocused=true; may be given again\n"
            "  --quality low|default  low draws a lighter picture for slow machines (the 3D\n"
-           "                      view at a lower resolution, the radar's map less often)\n"
+           "                      view at a lower resolution, the radar's map less often);\n"
+           "                      kept as the title's Graphics choice\n"
            "  With --script and no --headless the script plays in the window, in frames of\n"
            "  --dt as fast as they draw, without sound; `screenshot FILE` saves the window's\n"
            "  picture as PNG. Closing the window stops the script.\n"
@@ -725,7 +741,7 @@ int runWindowed(const runner::Options& options, const WindowExtras& extras) {
                      "To play a scenario without a window: convoy --headless --script tests/scenarios/demo.scn\n";
         return kExitNoWindow;
     }
-    return scripted ? playScript(options, window) : playInteractive(options, extras, window);
+    return scripted ? playScript(options, extras, window) : playInteractive(options, extras, window);
 }
 
 int runHeadlessScript(const runner::Options& options) { return playHeadless(options); }

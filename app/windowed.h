@@ -18,6 +18,7 @@ struct WindowExtras {
     bool seedGiven = false;           // --seed was given: play with it instead of a fresh seed
     std::vector<std::string> adSettings; // --ad-setting KEY=VALUE: the simulated ad networks' settings
     bool lowQuality = false;          // --quality low: the lighter picture for slow machines
+    bool qualityGiven = false;        // --quality was given: it becomes the player's saved choice
 };
 
 // Takes the window's own options out of `args` (the rest is the runner's).

@@ -6,6 +6,7 @@
 #include "core/register.h"
 #include "cutscenes/register.h"
 #include "gameplay/autopilot.h"
+#include "gameplay/play_ui.h"
 #include "gameplay/register.h"
 #include "options/register.h"
 #include "options/sound_settings.h"
@@ -74,6 +75,13 @@ std::shared_ptr<void> installSystems(engine::Engine& e) {
     systems->parts.push_back(web::install(e));
     options::followSavedVolumes(e);
     prefs::watchSaving(e);
+    // Driving input moves a vehicle only while a mission is being driven
+    // (and anywhere outside a mission).
+    engine::Engine* self = &e;
+    e.input().setDriveGate([self] {
+        const PlayUI* ui = PlayUI::instance(*self);
+        return !ui || ui->drivingAllowed();
+    });
     e.resources().setImageDecoder([](const std::string& bytes, std::string* error) {
         return web::decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
     });

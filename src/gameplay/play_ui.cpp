@@ -72,6 +72,7 @@ CONVOY_REFLECT(PlayUI) {
         .computed("countdownRunning", [](const PlayUI& p) { return p.countdownRunning(); })
         .computed("missionOver", [](const PlayUI& p) { return p.missionOver(); })
         .computed("paused", [](const PlayUI& p) { return p.paused(); })
+        .computed("drivingAllowed", [](const PlayUI& p) { return p.drivingAllowed(); })
         .computed("level", [](const PlayUI& p) { return p.levelIndex(); })
         .computed("vehicle", [](const PlayUI& p) { return p.vehicleIndex(); })
         .computed("skyExposure",
@@ -368,8 +369,36 @@ void PlayUI::freezePlayerVehicle(bool frozen) {
         if (auto* body = bus->getComponent<physics::Rigidbody>()) body->setKinematic(frozen);
 }
 
+// A frozen body loses its motion; the pause keeps it for Resume, so the
+// vehicle goes on as it was.
+void PlayUI::keepVehicleMotion() {
+    keptMotion_ = false;
+    GameObject* bus = engine().findWithTag("PoliceBus");
+    const auto* body = bus ? bus->getComponent<physics::Rigidbody>() : nullptr;
+    if (!body || body->kinematic()) return;
+    keptVelocity_ = body->velocity();
+    keptSpin_ = body->angularVelocity();
+    keptMotion_ = true;
+}
+
+void PlayUI::restoreVehicleMotion() {
+    if (!keptMotion_) return;
+    keptMotion_ = false;
+    GameObject* bus = engine().findWithTag("PoliceBus");
+    auto* body = bus ? bus->getComponent<physics::Rigidbody>() : nullptr;
+    if (!body || body->kinematic()) return;
+    body->setVelocity(keptVelocity_);
+    body->setAngularVelocity(keptSpin_);
+}
+
 void PlayUI::requestInterstitial() {
     if (auto* ads = engine().findObjectOfType<AdsSDKManager>()) ads->ShowAdd();
+}
+
+// The pause's interstitial belongs to the pause: one that has not come up
+// by Resume does not come up over the driving.
+void PlayUI::dropPauseInterstitial() {
+    if (auto* ads = engine().findObjectOfType<AdsSDKManager>()) ads->dropLateInterstitial();
 }
 
 void PlayUI::onClickDriveButton() {
@@ -389,6 +418,7 @@ void PlayUI::onClickDriveButton() {
     if (levelRunning < static_cast<int>(CheckPointTime.size()))
         limitAtDrive_ = CheckPointTime[static_cast<std::size_t>(levelRunning)];
     if (!missionOver()) phase_ = Phase::Driving;
+    showTimeLeft();
     startCountdown();
 }
 
@@ -400,6 +430,16 @@ void PlayUI::startCountdown() {
 bool PlayUI::countdownRunning() const { return timerFlag && static_cast<bool>(countdown_); }
 
 std::string PlayUI::clockText() const { return twoDigits(min) + ":" + twoDigits(sec); }
+
+// The clock shows the time left from the moment it is on screen (at Drive
+// and at Resume), not only from the next tick.
+void PlayUI::showTimeLeft() {
+    if (levelRunning < 0 || levelRunning >= static_cast<int>(CheckPointTime.size())) return;
+    const int t = CheckPointTime[static_cast<std::size_t>(levelRunning)];
+    min = static_cast<int>(std::floor(static_cast<float>(t) / 60.0f));
+    sec = t - 60 * min;
+    if (engine::Text* text = TimeText.get()) text->text = clockText();
+}
 
 engine::Routine PlayUI::TimeLeft() {
     for (;;) {
@@ -485,6 +525,7 @@ void PlayUI::onClickPauseButton() {
     if (keypadUp_) setKeypadScale(0);
     setVehicleSound(false);
     sounds::click();
+    keepVehicleMotion();
     freezePlayerVehicle(true);
     setActive(playPanel, false);
     setActive(pausePanel, true);
@@ -496,18 +537,30 @@ void PlayUI::onClickPauseButton() {
 void PlayUI::onClickResumeButton() {
     if (phase_ != Phase::Paused) return;
     phase_ = Phase::Driving;
+    dropPauseInterstitial();
     setVehicleSound(true);
     sounds::click();
     // A vehicle held at a gate stays held until its release (which, if it
     // fell due during the pause, the vehicle's handler carries out now).
     GameObject* bus = engine().findWithTag("PoliceBus");
     const GamePlay* handler = bus ? bus->getComponent<GamePlay>() : nullptr;
-    if (!handler || !handler->heldAtGate()) freezePlayerVehicle(false);
+    if (!handler || !handler->heldAtGate()) {
+        freezePlayerVehicle(false);
+        restoreVehicleMotion();
+    }
     if (keypadUp_) setKeypadScale(1);
     engine().time().timeScale = 1.0;
     setActive(playPanel, true);
     setActive(pausePanel, false);
+    showTimeLeft();
     StartStopTime(1);
+}
+
+bool PlayUI::drivingAllowed() const {
+    if (phase_ != Phase::Driving) return false;
+    const GameObject* car = vehicle();
+    const GamePlay* handler = car ? car->getComponent<GamePlay>() : nullptr;
+    return !handler || !handler->heldAtGate();
 }
 
 void PlayUI::onClickRestartButton() {

@@ -121,22 +121,32 @@ public:
     Phase phase() const { return phase_; }
     bool missionOver() const { return phase_ == Phase::Won || phase_ == Phase::Lost; }
     bool paused() const { return phase_ == Phase::Paused; }
+    // The player's driving input may move the vehicle: the mission is being
+    // driven and the vehicle is not held at a gate. Outside that it stands.
+    bool drivingAllowed() const;
 
 private:
     void showBlackScreen();
     void setExposure(float exposure);
     void setVehicleSound(bool on);
     void freezePlayerVehicle(bool frozen);
+    void keepVehicleMotion();
+    void restoreVehicleMotion();
     void requestInterstitial();
+    void dropPauseInterstitial();
     void startCountdown();
     void aimCompass();
     std::string clockText() const;
+    void showTimeLeft();
     void setKeypadScale(float scale);
     void closeKeypadAtOutcome();
 
     Phase phase_ = Phase::SettingUp;
     bool keypadUp_ = false; // opened at a gate check and not closed yet (kept through a pause)
     int limitAtDrive_ = 0;  // the clock's seconds when Drive started it: a win's time is measured from it
+    // The vehicle's motion when the pause froze it, given back on Resume.
+    bool keptMotion_ = false;
+    engine::Vec3 keptVelocity_, keptSpin_;
 
     engine::RoutineHandle countdown_;
     // The last bad saved value warned about (none yet: a value no store holds in practice).

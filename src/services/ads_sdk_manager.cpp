@@ -178,9 +178,19 @@ void AdsSDKManager::makeInterstitialOptions() {
     };
 }
 
+void AdsSDKManager::dropLateInterstitial() {
+    if (interstitial && showOnLoad_ && !interstitial->isLoaded()) interstitial->loaded.remove(showOnLoad_);
+    showOnLoad_ = 0;
+    if (secondShowPending_) fallbackDropped_ = true;
+}
+
 void AdsSDKManager::onInterstitialResult(ads::ShowResult result) {
+    secondShowPending_ = false;
+    const bool dropped = std::exchange(fallbackDropped_, false);
     switch (result) {
-    case ads::ShowResult::Failed: showFirstInterstitial(); break;
+    case ads::ShowResult::Failed:
+        if (!dropped) showFirstInterstitial();
+        break;
     case ads::ShowResult::Skipped: engine().log().info("The ad was skipped before reaching the end."); break;
     case ads::ShowResult::Finished: engine().log().info("The ad was successfully shown."); break;
     }
@@ -192,7 +202,7 @@ void AdsSDKManager::loadInterstitial(ads::SimulatedAds& networks, bool showWhenL
     // A failed load is not retried: the next show loads a new one.
     ad->failedToLoad.add([](const std::string&) {});
     // The ad raises its own events, so it is alive whenever this runs.
-    if (showWhenLoaded) ad->loaded.add([ad] { ad->show(); });
+    showOnLoad_ = showWhenLoaded ? ad->loaded.add([ad] { ad->show(); }) : 0;
     ad->loadAd(adRequest());
 }
 
@@ -210,6 +220,8 @@ void AdsSDKManager::showSecondInterstitial() {
     ads::SimulatedAds* networks = networksFor("interstitial");
     if (!networks) return;
     if (!options.resultCallback) makeInterstitialOptions(); // asked for before the first frame
+    secondShowPending_ = true;
+    fallbackDropped_ = false;
     networks->videoNetwork().show(std::nullopt, options);
 }
 

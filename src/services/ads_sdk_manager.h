@@ -75,6 +75,11 @@ public:
 
     // Shows one interstitial, alternating networks.
     void ShowAdd();
+    // The moment the last interstitial was asked for has passed (a pause
+    // that has ended): one still loading does not come up when it loads (it
+    // stays loaded for the next request), nor does the fallback of a
+    // second-network show that fails from now on. A card already up stays.
+    void dropLateInterstitial();
     // Requests a first-network banner at `position`; earlier banners stay.
     void showBanner(ads::BannerPosition position);
     // The same with the position coded as a number: 0 top, 1 bottom
@@ -123,4 +128,9 @@ private:
     // token of its loaded handler (to recognise the same object again).
     ads::RewardedVideoAd* handlersAttachedTo_ = nullptr;
     ads::Event<>::Token loadedHandler_ = 0;
+    // The loaded handler that shows `interstitial` once it arrives (0: none),
+    // and whether a second-network show still owes its result.
+    ads::Event<>::Token showOnLoad_ = 0;
+    bool secondShowPending_ = false;
+    bool fallbackDropped_ = false;
 };

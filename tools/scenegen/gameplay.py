@@ -1224,27 +1224,30 @@ def build_canvas(markers):
         go.add(button(name, label, method, pos=(-130 + 260 * k, -100), color=color,
                       parent_path=C + "/GameOverPanel"))
 
-    # Keypad: hidden at scale 0 until a gate check opens it.
-    kp = canvas.add(panel("DialoguePanel", "Gate Check", size=(520, 620), active=True, scale=(0, 0, 0)))
+    # Keypad: hidden at scale 0 until a gate check opens it. It sits between
+    # the clock and the on-screen driving controls (the lower corners, up to
+    # 300 units of the screen's 720), wide and low, its digits in two rows,
+    # so that none of its buttons lies where a driving control is on any
+    # screen shape, under the banner too, and the clock stays in sight.
+    kp = canvas.add(style.panel("DialoguePanel", pos=(0, 130), size=(620, 280), active=True, scale=(0, 0, 0)))
     K = C + "/DialoguePanel"
-    kp.add(ui_text("Prompt", "Type this code:", pos=(0, 215), size=(460, 36), font=style.FONT["body"],
+    kp.add(ui_text("Prompt", "Gate check: type this code", pos=(-90, 105), size=(400, 44), font=style.FONT["body"],
                    color=style.MUTED))
-    kp.add(ui_text("Code", "", pos=(0, 170), size=(300, 56), font=style.FONT["title"], color=style.GOLD))
-    # The entry field: solid and light, the typed digits dark on it.
-    entry = kp.add(style.field("EntryBox", pos=(0, 105), size=(300, 62)))
+    kp.add(ui_text("Code", "", pos=(190, 105), size=(180, 44), font=style.FONT["title"], color=style.GOLD))
+    # The entry field: solid and light, the typed digits dark on it; Clear and
+    # OK on either side of it.
+    entry = kp.add(style.field("EntryBox", pos=(0, 45), size=(300, 54)))
     entry.children = []
-    kp.add(ui_text("Entry", "", pos=(0, 105), size=(300, 62), font=style.FONT["title"], color=style.INK))
-    keys = [("1", 1), ("2", 2), ("3", 3), ("4", 4), ("5", 5), ("6", 6), ("7", 7), ("8", 8), ("9", 9)]
-    for k, (label, digit) in enumerate(keys):
-        col, row = k % 3, k // 3
-        kp.add(button("Digit%d" % digit, label, "onClickButton", arg=digit, pos=(-120 + 120 * col, 20 - 90 * row),
-                      size=(100, 76), parent_path=K, font=style.FONT["title"]))
-    kp.add(button("ClearButton", "Clear", "onClickClearButton", pos=(-120, -250), size=(100, 76),
+    kp.add(ui_text("Entry", "", pos=(0, 45), size=(300, 54), font=style.FONT["title"], color=style.INK))
+    kp.add(button("ClearButton", "Clear", "onClickClearButton", pos=(-240, 45), size=(100, 54),
                   color=style.ACCENT, parent_path=K, font=style.FONT["body"]))
-    kp.add(button("Digit0", "0", "onClickButton", arg=0, pos=(0, -250), size=(100, 76), parent_path=K,
-                  font=style.FONT["title"]))
-    kp.add(button("OkButton", "OK", "onClickOkButton", pos=(120, -250), size=(100, 76), color=style.GO,
+    kp.add(button("OkButton", "OK", "onClickOkButton", pos=(240, 45), size=(100, 54), color=style.GO,
                   parent_path=K, font=style.FONT["label"]))
+    for k, digit in enumerate([1, 2, 3, 4, 5, 6, 7, 8, 9, 0]):
+        col, row = k % 5, k // 5
+        kp.add(button("Digit%d" % digit, str(digit), "onClickButton", arg=digit,
+                      pos=(-240 + 120 * col, -25 - 70 * row), size=(100, 58), parent_path=K,
+                      font=style.FONT["title"]))
 
     # Settings, over the pause panel (which it hides while open).
     canvas.add(settings_ui.settings_canvas_part(C))

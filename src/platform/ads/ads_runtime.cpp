@@ -38,6 +38,12 @@ std::shared_ptr<SimulatedAds> install(engine::Engine& engine, SimulationSettings
     auto hookId = std::make_shared<int>(0);
     *hookId = engine.addPhaseHook(engine::FramePhase::Input, [target, weak, hookId] {
         if (const auto live = weak.lock()) {
+            // As on a phone, the back key closes a full-screen ad first and
+            // goes no further: the game under the card does not see it.
+            if (target->input().backKeyDown() && live->display().interstitialShowing) {
+                live->closeInterstitial();
+                target->input().takeBack();
+            }
             live->setFocused(target->app().focused());
             live->update(target->time().unscaledDeltaTime);
         }

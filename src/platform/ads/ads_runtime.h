@@ -14,7 +14,9 @@ namespace ads {
 // Installs the simulated ad networks into `engine`: one SimulatedAds per
 // engine, advanced at the start of every frame (FramePhase::Input) by the
 // frame's real duration, so that loads, viewers and result callbacks all run
-// on the frame thread. Its log lines go to that engine's log.
+// on the frame thread. Its log lines go to that engine's log. While a
+// full-screen card is up, the back key closes it and the game does not see
+// that press.
 //
 // The caller owns the returned networks; they stop running when the caller
 // releases them or when the engine goes away, whichever comes first.

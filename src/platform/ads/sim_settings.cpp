@@ -107,7 +107,7 @@ void appendError(std::string& all, const std::string& one) {
 
 SimulationSettings withPublisherCaps(SimulationSettings s) {
     s.interstitialStartDelay = 60;
-    s.interstitialInterval = 90;
+    s.interstitialInterval = 180;
     s.interstitialWhileUnfocused = false;
     return s;
 }

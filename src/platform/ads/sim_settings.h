@@ -37,8 +37,8 @@ struct SimulationSettings {
 };
 
 // The caps the game's publisher sets on its interstitials: none in the
-// first 60 s of a run, at most one per 90 s after that, none while the
-// window is not focused.
+// first 60 s of a run, at most one per three minutes after that (what
+// casual games commonly allow), none while the window is not focused.
 SimulationSettings withPublisherCaps(SimulationSettings settings = {});
 
 // Each apply function changes only the settings it could read. On a bad key

@@ -29,6 +29,32 @@ void OnScreenControls::setMode(ControlMode m) {
     mode_ = m;
 }
 
+namespace {
+constexpr float kStickReach = 1.2f; // a stick takes presses a little past its rim
+} // namespace
+
+bool OnScreenControls::hits(Vec2 p) const {
+    if (rectContains(gas.rect, p) || rectContains(brake.rect, p)) return true;
+    switch (mode_) {
+    case ControlMode::TouchButtons: return rectContains(left.rect, p) || rectContains(right.rect, p);
+    case ControlMode::SteeringWheel: return std::hypot(p.x - wheelCentre.x, p.y - wheelCentre.y) <= wheelRadius;
+    case ControlMode::Joystick:
+        return std::hypot(p.x - stickCentre.x, p.y - stickCentre.y) <= stickRadius * kStickReach;
+    }
+    return false;
+}
+
+std::vector<engine::Rect> OnScreenControls::touchAreas() const {
+    std::vector<engine::Rect> areas{gas.rect, brake.rect};
+    auto square = [](Vec2 c, float r) { return engine::Rect{c.x - r, c.y - r, 2 * r, 2 * r}; };
+    switch (mode_) {
+    case ControlMode::TouchButtons: areas.push_back(left.rect), areas.push_back(right.rect); break;
+    case ControlMode::SteeringWheel: areas.push_back(square(wheelCentre, wheelRadius)); break;
+    case ControlMode::Joystick: areas.push_back(square(stickCentre, stickRadius * kStickReach)); break;
+    }
+    return areas;
+}
+
 bool OnScreenControls::press(std::int64_t id, Vec2 p) {
     auto grab = [&](Pad& pad) {
         if (!rectContains(pad.rect, p)) return false;
@@ -47,7 +73,7 @@ bool OnScreenControls::press(std::int64_t id, Vec2 p) {
     }
     case ControlMode::Joystick: {
         const Vec2 d{p.x - stickCentre.x, p.y - stickCentre.y};
-        if (std::hypot(d.x, d.y) > stickRadius * 1.2f) return false;
+        if (std::hypot(d.x, d.y) > stickRadius * kStickReach) return false;
         stickPointer_ = id;
         move(id, p);
         return true;
@@ -100,6 +126,30 @@ void OnScreenControls::update(float dt) {
     if (wheelPointer_ != kNone || wheelAngle == 0) return;
     const float back = 540 * std::max(dt, 0.0f);
     wheelAngle = wheelAngle > 0 ? std::max(0.0f, wheelAngle - back) : std::min(0.0f, wheelAngle + back);
+}
+
+float KeySteering::update(int direction, float speedKmh, float dt) {
+    constexpr float kStandingRate = 4.0f; // steer per second when standing
+    constexpr float kFastRate = 1.25f;    // ... from kFastKmh up
+    constexpr float kFastKmh = 80.0f;
+    constexpr float kReturn = 1.6f;       // back to the centre this much faster
+    if (!(dt > 0)) return steer_;
+    const float fast = std::clamp(std::fabs(std::isfinite(speedKmh) ? speedKmh : 0.0f) / kFastKmh, 0.0f, 1.0f);
+    const float rate = kStandingRate + (kFastRate - kStandingRate) * fast;
+    const float target = static_cast<float>(std::clamp(direction, -1, 1));
+    // Towards the centre (let go, or turning to the other side) goes faster.
+    const bool returning = target == 0 || (steer_ != 0 && (target > 0) != (steer_ > 0));
+    const float step = rate * (returning ? kReturn : 1.0f) * dt;
+    if (returning && steer_ != 0) {
+        const float back = std::min(step, std::fabs(steer_));
+        steer_ += steer_ > 0 ? -back : back;
+        if (target == 0) return steer_;
+        const float left = step - back; // what is left of the step turns in, at the turn-in rate
+        steer_ += target * left / kReturn;
+        return steer_;
+    }
+    steer_ = std::clamp(steer_ + target * step, -1.0f, 1.0f);
+    return steer_;
 }
 
 engine::DriveInput OnScreenControls::drive() const {

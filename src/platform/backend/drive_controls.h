@@ -6,6 +6,7 @@
 // y up) and knows nothing of the window, so it is tested on its own.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/input.h"
 #include "platform/engine/math.h"
@@ -19,6 +20,8 @@ enum class ControlMode { TouchButtons, SteeringWheel, Joystick };
 struct DrivingView {
     bool driving = false; // a player car is under control: draw the controls
     ControlMode mode = ControlMode::TouchButtons;
+    bool pausable = false; // a drive is on (the car may be held, the controls hidden): losing the window pauses it
+    float speedKmh = 0;    // the driven car's speed (key steering eases in slower at speed)
 };
 
 class OnScreenControls {
@@ -32,6 +35,11 @@ public:
     // Pointer `id` (a finger, or the mouse) goes down at `p`. True when it
     // lands on a control, which then follows that pointer until it is lifted.
     bool press(std::int64_t id, engine::Vec2 p);
+    // Whether a press at `p` would land on a control of the current mode.
+    bool hits(engine::Vec2 p) const;
+    // What takes presses in the current mode, as rectangles (a wheel's or a
+    // stick's square around its circle of reach).
+    std::vector<engine::Rect> touchAreas() const;
     void move(std::int64_t id, engine::Vec2 p);
     void release(std::int64_t id);
     void releaseAll();
@@ -62,6 +70,23 @@ private:
     std::int64_t wheelPointer_ = kNone;
     float wheelGrabAngle_ = 0; // pointer angle at the last move, degrees
     std::int64_t stickPointer_ = kNone;
+};
+
+// Steering from keys (or a gamepad's direction buttons), which are either
+// down or up: the steer eases towards the held side and back to the centre
+// as a thumb on a pad would, instead of jumping to full lock. It turns in
+// faster at low speed (a full lock in about a quarter of a second when
+// standing, in about 0.8 s from 80 km/h up) and comes back to the centre
+// faster than it turns in.
+class KeySteering {
+public:
+    // `direction`: -1 left, 0 none (or both), 1 right. Returns the steer, -1..1.
+    float update(int direction, float speedKmh, float dt);
+    float value() const { return steer_; }
+    void reset() { steer_ = 0; }
+
+private:
+    float steer_ = 0;
 };
 
 bool rectContains(const engine::Rect& r, engine::Vec2 p);

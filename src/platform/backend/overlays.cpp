@@ -157,14 +157,16 @@ void drawNotices(UiRenderer& ui, const std::vector<engine::AppServices::Notice>&
     if (notices.empty()) return;
     const OverlayStyle& st = overlayStyle();
     const float width = std::min(st.noticeWidth, area.width - 40), line = st.noticeLine;
+    const float pad = st.noticePadding, textWidth = std::max(1.0f, width - 2 * pad);
     float y = area.y + st.noticeBottom;
     for (auto it = notices.rbegin(); it != notices.rend(); ++it) {
-        const Rect box{area.x + (area.width - width) / 2, y, width, line};
+        // A notice wraps inside its box, which grows to its text.
+        const float textHeight = ui.paragraphSize(it->text, st.noticeFont, textWidth).y;
+        const Rect box{area.x + (area.width - width) / 2, y, width, std::max(line, textHeight + pad)};
         ui.rect(box, st.noticeFill);
         ui.rect({box.x, box.y, 4, box.height}, st.noticeEdge);
-        ui.label(it->text, {box.x + box.width / 2, box.y + box.height / 2}, st.noticeFont, {1, 1, 1, 1},
-                 TextAnchor::Center);
-        y += line + 8;
+        ui.paragraph(it->text, {box.x + pad, box.y, textWidth, box.height}, st.noticeFont, {1, 1, 1, 1});
+        y += box.height + 8;
         if (y + line > area.y + area.height) break;
     }
 }

@@ -39,7 +39,7 @@ struct OverlayStyle {
     engine::Color closeHot{1, 1, 1, 0.35f}, closeIdle{0, 0, 0, 0.25f};
     // Notices.
     engine::Color noticeFill{0.04f, 0.05f, 0.08f, 0.86f}, noticeEdge{0.95f, 0.75f, 0.1f, 1};
-    float noticeWidth = 760, noticeLine = 44, noticeFont = 18, noticeBottom = 190;
+    float noticeWidth = 760, noticeLine = 44, noticeFont = 18, noticeBottom = 190, noticePadding = 14;
     // Frame times.
     engine::Color timesFill{0, 0, 0, 0.6f}, timesText{0.85f, 1, 0.85f, 1};
 };

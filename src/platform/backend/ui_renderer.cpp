@@ -328,6 +328,30 @@ void UiRenderer::label(const std::string& text, Vec2 at, float size, Color c, Te
     quad(p, uv, c, t->id);
 }
 
+Vec2 UiRenderer::paragraphSize(const std::string& text, float size, float width, bool bold) {
+    if (text.empty()) return {0, 0};
+    const float scale = std::sqrt(std::fabs(transform_.determinant()));
+    const int px = static_cast<int>(std::lround(size * scale));
+    const int wrap = std::max(1, static_cast<int>(std::floor(width * scale)));
+    const TextTexture* t = textTexture(text, px, wrap, 1, bold);
+    if (!t) return {0, 0};
+    return {static_cast<float>(t->width) / scale, static_cast<float>(t->height) / scale};
+}
+
+void UiRenderer::paragraph(const std::string& text, const engine::Rect& box, float size, Color c, bool bold) {
+    if (text.empty() || c.a <= 0) return;
+    const float scale = std::sqrt(std::fabs(transform_.determinant()));
+    const int px = static_cast<int>(std::lround(size * scale));
+    const int wrap = std::max(1, static_cast<int>(std::floor(box.width * scale)));
+    const TextTexture* t = textTexture(text, px, wrap, 1, bold);
+    if (!t) return;
+    const float w = static_cast<float>(t->width) / scale, h = static_cast<float>(t->height) / scale;
+    const float x = box.x + (box.width - w) / 2, y = box.y + (box.height - h) / 2;
+    const Vec2 p[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    quad(p, uv, c, t->id);
+}
+
 void UiRenderer::drawImage(const UiElement& e, Color tint, TextureCache& textures) {
     const engine::Image& img = *e.image;
     const Color c = mul(img.color, tint);

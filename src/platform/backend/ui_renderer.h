@@ -69,6 +69,10 @@ public:
     // sits at `at` (the box's vertical middle), `size` units high.
     void label(const std::string& text, engine::Vec2 at, float size, engine::Color c, TextAnchor anchor,
                bool bold = false);
+    // Text wrapped at `width` units, lines centred: the size it takes, and
+    // drawn in the middle of `box` (wrapped at its width).
+    engine::Vec2 paragraphSize(const std::string& text, float size, float width, bool bold = false);
+    void paragraph(const std::string& text, const engine::Rect& box, float size, engine::Color c, bool bold = false);
 
     int drawCalls() const { return drawCalls_; }
     std::size_t cachedTexts() const { return texts_.size(); }

@@ -13,6 +13,7 @@
 #include "platform/backend/mixer_audio.h"
 #include "platform/backend/overlays.h"
 #include "platform/backend/png_write.h"
+#include "platform/backend/pointer_routing.h"
 #include "platform/backend/radar_map.h"
 #include "platform/backend/scaled_target.h"
 #include "platform/backend/scene_collect.h"
@@ -64,7 +65,6 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 constexpr std::int64_t kMousePointer = -1;
-constexpr float kReferenceHeight = 720;
 
 struct PointerEvent {
     enum Kind { Down, Move, Up } kind;
@@ -172,6 +172,7 @@ struct WindowBackend::Impl {
     Vec2 mouse{-1, -1};
     bool mouseInside = false;
     OnScreenControls controls;
+    KeySteering keySteering;
     DrivingView drivingView;
     bool driveWasActive = false;
     SDL_GameController* pad = nullptr;
@@ -199,20 +200,13 @@ struct WindowBackend::Impl {
         if (window) SDL_GL_GetDrawableSize(window, &w, &h);
         return {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
     }
-    float refScale(Vec2 size) const { return size.y / kReferenceHeight; }
+    float refScale(Vec2 size) const { return referenceScale(size); }
     Vec2 refSize(Vec2 size) const { return {size.x / refScale(size), kReferenceHeight}; }
     // Drawable pixels (y down) to reference units (y up).
-    Vec2 toRef(Vec2 p, Vec2 size) const {
-        const float s = refScale(size);
-        return {p.x / s, (size.y - p.y) / s};
-    }
+    Vec2 toRef(Vec2 p, Vec2 size) const { return toReference(p, size); }
     // The safe area in reference units of the whole window (the driving
     // controls and the notices are laid out in it at the window's scale).
-    Rect safeRef(Vec2 size) const {
-        const float s = refScale(size);
-        const Rect r = safeRect(size, safe);
-        return {r.x / s, r.y / s, r.width / s, r.height / s};
-    }
+    Rect safeRef(Vec2 size) const { return controlsArea(size, safe); }
     Vec2 toSafeRef(Vec2 ref, Vec2 size) const {
         const Rect r = safeRef(size);
         return {ref.x - r.x, ref.y - r.y};
@@ -285,6 +279,18 @@ struct WindowBackend::Impl {
     }
 
     // ---- input -----------------------------------------------------------------
+    // The window's own layers a press may land on, as they are this frame.
+    TouchLayers touchLayers(const AdView& ad, Vec2 size) const {
+        TouchLayers layers;
+        layers.card = ad.card;
+        layers.cardClose = adCloseRect(refSize(size));
+        if (ad.bannerAtTop) layers.banners.push_back(bannerRect(size, true));
+        if (ad.bannerAtBottom) layers.banners.push_back(bannerRect(size, false));
+        layers.controls = drivingView.driving ? &controls : nullptr;
+        layers.safe = safe;
+        return layers;
+    }
+
     engine::Button* buttonUnder(engine::Engine& e, Vec2 p) {
         const UiFrame frame = layoutInterface(e, drawable(), safe);
         return buttonAt(frame, p);
@@ -307,10 +313,6 @@ struct WindowBackend::Impl {
         const float s = refScale(size);
         const Rect b = bannerStrip(size, top, cutouts);
         return {b.x / s, b.y / s, b.width / s, b.height / s};
-    }
-    bool onBanner(const AdView& ad, Vec2 size, Vec2 ref) const {
-        return (ad.bannerAtTop && rectContains(bannerRect(size, true), ref)) ||
-               (ad.bannerAtBottom && rectContains(bannerRect(size, false), ref));
     }
 
     // What the ads show this frame, as the player sees it: a card waiting
@@ -377,15 +379,13 @@ struct WindowBackend::Impl {
             Pointer p;
             p.id = ev.id;
             p.pos = ev.pos;
-            if (ad.card) {
-                // The card covers everything; only its close control answers.
-                p.onAdClose = rectContains(adCloseRect(refSize(size)), ref);
-            } else if (onBanner(ad, size, ref)) {
-                // A press on the banner stays on the banner.
-            } else if (drivingView.driving && controls.press(ev.id, controlsAt)) {
-                p.onControls = true;
-            } else if (engine::Button* b = buttonUnder(e, ev.pos)) {
-                p.button = b->weak_from_this();
+            const TouchRoute route = routeTouch(layoutInterface(e, size, safe), touchLayers(ad, size), ev.pos);
+            switch (route.target) {
+            case TouchRoute::Target::CardClose: p.onAdClose = true; break;
+            case TouchRoute::Target::Button: p.button = route.button->weak_from_this(); break;
+            case TouchRoute::Target::Controls: p.onControls = controls.press(ev.id, route.controlsPoint); break;
+            case TouchRoute::Target::Banner:
+            case TouchRoute::Target::Nothing: break;
             }
             if (Pointer* old = pointer(ev.id)) *old = p;
             else pointers.push_back(p);
@@ -414,14 +414,15 @@ struct WindowBackend::Impl {
         }
     }
 
-    engine::DriveInput localDrive() {
+    engine::DriveInput localDrive(float dt) {
         engine::DriveInput d;
+        int keySteer = 0; // keys and a gamepad's direction buttons: eased in and out
         const Uint8* k = SDL_GetKeyboardState(nullptr);
         if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS)) {
             if (k[SDL_SCANCODE_UP] || k[SDL_SCANCODE_W]) d.throttle += 1;
             if (k[SDL_SCANCODE_DOWN] || k[SDL_SCANCODE_S]) d.throttle -= 1;
-            if (k[SDL_SCANCODE_LEFT] || k[SDL_SCANCODE_A]) d.steer -= 1;
-            if (k[SDL_SCANCODE_RIGHT] || k[SDL_SCANCODE_D]) d.steer += 1;
+            if (k[SDL_SCANCODE_LEFT] || k[SDL_SCANCODE_A]) keySteer -= 1;
+            if (k[SDL_SCANCODE_RIGHT] || k[SDL_SCANCODE_D]) keySteer += 1;
             if (k[SDL_SCANCODE_SPACE]) {
                 d.brake = 1;
                 d.handbrake = true;
@@ -429,8 +430,8 @@ struct WindowBackend::Impl {
         }
         if (pad) {
             d.steer += axis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
-            if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) d.steer -= 1;
-            if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) d.steer += 1;
+            if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) keySteer -= 1;
+            if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) keySteer += 1;
             d.throttle += axis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
             d.throttle -= axis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
             if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A)) {
@@ -438,6 +439,7 @@ struct WindowBackend::Impl {
                 d.handbrake = true;
             }
         }
+        d.steer += keySteering.update(std::clamp(keySteer, -1, 1), drivingView.speedKmh, dt);
         if (drivingView.driving) {
             const engine::DriveInput on = controls.drive();
             d.throttle += on.throttle;
@@ -476,14 +478,14 @@ struct WindowBackend::Impl {
 
         // Driving input goes to the engine while something is held, and once
         // more when it is let go; a script's or a bot's input stays otherwise.
-        const engine::DriveInput d = localDrive();
+        const engine::DriveInput d = localDrive(static_cast<float>(e.time().unscaledDeltaTime));
         const bool active = d != engine::DriveInput{};
         if (active || driveWasActive) e.input().setDrive(d);
         driveWasActive = active;
 
         if (focusLostPending) {
             focusLostPending = false;
-            if (drivingView.driving && owner.focusLost_) owner.focusLost_();
+            if ((drivingView.driving || drivingView.pausable) && owner.focusLost_) owner.focusLost_();
         }
     }
 

@@ -137,8 +137,8 @@ public:
         closeAd_ = std::move(closeCard);
     }
     // Called (in the input phase) when the window loses focus or is
-    // minimised while a car is being driven: the game pauses as its pause
-    // button does.
+    // minimised while a car is being driven (or the game says it may pause,
+    // DrivingView::pausable): the game pauses as its pause button does.
     void setFocusLostHandler(std::function<void()> h) { focusLost_ = std::move(h); }
     // Interface panels that a full-screen ad card waits behind: while one of
     // them has been on screen for less than `seconds` of real time, the card

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 namespace engine {
 
 // Driving axes, -1..1 (brake 0..1).
@@ -38,9 +41,20 @@ public:
     bool navKeyDown(NavKey k) const { return (navDown_ >> static_cast<int>(k)) & 1u; }
     void pressNav(NavKey k) { navPending_ |= 1u << static_cast<int>(k); }
 
+    // Something in front of the game (a full-screen ad) answered this
+    // frame's back key: the game does not see it.
+    void takeBack() { backKeyDown_ = false; }
+
     // Driving input held by a backend, a script or a bot.
     const DriveInput& drive() const { return drive_; }
     void setDrive(const DriveInput& d) { drive_ = d; }
+
+    // Whether the driving input may move a vehicle now. The game says when
+    // (a mission only while it is being driven); with no gate it always may.
+    // Vehicles read the input only through it, so no input source (keys,
+    // on-screen pads, a gamepad, a script) can get round it.
+    void setDriveGate(std::function<bool()> gate) { driveGate_ = std::move(gate); }
+    bool drivingAllowed() const { return !driveGate_ || driveGate_(); }
 
     // Called by the engine at the start of each frame.
     void beginFrame() {
@@ -61,6 +75,7 @@ private:
     unsigned navDown_ = 0;
     unsigned navPending_ = 0;
     DriveInput drive_;
+    std::function<bool()> driveGate_;
 };
 
 } // namespace engine

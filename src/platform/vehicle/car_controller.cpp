@@ -309,7 +309,13 @@ void CarController::FixedUpdate() {
         applied_ = {};
         return;
     }
-    engine::DriveInput in = !canControl ? engine::DriveInput{} : (botActive_ ? bot_ : engine().input().drive());
+    // A bot's input is code driving on purpose; the engine's input (keys,
+    // pads, scripts) only while the game lets it drive.
+    const engine::Input& input = engine().input();
+    engine::DriveInput in = !canControl ? engine::DriveInput{}
+                            : botActive_ ? bot_
+                            : input.drivingAllowed() ? input.drive()
+                                                     : engine::DriveInput{};
     in.throttle = std::clamp(finiteOr0(in.throttle), -1.0f, 1.0f);
     in.steer = std::clamp(finiteOr0(in.steer), -1.0f, 1.0f);
     in.brake = std::clamp(finiteOr0(in.brake), 0.0f, 1.0f);

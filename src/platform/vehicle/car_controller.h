@@ -33,7 +33,8 @@ namespace vehicle {
 // only solid geometry: triggers and the vehicle's own body are ignored.
 //
 // Input, read every physics step: a bot's input when set (setBotInput),
-// else the engine's driving input; none while canControl is false.
+// else the engine's driving input while the engine's drive gate is open
+// (Input::drivingAllowed); none while canControl is false.
 // Throttle drives forward; negative throttle brakes while rolling forward
 // and reverses once nearly stopped (and the other way round); brake brakes;
 // handbrake locks the rear wheels. With no input the vehicle coasts, slowed

@@ -44,7 +44,7 @@ TEST(AdSettings, FrequencyCapsAreSettingsOffUnlessThePublisherSetsThem) {
     EXPECT_TRUE(none.interstitialWhileUnfocused);
     SimulationSettings s = ads::withPublisherCaps();
     EXPECT_DOUBLE_EQ(s.interstitialStartDelay, 60);
-    EXPECT_DOUBLE_EQ(s.interstitialInterval, 90);
+    EXPECT_DOUBLE_EQ(s.interstitialInterval, 180);
     EXPECT_FALSE(s.interstitialWhileUnfocused);
     EXPECT_TRUE(sameSettings(s, none)); // nothing else changes
     for (const char* arg : {"interstitialStartDelay=0", "interstitialInterval=30", "interstitialWhileUnfocused=yes"})

@@ -234,7 +234,7 @@ TEST_F(SimulatedAdsTest, OnlyOneFullScreenAdAtATimeAcrossNetworks) {
     EXPECT_EQ(sim.display().interstitialUnitId, "first");
 }
 
-// The publisher's caps: none in the first minute, one per 90 s, none while
+// The publisher's caps: none in the first minute, one per 180 s, none while
 // the window is away; a capped request is a no-fill. Rewarded videos are
 // never capped.
 TEST_F(SimulatedAdsTest, PublisherCapsTurnInterstitialRequestsIntoNoFills) {
@@ -287,20 +287,22 @@ TEST_F(SimulatedAdsTest, PublisherCapsTurnInterstitialRequestsIntoNoFills) {
     EXPECT_TRUE(rewarded());
     EXPECT_EQ(video("rewardedVideo"), "skipped"); // shown, then closed by the viewer
 
-    // After it, one; the next waits 90 s from it, on either network.
+    // After it, one; the next waits 180 s from it, on either network.
     advance(60.1 - sim.now());
     EXPECT_EQ(interstitial(), "loaded");
     EXPECT_EQ(sim.display().interstitialShowing, false); // shown, then closed at once
     const double shownAt = sim.now();
     EXPECT_EQ(interstitial(), "failed:No fill");
     EXPECT_EQ(video(std::nullopt), "failed");
-    advance(shownAt + 89 - sim.now());
+    advance(shownAt + 91 - sim.now());
     EXPECT_EQ(interstitial(), "failed:No fill");
-    advance(shownAt + 90.1 - sim.now());
+    advance(shownAt + 179 - sim.now());
+    EXPECT_EQ(interstitial(), "failed:No fill");
+    advance(shownAt + 180.1 - sim.now());
     EXPECT_EQ(video(std::nullopt), "skipped");
 
     // Away from the window: none, not even one loaded before.
-    advance(100);
+    advance(190);
     auto early = sim.unitNetwork().createInterstitial("unit-early");
     Recorder rec;
     rec.watch(*early);

@@ -98,4 +98,35 @@ TEST_F(Controls, ChangingModeLetsGoOfEverything) {
     EXPECT_EQ(c.drive(), engine::DriveInput{});
 }
 
+// Keys are either down or up; the steer they give eases in and out.
+TEST(KeySteering, EasesInFasterWhenSlowAndBackToTheCentre) {
+    constexpr float kFrame = 1.0f / 60;
+    auto framesToFullLock = [](float kmh) {
+        backend::KeySteering k;
+        int frames = 0;
+        while (k.update(1, kmh, kFrame) < 1.0f && frames < 600) ++frames;
+        return frames + 1;
+    };
+    const int standing = framesToFullLock(0), fast = framesToFullLock(100);
+    EXPECT_GT(standing, 5);   // not all at once
+    EXPECT_LE(standing, 20);  // about a quarter of a second
+    EXPECT_GT(fast, 2 * standing);
+    EXPECT_LE(fast, 60);
+
+    backend::KeySteering k;
+    for (int i = 0; i < 60; ++i) k.update(-1, 30, kFrame);
+    EXPECT_FLOAT_EQ(k.value(), -1);
+    // Let go: back to the centre, not beyond; the other key passes the centre.
+    const float first = k.update(0, 30, kFrame);
+    EXPECT_GT(first, -1);
+    EXPECT_LT(first, 0);
+    for (int i = 0; i < 60; ++i) k.update(0, 30, kFrame);
+    EXPECT_FLOAT_EQ(k.value(), 0);
+    for (int i = 0; i < 60; ++i) k.update(-1, 30, kFrame);
+    for (int i = 0; i < 120; ++i) k.update(1, 30, kFrame);
+    EXPECT_FLOAT_EQ(k.value(), 1);
+    // A frame of no time changes nothing.
+    EXPECT_FLOAT_EQ(k.update(1, 30, 0), 1);
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 // The shipped scenes laid out as the window lays them out, at 16:9, 4:3 and
 // 20:9, with and without the top banner: no button and no text is covered by
-// the banner or cut off by the screen's edge, and the outcome panels hold
-// their buttons. The scenes are played by scripts through the headless
+// the banner or cut off by the screen's edge, the outcome panels hold their
+// buttons, and no on-screen driving control meets a keypad button. The scenes are played by scripts through the headless
 // runner; each `screenshot NAME` line is a point where the layout is checked.
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "game/game.h"
+#include "platform/backend/drive_controls.h"
+#include "platform/backend/pointer_routing.h"
 #include "platform/backend/ui_layout.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
@@ -90,6 +92,30 @@ std::vector<std::string> buttonsOutside(const UiFrame& frame, const std::string&
     return out;
 }
 
+// The driving controls of every mode, laid out as the window lays them out,
+// meet no button of the panel: a press meant for the one must never be
+// taken for the other, even if the controls showed with the panel.
+std::vector<std::string> controlsOver(const UiFrame& frame, Vec2 window, const SafeArea& safe,
+                                      const std::string& panelPath) {
+    std::vector<std::string> out;
+    const char* names[] = {"arrows", "steering wheel", "joystick"};
+    const backend::ControlMode modes[] = {backend::ControlMode::TouchButtons, backend::ControlMode::SteeringWheel,
+                                          backend::ControlMode::Joystick};
+    for (std::size_t m = 0; m < std::size(modes); ++m) {
+        backend::OnScreenControls controls;
+        controls.setMode(modes[m]);
+        const Rect area = backend::controlsArea(window, safe);
+        controls.layout({area.width, area.height});
+        for (const Rect& r : controls.touchAreas()) {
+            const Rect pad = backend::controlsToWindow(r, window, safe);
+            for (const auto& e : frame.elements)
+                if (e.button && pathOf(*e.object).starts_with(panelPath + "/") && overlaps(pad, backend::windowBounds(e)))
+                    out.push_back(pathOf(*e.object) + " lies under the driving controls (" + names[m] + ")");
+        }
+    }
+    return out;
+}
+
 struct Checkpoint {
     std::string name;
     std::vector<std::string> faults;
@@ -122,6 +148,9 @@ std::vector<Checkpoint> play(const std::string& name, const std::string& script,
                 for (const auto& f : faults(frame, s.pixels, banner ? &strip : nullptr)) c.faults.push_back(f + at);
                 if (!outcome.empty())
                     for (const auto& f : buttonsOutside(frame, outcome)) c.faults.push_back(f + at);
+                if (shot.string() == "keypad")
+                    for (const auto& f : controlsOver(frame, s.pixels, safe, "/Canvas/DialoguePanel"))
+                        c.faults.push_back(f + at);
             }
         seen.push_back(std::move(c));
     };

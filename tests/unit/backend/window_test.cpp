@@ -350,6 +350,28 @@ TEST_F(WindowFixture, NoticesShowTheirTextAndShortOnesGoAfterFiveSeconds) {
     EXPECT_EQ(e.app().notices().size(), 2u);
 }
 
+TEST_F(WindowFixture, ALongNoticeWrapsInsideItsBoxWhichGrowsToIt) {
+    panel("Grey", 0, 0, 1280, 720, {0.5f, 0.5f, 0.5f, 1});
+    e.app().urlNotOpened("https://example.org/a/rather/long/address/of/the/privacy/policy/page/that/the/publisher/"
+                         "keeps/on/its/own/site/for/every/game/it/makes.html");
+    frame();
+    const auto shown = shot();
+    ASSERT_TRUE(shown);
+    // The box: 760 units wide in the middle, from 190 units up; the white
+    // text keeps within it, and the box reaches above one line's height.
+    const float left = (1280 - 760) / 2.0f, right = left + 760;
+    int textPixels = 0;
+    for (float y = 150; y < 420; y += 2)
+        for (float x = 0; x < 1280; x += 2) {
+            if (at(*shown, {x, y}).r < 0.85f) continue;
+            ++textPixels;
+            EXPECT_TRUE(x >= left && x <= right) << "text outside the notice's box at (" << x << ", " << y << ")";
+            if (x < left || x > right) return;
+        }
+    EXPECT_GT(textPixels, 50);
+    EXPECT_LT(at(*shown, {left + 40, 190 + 44 + 6}).r, 0.3f) << "the box did not grow to its text";
+}
+
 TEST_F(WindowFixture, ThePictureShowsSkyFillsAndText) {
     std::string error;
     EXPECT_FALSE(window.screenshot(dir / "early.png", error)) << "nothing drawn yet";

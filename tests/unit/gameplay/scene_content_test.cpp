@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,8 @@ TEST_F(SceneContent, ControllerListsCoverEveryLevelAndVehicle) {
     EXPECT_EQ(p.Vehicles.size(), 5u);
     EXPECT_EQ(p.CheckPointTime.size(), 10u);
     EXPECT_EQ(p.levelDescriptions.size(), 10u);
-    ASSERT_FALSE(p.passwords.empty());
+    // Several codes, so that the one shown changes from one try to the next.
+    EXPECT_GE(std::set<std::string>(p.passwords.begin(), p.passwords.end()).size(), 4u);
     for (const auto& code : p.passwords) {
         EXPECT_EQ(code.size(), 4u) << code;
         EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << code;
