@@ -448,6 +448,7 @@ void PlayUI::LevelComplete() {
     prefs::setInt(keys::kCash, engine::saturatingAdd(prefs::getInt(keys::kCash), 1));
     const int l = levelIndex();
     if (l >= prefs::getInt(keys::kLevelPlayed)) prefs::setInt(keys::kLevelPlayed, l + 1);
+    prefs::progressMade();
     requestInterstitial();
 }
 
