@@ -167,13 +167,16 @@ async function main() {
       await intoMission(first);
       await copiesDone(first);
       await first.page.close();
-      await second.page.bringToFront();
-      await second.wait("Saves: the other tab has closed", 20);
-      await second.wait(SAVING_AGAIN, 10);
-      if (await second.value(() => Module.convoySavesState()) !== 1) throw new Error("the second tab does not hold the saves");
-      await harness.expectSaves(second, build, out, "taken-over",
-        ["expect pref SelectedTruck 0", "expect pref LevelSelected 0", "expect pref Truck2 absent", "expect pref Cash absent"]);
-      await second.page.close();
+      try {
+        await second.page.bringToFront();
+        await second.wait("Saves: the other tab has closed", 20);
+        await second.wait(SAVING_AGAIN, 10);
+        if (await second.value(() => Module.convoySavesState()) !== 1) throw new Error("the second tab does not hold the saves");
+        await harness.expectSaves(second, build, out, "taken-over",
+          ["expect pref SelectedTruck 0", "expect pref LevelSelected 0", "expect pref Truck2 absent", "expect pref Cash absent"]);
+      } finally {
+        await second.page.close(); // the steps after this one start with no tab open
+      }
     });
 
     let fourth;
