@@ -541,6 +541,9 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
         opener.reap();
     };
 
+#ifndef __EMSCRIPTEN__
+    // (In the browser a second tab plays on without saving, told so by the
+    // saving notice, and saves once the first tab has closed.)
     if (store && store->state() == engine::PrefStore::State::Locked) {
         // A second game on the same progress would overwrite the first's:
         // say so in the window for a few seconds, then leave.
@@ -554,6 +557,7 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
         shutDown();
         return kExitStoreInUse;
     }
+#endif
 
     std::string error;
     if (!e.loadSceneNow(options.scene, error)) {
@@ -565,6 +569,9 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
     // Each scene the player reaches is named in the log.
     int sceneShown = e.sceneHandle();
     e.log().info("Scene " + e.sceneName());
+#ifdef __EMSCRIPTEN__
+    browser::sceneShown(e.sceneName());
+#endif
 
     bool screenSaverOff = false;
     auto last = Clock::now();
@@ -617,6 +624,9 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
         if (e.sceneHandle() != sceneShown) {
             sceneShown = e.sceneHandle();
             e.log().info("Scene " + e.sceneName());
+#ifdef __EMSCRIPTEN__
+            browser::sceneShown(e.sceneName());
+#endif
         }
         return true;
     };

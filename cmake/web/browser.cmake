@@ -2,6 +2,9 @@
 # CMAKE_PROJECT_INCLUDE by scripts/web:
 #   convoy.html/.js/.wasm/.data  the game in a page (WebGL2, touch, sound,
 #                                saves kept in the browser's IndexedDB)
+#   convoy.webmanifest, convoy-sw.js, icons/
+#                                the page as an app to install, its files
+#                                kept for offline play
 #   convoy-headless.js           the headless runner for Node, on the real
 #                                file system (scenario scripts)
 # The libraries come from the folders in CMAKE_FIND_ROOT_PATH (scripts/web
@@ -11,6 +14,7 @@ if(NOT EMSCRIPTEN)
 endif()
 
 set(CONVOY_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(CONVOY_WEB_PYTHON "/usr/bin/python3" CACHE FILEPATH "the Python with Pillow that draws the web app's icons")
 set(CONVOY_WEB_FONTS_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "where DejaVuSans.ttf is, packed into the page")
 
 # Exceptions are part of the game's error handling. The coroutines come from
@@ -65,6 +69,18 @@ function(convoy_web_targets)
     # The page is rebuilt when an asset changes.
     file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
     set_property(TARGET convoy APPEND PROPERTY LINK_DEPENDS ${assets})
+
+    # What makes the page an installable app: the icons, the manifest and
+    # the service worker that keeps the files above for offline play
+    # (scripts/lib/web_app.py).
+    set(app_outputs ${CMAKE_BINARY_DIR}/convoy-sw.js ${CMAKE_BINARY_DIR}/convoy.webmanifest)
+    add_custom_command(OUTPUT ${app_outputs}
+      COMMAND ${CONVOY_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/lib/web_app.py ${CMAKE_BINARY_DIR}
+      DEPENDS convoy ${CMAKE_SOURCE_DIR}/scripts/lib/web_app.py ${CMAKE_SOURCE_DIR}/tools/make_icons.py
+        ${CMAKE_SOURCE_DIR}/src/platform/browser/service_worker.js
+      COMMENT "Writing the web app's manifest, icons and service worker"
+      VERBATIM)
+    add_custom_target(convoy_web_app ALL DEPENDS ${app_outputs})
   endif()
 
   # The headless runner for Node: the real file system (scripts, scenes and

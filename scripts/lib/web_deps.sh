@@ -309,7 +309,7 @@ web_build_game() {
         printf '%s\n' "$roots" >"$build/.web-deps"
     fi
     say "building the browser game in $build"
-    ninja -C "$build" -j "$WEB_JOBS" convoy convoy_headless </dev/null || die "building the browser game failed"
+    ninja -C "$build" -j "$WEB_JOBS" convoy convoy_web_app convoy_headless </dev/null || die "building the browser game failed"
     # The Node runner takes the desktop game's command line. Under Node the
     # program is node itself, so it cannot find its data beside it: unless
     # told otherwise it plays the source tree's assets, like a desktop build.

@@ -30,6 +30,10 @@ void deleteAll() {
     if (auto* s = store()) s->deleteAll();
 }
 
+void progressMade() {
+    if (auto* s = store()) s->askToKeep();
+}
+
 void watchSaving(engine::Engine& e) {
     auto shown = std::make_shared<std::string>();
     e.addPhaseHook(engine::FramePhase::EndOfFrame, [&e, shown] {

@@ -15,6 +15,9 @@ int getInt(const std::string& key, int defaultValue = 0);
 void setInt(const std::string& key, int value);
 void save();
 void deleteAll();
+// The player won a mission or bought a vehicle: the platform is asked to keep
+// the saves for good (the browser's persistent storage; once a run).
+void progressMade();
 
 // Keeps the player told about saving: while the engine's store cannot save
 // progress (a full disk, a read-only folder, another game using the file) a

@@ -495,6 +495,7 @@ void PlayUI::LevelComplete() {
         const int left = l < static_cast<int>(CheckPointTime.size()) ? CheckPointTime[static_cast<std::size_t>(l)] : 0;
         record->recordWin(l, limitAtDrive_ - left, left, limitAtDrive_, levelFacts(l));
     }
+    prefs::progressMade();
     requestInterstitial();
 }
 

@@ -176,6 +176,7 @@ void truckSelection::BuyButtonClicked() {
     if (cash < price) return; // too little cash: nothing happens
     prefs::setInt(keys::truckOwned(selectedTruck + 1), 1);
     prefs::setInt(keys::kCash, engine::saturatingSub(cash, price));
+    prefs::progressMade();
     UpdateCashBar();
     checkLockStatus();
     hideBuyDialogue();

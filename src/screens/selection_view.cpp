@@ -217,6 +217,7 @@ void SelectionView::OnBuyButtonClicked() {
     UpgradeCount = prefs::getInt(GameUtils::TAG_UPGRADE_COUNT, 0);
     prefs::setInt(GameUtils::TAG_UPGRADE_COUNT, engine::saturatingAdd(UpgradeCount, 1));
     prefs::save();
+    prefs::progressMade();
     car.isLocked = false;
     car.isUpgradeAble = false;
     const auto next = static_cast<std::size_t>(selectedIndex) + 1;

@@ -19,10 +19,10 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { spawn, spawnSync } = require("child_process");
-const puppeteer = require("puppeteer-core");
+const { spawnSync } = require("child_process");
+const harness = require("./harness");
 
-const root = path.resolve(__dirname, "..", "..");
+const { root, sleep } = harness;
 const args = process.argv.slice(2);
 function option(name, fallback) {
   const i = args.indexOf(name);
@@ -33,81 +33,14 @@ const out = path.resolve(option("--out", fs.mkdtempSync(path.join(os.tmpdir(), "
 const driveSeconds = Number(option("--drive", "4"));
 fs.mkdirSync(out, { recursive: true });
 
-// Where things are in a 1280x720 page (the same places as in the window).
-const CARD_CLOSE = [998, 152];
-const TITLE_PLAY = [640, 434];
-const GARAGE_SELECT = [1120, 640];
-const LEVELS_PLAY = [640, 640];
-const MISSION_DRIVE = [640, 520];
-const CUTSCENE_SKIP = [1170, 60];
-const GAS = [1175, 580];       // the gas pedal, bottom right
-const LEFT = [115, 605];       // the left arrow (or the steering wheel's rim), bottom left
+const { CARD_CLOSE, TITLE_PLAY, GARAGE_SELECT, LEVELS_PLAY, MISSION_DRIVE, CUTSCENE_SKIP, GAS, LEFT } = harness.places;
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function serve() {
-  return new Promise((resolve, reject) => {
-    const server = spawn("python3", [path.join(root, "scripts", "lib", "web_serve.py"), "--host", "127.0.0.1",
-      "--port", "0", "--quiet", build], { stdio: ["ignore", "pipe", "inherit"] });
-    let text = "";
-    server.stdout.on("data", (d) => {
-      text += d;
-      const m = text.match(/^(http:\/\/\S+)\n/);
-      if (m) resolve({ server, url: m[1] });
-    });
-    server.on("exit", (code) => reject(new Error("the web server stopped (exit " + code + ")")));
-  });
-}
-
-class Game {
-  constructor(page, cdp) {
-    this.page = page;
-    this.cdp = cdp;
-    this.log = [];
-    this.seen = 0;
-    page.on("console", (m) => this.log.push(m.text()));
-    page.on("pageerror", (e) => this.log.push("[page error] " + e.message));
-  }
-  text() { return this.log.join("\n"); }
-  async wait(pattern, seconds) {
-    const re = new RegExp(pattern);
-    const end = Date.now() + seconds * 1000;
-    while (Date.now() < end) {
-      const i = this.log.findIndex((l, n) => n >= this.seen && re.test(l));
-      if (i >= 0) { this.seen = i + 1; return this.log[i]; }
-      await sleep(100);
-    }
-    throw new Error("the game did not log /" + pattern + "/ within " + seconds + " s; its last lines:\n  " +
-      this.log.slice(-15).join("\n  "));
-  }
-  cardUp() {
-    const t = this.text();
-    const shown = [...t.matchAll(/Ads: (interstitial|video ad|rewarded video) shown/g)].map((m) => m.index);
-    const gone = [...t.matchAll(/Ads: (interstitial|video ad|rewarded video) (closed|finished|skipped|failed)/g)]
-      .map((m) => m.index);
-    return shown.length > 0 && (gone.length === 0 || gone[gone.length - 1] < shown[shown.length - 1]);
-  }
-  // Fingers down, held, then up; each finger is [x, y], all at once.
-  async touch(fingers, holdMs = 80) {
-    const points = fingers.map(([x, y], id) => ({ x, y, id, radiusX: 8, radiusY: 8, force: 1 }));
-    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points });
-    await sleep(holdMs);
-    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: points });
-    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  }
-  async tap(pos) {
-    if (this.cardUp()) {
-      await this.touch([CARD_CLOSE]);
-      await this.wait("Ads: (interstitial|video ad|rewarded video) (closed|finished|skipped)", 5);
-    }
-    await this.touch([pos]);
-  }
+class Game extends harness.Game {
   async screenshot(name) {
     const file = path.join(out, name);
     await this.page.screenshot({ path: file });
     return file;
   }
-  value(expression) { return this.page.evaluate(expression); }
 }
 
 function median(v) {
@@ -120,15 +53,8 @@ function percentile(v, p) {
 }
 
 async function main() {
-  const chromium = process.env.CONVOY_CHROMIUM || "/usr/bin/chromium";
-  const { server, url } = await serve();
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "convoy-chromium-"));
-  const browserArgs = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist",
-    "--enable-webgl", "--no-first-run", "--no-default-browser-check", "--disable-background-timer-throttling",
-    "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows", "--mute-audio"];
-  if (process.getuid && process.getuid() === 0) browserArgs.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: browserArgs,
-    userDataDir: profile, defaultViewport: null, protocolTimeout: 120000 });
+  const { server, url } = await harness.serve(build);
+  const { browser, profile } = await harness.launch();
   const steps = [];
   let failed = 0;
   const step = async (name, fn) => {
@@ -230,15 +156,7 @@ async function main() {
       await page.waitForFunction(() => window.Module && Module.convoyFirstFrameMs !== undefined,
         { timeout: 120000, polling: 100 });
       await game.wait("Scene MainMenu", 30);
-      const bytes = await game.value(() => Array.from(Module.FS.readFile("/saves/prefs.sqlite3")));
-      const saved = path.join(out, "reloaded.sqlite3");
-      fs.writeFileSync(saved, Buffer.from(bytes));
-      const script = path.join(out, "reloaded.scn");
-      fs.writeFileSync(script, "expect pref SelectedTruck 0\nexpect pref LevelSelected 0\n");
-      const runner = fs.existsSync(path.join(build, "convoy-headless")) ? path.join(build, "convoy-headless")
-        : path.join(root, "build", "release", "app", "convoy");
-      const r = spawnSync(runner, ["--headless", "--script", script, "--prefs", saved], { encoding: "utf8" });
-      if (r.status !== 0) throw new Error("the reloaded saves are not as played:\n" + r.stdout.slice(-1500) + r.stderr.slice(-1500));
+      await harness.expectSaves(game, build, out, "reloaded", ["expect pref SelectedTruck 0", "expect pref LevelSelected 0"]);
     });
 
     await step("a phone held upright is asked to turn it", async () => {

@@ -60,6 +60,10 @@ void gameEnded(int exitCode) {
     EM_ASM({ if (Module["convoyEnded"]) Module["convoyEnded"]($0); }, exitCode);
 }
 
+void sceneShown(const std::string& name) {
+    EM_ASM({ if (Module["convoyScene"]) Module["convoyScene"](UTF8ToString($0)); }, name.c_str());
+}
+
 bool openInNewTab(const std::string& url) {
     if (!web::isWebAddress(url)) return false;
     EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());

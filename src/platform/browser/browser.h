@@ -23,6 +23,10 @@ int runOnOwnStack(const std::function<int()>& body);
 // could not be loaded), with the exit code the desktop game would give.
 void gameEnded(int exitCode);
 
+// Tells the page which scene the player sees (the page offers to install the
+// game on the title).
+void sceneShown(const std::string& name);
+
 // Opens an http:// or https:// address in a new tab, out of the game's
 // reach (no opener). False for any other address.
 bool openInNewTab(const std::string& url);

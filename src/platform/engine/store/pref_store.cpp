@@ -40,6 +40,19 @@ void committed() {
 #endif
 }
 
+// What the page says of its lasting copy of the saves (bits; elsewhere, and
+// in Node, the file is the lasting copy and this tab holds it).
+constexpr int kPageHolds = 1;      // this tab saves (one tab of the game at a time does)
+constexpr int kPageUnread = 2;     // the copy could not be read at start
+constexpr int kPageCopyFails = 4;  // the last copy of the file failed (retried by the page)
+int pageSaves() {
+#ifdef __EMSCRIPTEN__
+    return EM_ASM_INT({ return Module["convoySavesState"] ? Module["convoySavesState"]() : 1; });
+#else
+    return kPageHolds;
+#endif
+}
+
 // Marks a file as ours in the SQLite header ("CnvY"), so another program's
 // database is never mistaken for saved progress.
 constexpr int kApplicationId = 0x436e7659;
@@ -521,8 +534,15 @@ LockResult acquireLock(const fs::path& path, std::shared_ptr<PrefStore::Lock>& o
 }
 
 std::string anotherInstance(const fs::path& path) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+    return "Convoy is open in another tab";
+#else
     return "Another Convoy is using " + path.string();
+#endif
 }
+
+constexpr const char* kDiskFullProblem = "Progress cannot be saved: the disk is full; it will be saved when space is free";
 
 } // namespace
 
@@ -595,8 +615,10 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, std::vector<std
     bool present = fs::exists(st);
     const bool danglingLink = !present && fs::is_symlink(fs::symlink_status(path, ec));
 
+    const int page = pageSaves();
+    if (page & kPageUnread) return inMemory("The browser's storage could not be read.");
     int lockErrno = 0;
-    switch (acquireLock(path, store->lock_, lockErrno)) {
+    switch ((page & kPageHolds) ? acquireLock(path, store->lock_, lockErrno) : LockResult::Busy) {
     case LockResult::Held: break;
     case LockResult::Busy: {
         Opened ro = present ? loadReadOnly(path) : Opened{};
@@ -684,6 +706,9 @@ bool PrefStore::attach(sqlite3* db, bool wal, std::string& why) {
 // read-only folder stopped it.
 bool PrefStore::reopen() {
     if (db_) return true;
+#ifdef __EMSCRIPTEN__
+    if (state_ == State::Locked) return takeOver();
+#endif
     if (closed_ || path_.empty()) return false;
     if (state_ != State::DiskFull && state_ != State::ReadOnly && state_ != State::WriteError) return false;
     if (!lock_) {
@@ -725,6 +750,53 @@ bool PrefStore::reopen() {
     why_.clear();
     lastError_.clear();
     return true;
+}
+
+// In the browser: the tab that held the saves has closed and this one now
+// holds them. The page has read its copy back first, so the file holds what
+// that tab saved; it replaces what was played here, which was never going to
+// be kept.
+bool PrefStore::takeOver() {
+    if (closed_ || file_.empty() || !(pageSaves() & kPageHolds)) return false;
+    int lockErrno = 0;
+    if (acquireLock(file_, lock_, lockErrno) != LockResult::Held) return false;
+    values_.clear();
+    pendingValues_.clear();
+    pendingClear_ = false;
+    hasPending_ = false;
+    path_ = file_;
+    if (!entryExists(file_)) {
+        std::string error;
+        State kind = State::WriteError;
+        if (!createFresh(file_, error, kind)) {
+            cannotSave(kind, error);
+            return false;
+        }
+    }
+    Opened o = openExisting(file_);
+    std::string why;
+    if (o.status != OpenStatus::Ok) {
+        cannotSave(o.readOnlyFile ? State::ReadOnly : o.status == OpenStatus::Damaged ? State::WriteError : classify(o.rc, o.sysErrno),
+                   o.reason);
+        return false;
+    }
+    values_ = std::move(o.values);
+    if (!attach(o.db, o.wal, why)) {
+        cannotSave(State::WriteError, why);
+        return false;
+    }
+    state_ = State::Saving;
+    why_.clear();
+    lastError_.clear();
+    return true;
+}
+
+void PrefStore::askToKeep() {
+    if (keepAsked_ || file_.empty()) return;
+    keepAsked_ = true;
+#ifdef __EMSCRIPTEN__
+    EM_ASM(if (Module["convoyKeepSaves"]) Module["convoyKeepSaves"]());
+#endif
 }
 
 PrefStore::~PrefStore() {
@@ -866,8 +938,11 @@ const std::string& PrefStore::lastError() const {
 
 std::string PrefStore::problem() const {
     switch (state_) {
-    case State::Saving: return {};
-    case State::DiskFull: return "Progress cannot be saved: the disk is full; it will be saved when space is free";
+    case State::Saving:
+        // In the browser the page's copy of the file can fail on its own.
+        if (!file_.empty() && (pageSaves() & kPageCopyFails)) return kDiskFullProblem;
+        return {};
+    case State::DiskFull: return kDiskFullProblem;
     case State::ReadOnly:
         return "Progress cannot be saved: " + file_.string() + " is read-only; it will be kept once its folder is writable";
     case State::WriteError:

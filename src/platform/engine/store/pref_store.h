@@ -31,7 +31,10 @@ namespace engine {
 // unsavedSummary() what is still waiting. One process at a time saves to a
 // file: the store holds an exclusive lock on "<path>.lock" from open() to
 // close(), and a second process opening the same file gets its values
-// read-only (state() Locked) and writes nothing.
+// read-only (state() Locked) and writes nothing. In the browser the page
+// keeps the file's lasting copy and says which tab holds it: a second tab of
+// the game is Locked the same way, and takes the file over (as the page has
+// read it back) once the first tab has closed.
 //
 // All calls come from the main thread.
 class PrefStore {
@@ -73,6 +76,10 @@ public:
 
     void flush();
     void tick(double realSeconds);
+    // The player has made progress worth keeping (a win, a purchase): asks
+    // the platform, once, to keep the file through storage pressure (in the
+    // browser, the page asks for persistent storage). Nothing elsewhere.
+    void askToKeep();
     // Flushes, closes the file and gives up the lock. The store stays usable
     // afterwards, in memory only; what could not be saved is still reported
     // by unsavedSummary().
@@ -109,6 +116,7 @@ private:
     PrefStore() = default;
     bool commitPending(bool durable);
     bool reopen();
+    bool takeOver(); // the browser: the tab that held the file has closed
     bool attach(sqlite3* db, bool wal, std::string& why);
     void cannotSave(State state, const std::string& why);
 
@@ -120,6 +128,7 @@ private:
     bool wal_ = false;           // WAL journal: cheap unsynced commits are safe
     bool unsynced_ = false;      // committed without fsync since the last flush
     bool closed_ = false;
+    bool keepAsked_ = false;
     State state_ = State::MemoryOnly;
     std::string why_;            // what stops saving, for messages
     std::map<std::string, int> values_;
