@@ -8,6 +8,7 @@
 #include "asset_lookup.h"
 #include "game/game.h"
 #include "platform/runner/runner.h"
+#include "platform/runner/stop_signals.h"
 #include "windowed.h"
 
 int main(int argc, char** argv) {
@@ -37,7 +38,11 @@ int main(int argc, char** argv) {
     options.assets = *assets.folder;
     options.game = {game::registerTypes, game::installSystems};
     if (options.checkScenes) return runner::checkScenes(options, std::cout, std::cerr);
-    if (!options.headless) return runWindowed(options, window);
+    if (!options.headless) {
+        const int code = runWindowed(options, window);
+        runner::StopSignals::endByCaught(); // a game stopped by a signal has saved: it ends by that signal
+        return code;
+    }
     if (!window.frameStats.empty()) {
         std::cerr << program << ": --frame-stats times the window's frames; it does not go with --headless\n";
         return runner::kExitBadInput;
@@ -46,5 +51,7 @@ int main(int argc, char** argv) {
         std::cerr << program << ": --headless needs --script FILE (for example tests/scenarios/demo.scn)\n";
         return runner::kExitBadInput;
     }
-    return runHeadlessScript(options);
+    const int code = runHeadlessScript(options);
+    runner::StopSignals::endByCaught();
+    return code;
 }

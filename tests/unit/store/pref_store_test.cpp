@@ -887,4 +887,65 @@ TEST(PrefStore, AGameOnAStoreAnotherGameHoldsSaysSo) {
 }
 
 
+// A game ended by SIGTERM, SIGINT or SIGHUP saves what is pending, then ends
+// by that signal: headless, and at the window (drawn offscreen).
+TEST(PrefStore, AGameStoppedByASignalSavesFirst) {
+    struct Case {
+        int sig;
+        const char* name;
+        bool window;
+    };
+    const Case cases[] = {{SIGTERM, "SIGTERM", false}, {SIGINT, "SIGINT", false}, {SIGHUP, "SIGHUP", false},
+                          {SIGTERM, "SIGTERM", true},  {SIGINT, "SIGINT", true},  {SIGHUP, "SIGHUP", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window ? "window, " : "headless, ") + c.name);
+        TempDir tmp;
+        const fs::path file = tmp.path() / "prefs.sqlite3";
+        const fs::path script = tmp.path() / "run.scn", errFile = tmp.path() / "err.txt";
+        // Headless: a change, then frames short enough that it is still
+        // waiting for its commit when the signal comes. The window's title
+        // menu counts its visits ("RateCount") as it opens.
+        writeFile(script, "prefs set Cash 5\nwait 100000\n");
+        std::vector<std::string> args = {CONVOY_GAME, "--prefs", file.string()};
+        if (!c.window) args.insert(args.end(), {"--headless", "--dt", "0.0001", "--script", script.string()});
+        const std::string ready = c.window ? "Scene MainMenu" : "> 2: wait";
+        if (c.window) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t pid = spawnProgram(args, fds[1], -1, err);
+        ::close(fds[1]);
+        ::close(err);
+        if (c.window) ::unsetenv("SDL_VIDEODRIVER");
+        ASSERT_GT(pid, 0);
+        std::string out;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (out.find(ready) == std::string::npos && std::chrono::steady_clock::now() < limit) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buf[4096];
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        const bool reached = out.find(ready) != std::string::npos;
+        if (reached) ::kill(pid, c.sig);
+        else ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(fds[0]);
+        const std::string errText = readFile(errFile);
+        if (c.window && !reached && WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+            std::printf("the window cannot open here: %s\n", errText.c_str());
+            continue;
+        }
+        ASSERT_TRUE(reached) << out << errText;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status << "\n" << errText;
+        auto store = openClean(file);
+        if (c.window) EXPECT_EQ(store->getInt("RateCount"), 1) << errText;
+        else EXPECT_EQ(store->getInt("Cash"), 5) << errText;
+        EXPECT_NE(errText.find(std::string("stopped by ") + c.name), std::string::npos) << errText;
+    }
+}
+
 } // namespace
