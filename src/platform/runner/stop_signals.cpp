@@ -1,6 +1,8 @@
 #include "platform/runner/stop_signals.h"
 
 #include <csignal>
+#include <cstdio>
+#include <iostream>
 #include <cstddef>
 #include <iterator>
 
@@ -56,6 +58,9 @@ const char* StopSignals::name(int signal) {
 void StopSignals::endByCaught() {
     const int sig = g_caught;
     if (sig == 0) return;
+    std::cout.flush(); // the signal's default action does not flush
+    std::cerr.flush();
+    std::fflush(nullptr);
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
