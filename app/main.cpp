@@ -38,11 +38,9 @@ int main(int argc, char** argv) {
     options.assets = *assets.folder;
     options.game = {game::registerTypes, game::installSystems};
     if (options.checkScenes) return runner::checkScenes(options, std::cout, std::cerr);
-    if (!options.headless) {
-        const int code = runWindowed(options, window);
-        runner::StopSignals::endByCaught(); // a game stopped by a signal has saved: it ends by that signal
-        return code;
-    }
+    // A signal closes the window like its close button (the game saves and
+    // exits normally); a headless run stopped by one saves, then ends by it.
+    if (!options.headless) return runWindowed(options, window);
     if (!window.frameStats.empty()) {
         std::cerr << program << ": --frame-stats times the window's frames; it does not go with --headless\n";
         return runner::kExitBadInput;
@@ -52,6 +50,6 @@ int main(int argc, char** argv) {
         return runner::kExitBadInput;
     }
     const int code = runHeadlessScript(options);
-    runner::StopSignals::endByCaught();
+    runner::StopSignals::endByCaught(); // the run has saved: it ends by the signal that stopped it
     return code;
 }

@@ -2,7 +2,7 @@
 
 // SIGTERM, SIGINT and SIGHUP while a game plays. The handler only notes the
 // signal (nothing else is safe in it); the frame loop sees caught(), saves
-// and ends the game, and the program then ends by that same signal with
+// and ends the game, and the program may then end by that same signal with
 // endByCaught(). A second signal while the first is handled ends the process
 // at once.
 namespace runner {

@@ -887,8 +887,9 @@ TEST(PrefStore, AGameOnAStoreAnotherGameHoldsSaysSo) {
 }
 
 
-// A game ended by SIGTERM, SIGINT or SIGHUP saves what is pending, then ends
-// by that signal: headless, and at the window (drawn offscreen).
+// A game ended by SIGTERM, SIGINT or SIGHUP saves what is pending: a
+// headless run then ends by that signal, the window (drawn offscreen) as if
+// it had been closed.
 TEST(PrefStore, AGameStoppedByASignalSavesFirst) {
     struct Case {
         int sig;
@@ -940,7 +941,9 @@ TEST(PrefStore, AGameStoppedByASignalSavesFirst) {
             continue;
         }
         ASSERT_TRUE(reached) << out << errText;
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status << "\n" << errText;
+        // The window closes as by its close button; a headless run ends by the signal.
+        if (c.window) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << errText;
+        else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status << "\n" << errText;
         auto store = openClean(file);
         if (c.window) EXPECT_EQ(store->getInt("RateCount"), 1) << errText;
         else EXPECT_EQ(store->getInt("Cash"), 5) << errText;
