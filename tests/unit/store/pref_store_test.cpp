@@ -910,14 +910,25 @@ TEST(PrefStore, AGameStoppedByASignalSavesFirst) {
         std::vector<std::string> args = {CONVOY_GAME, "--prefs", file.string()};
         if (!c.window) args.insert(args.end(), {"--headless", "--dt", "0.0001", "--script", script.string()});
         const std::string ready = c.window ? "Scene MainMenu" : "> 2: wait";
-        if (c.window) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // The window's graphics and sound libraries keep memory to the end,
+        // which a leak check would count (the window smoke test does the same).
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::optional<std::string> asanBefore = asan ? std::optional<std::string>(asan) : std::nullopt;
+        if (c.window) {
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ::setenv("ASAN_OPTIONS", ((asanBefore ? *asanBefore + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
+        }
         int fds[2];
         ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const pid_t pid = spawnProgram(args, fds[1], -1, err);
         ::close(fds[1]);
         ::close(err);
-        if (c.window) ::unsetenv("SDL_VIDEODRIVER");
+        if (c.window) {
+            ::unsetenv("SDL_VIDEODRIVER");
+            if (asanBefore) ::setenv("ASAN_OPTIONS", asanBefore->c_str(), 1);
+            else ::unsetenv("ASAN_OPTIONS");
+        }
         ASSERT_GT(pid, 0);
         std::string out;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
