@@ -8,6 +8,7 @@
 #include "asset_lookup.h"
 #include "game/game.h"
 #include "platform/runner/runner.h"
+#include "platform/runner/stop_signals.h"
 #include "windowed.h"
 
 int main(int argc, char** argv) {
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     options.assets = *assets.folder;
     options.game = {game::registerTypes, game::installSystems};
     if (options.checkScenes) return runner::checkScenes(options, std::cout, std::cerr);
+    // A signal closes the window like its close button (the game saves and
+    // exits normally); a headless run stopped by one saves, then ends by it.
     if (!options.headless) return runWindowed(options, window);
     if (!window.frameStats.empty()) {
         std::cerr << program << ": --frame-stats times the window's frames; it does not go with --headless\n";
@@ -46,5 +49,7 @@ int main(int argc, char** argv) {
         std::cerr << program << ": --headless needs --script FILE (for example tests/scenarios/demo.scn)\n";
         return runner::kExitBadInput;
     }
-    return runHeadlessScript(options);
+    const int code = runHeadlessScript(options);
+    runner::StopSignals::endByCaught(); // the run has saved: it ends by the signal that stopped it
+    return code;
 }

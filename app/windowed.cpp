@@ -33,6 +33,7 @@
 #include "platform/engine/scene_loader.h"
 #include "platform/engine/store/pref_store.h"
 #include "platform/radar/minimap.h"
+#include "platform/runner/stop_signals.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/control_mode.h"
 #include "platform/vehicle/follow_camera.h"
@@ -506,6 +507,13 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
     const std::filesystem::path storeFile = runner::storePath(options);
     std::vector<std::string> storeMessages;
     std::unique_ptr<engine::PrefStore> store = engine::PrefStore::open(storeFile, storeMessages);
+    if (store->refused()) {
+        std::cerr << "convoy: " << storeMessages.front() << '\n';
+        return runner::kExitBadInput;
+    }
+    // Replaces the window's own handlers: SIGTERM, SIGINT and SIGHUP end the
+    // game the way closing the window does, saving first.
+    const runner::StopSignals stopSignals;
 
     // The engine goes before the systems it runs on.
     std::shared_ptr<void> systems;
@@ -537,7 +545,10 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
         window.leave(e);
         engine.reset();
         systems.reset();
-        if (store) store->close();
+        if (store) {
+            store->close();
+            for (const auto& m : store->takeMessages()) std::cerr << "convoy: " << m << '\n';
+        }
         opener.reap();
     };
 
@@ -550,7 +561,7 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
         const std::string said = store->problem();
         std::cerr << "convoy: " << said << '\n'; // the game's notice shows it in the window
         const auto until = Clock::now() + std::chrono::seconds(4);
-        while (Clock::now() < until && window.backend().pumpEvents()) {
+        while (Clock::now() < until && window.backend().pumpEvents() && !runner::StopSignals::caught()) {
             e.frame(kFrameSeconds);
             std::this_thread::sleep_for(std::chrono::duration<double>(kFrameSeconds));
         }
@@ -590,7 +601,9 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
     followQuality();
     // One frame of play; false once the game is over (exitCode says how).
     auto frame = [&](Clock::time_point start) {
-        if (!window.backend().pumpEvents() || e.app().quitRequested()) {
+        if (!window.backend().pumpEvents() || e.app().quitRequested() || runner::StopSignals::caught()) {
+            if (const int s = runner::StopSignals::caught())
+                std::cerr << "convoy: stopped by " << runner::StopSignals::name(s) << "; saving progress\n";
             shutDown();
             if (store && store->hasUnsaved()) std::cerr << "convoy: " << store->unsavedSummary() << '\n';
             exitCode = window.finish() ? runner::kExitPassed : runner::kExitFailed;
@@ -599,7 +612,10 @@ int playInteractive(const runner::Options& options, const WindowExtras& extras, 
         const double dt = std::clamp(std::chrono::duration<double>(start - last).count(), 0.0, kLongestFrame);
         last = start;
         e.frame(dt);
-        if (store) store->tick(dt);
+        if (store) {
+            store->tick(dt);
+            for (const auto& m : store->takeMessages()) e.log().warning(m);
+        }
         opener.reap();
         followQuality();
 

@@ -106,11 +106,18 @@ int FieldCodec<int>::fromJson(const Json& j, const RefResolver&) {
     throw FieldError("expected an integer, found " + jsonTypeName(j));
 }
 
+// A number a float holds: past its range it would become infinity.
+static float toFloat(const Json& j, double d) {
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        throw FieldError("number " + j.dump() + " is out of the float range (-3.4e38 to 3.4e38)");
+    return static_cast<float>(d);
+}
+
 float FieldCodec<float>::fromJson(const Json& j, const RefResolver&) {
     if (!j.is_number()) throw FieldError("expected a number, found " + jsonTypeName(j));
     const double d = j.get<double>();
     if (!std::isfinite(d)) throw FieldError("expected a finite number");
-    return static_cast<float>(d);
+    return toFloat(j, d);
 }
 
 double FieldCodec<double>::fromJson(const Json& j, const RefResolver&) {
@@ -124,7 +131,7 @@ static float componentAt(const Json& j, std::size_t i) {
     if (!j[i].is_number()) throw FieldError("expected numbers in the list, found " + jsonTypeName(j[i]));
     const double d = j[i].get<double>();
     if (!std::isfinite(d)) throw FieldError("expected finite numbers");
-    return static_cast<float>(d);
+    return toFloat(j[i], d);
 }
 
 Vec3 FieldCodec<Vec3>::fromJson(const Json& j, const RefResolver&) {

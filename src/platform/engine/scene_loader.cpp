@@ -4,6 +4,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -22,6 +23,13 @@ namespace {
 constexpr std::size_t kMaxJsonDepth = 256;  // nesting of JSON values
 constexpr int kMaxObjectDepth = 64;         // nesting of objects
 constexpr std::size_t kMaxErrors = 25;
+// What one file may expand to, templates and instances included (the
+// game's largest scene is far below): more is a file that copies itself
+// without end, refused before it takes the machine's memory.
+constexpr std::size_t kMaxSceneObjects = 100000;
+constexpr std::size_t kMaxSceneComponents = 200000;
+constexpr std::size_t kMaxExpandedBytes = std::size_t(128) << 20; // JSON copied by instances
+constexpr std::size_t kMaxSceneTextureBytes = std::size_t(256) << 20; // the file's own textures, RGBA
 
 // ---- messages ---------------------------------------------------------------------
 
@@ -250,6 +258,29 @@ private:
     }
 };
 
+// ---- limits ------------------------------------------------------------------------
+
+// What building one file has used so far, across every builder it runs.
+struct Budget {
+    std::size_t objects = 0;
+    std::size_t components = 0;
+    std::size_t expandedBytes = 0;
+    bool exceeded = false; // said once; nothing more is built
+};
+
+// About what a JSON value takes in memory.
+std::size_t approxBytes(const Json& j) {
+    std::size_t n = sizeof(Json);
+    if (j.is_string()) n += j.get_ref<const std::string&>().size();
+    else if (j.is_array())
+        for (const Json& e : j) n += approxBytes(e);
+    else if (j.is_object())
+        for (auto& [k, v] : j.items()) n += k.size() + 32 + approxBytes(v);
+    return n;
+}
+
+std::string mib(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
 // ---- instances ----------------------------------------------------------------------
 
 // Where an instance entry finds the object it copies: a template of the same
@@ -417,8 +448,8 @@ struct Node {
 // (pass two, once every object and component of the file exists).
 class Builder {
 public:
-    Builder(Errors& errs, std::string context, PrefabLibrary* prefabs = nullptr)
-        : errs_(errs), context_(std::move(context)), prefabs_(prefabs) {}
+    Builder(Errors& errs, std::string context, PrefabLibrary* prefabs = nullptr, Budget* budget = nullptr)
+        : errs_(errs), context_(std::move(context)), prefabs_(prefabs), budget_(budget ? budget : &ownBudget_) {}
 
     // `forcedName`: a template root takes the template's name. `treeRoot`:
     // what "." means for the object's references (null: the object itself
@@ -436,6 +467,7 @@ public:
             return nullptr;
         }
         if (def.contains("instance")) return buildInstance(def, parent, parentPath, index, forcedName, depth);
+        if (!spend(budget_->objects, 1, kMaxSceneObjects, std::to_string(kMaxSceneObjects) + " objects")) return nullptr;
         // The name first: every later message names the object's path.
         std::string name;
         std::string path = fallbackPath;
@@ -528,6 +560,9 @@ public:
             error(path, "instance \"" + prefabName + "\": " + why);
             return nullptr;
         }
+        if (budget_->exceeded ||
+            !spend(budget_->expandedBytes, approxBytes(*prefab), kMaxExpandedBytes, mib(kMaxExpandedBytes) + " of copies"))
+            return nullptr;
         try {
             owned_.push_back(expandInstance(def, *prefab));
         } catch (const std::exception& e) {
@@ -591,6 +626,8 @@ private:
     }
 
     void addComponent(GameObject& obj, Node& node, const Json& def, std::size_t index) {
+        if (!spend(budget_->components, 1, kMaxSceneComponents, std::to_string(kMaxSceneComponents) + " components"))
+            return;
         const std::string at = node.path;
         if (!def.is_object()) {
             error(at, "components[" + std::to_string(index) + "]: expected an object, found " + jsonTypeName(def));
@@ -623,6 +660,17 @@ private:
 
     void error(const std::string& where, const std::string& what) { errs_.add(context_ + where, what); }
 
+    // Counts `n` more against `limit`; false, said once for the file, past it.
+    bool spend(std::size_t& used, std::size_t n, std::size_t limit, const std::string& what) {
+        if (budget_->exceeded) return false;
+        used += n;
+        if (used <= limit) return true;
+        budget_->exceeded = true;
+        errs_.add("", "the scene expands to more than " + what +
+                          " (templates and instances included), more than any scene needs");
+        return false;
+    }
+
     GameObject* treeRootOf(GameObject* o) const {
         auto it = treeRoots_.find(o);
         return it == treeRoots_.end() ? o->root() : it->second;
@@ -649,6 +697,8 @@ private:
     Errors& errs_;
     std::string context_;
     PrefabLibrary* prefabs_;
+    Budget ownBudget_;
+    Budget* budget_;
     std::vector<Node> nodes_;
     std::map<GameObject*, GameObject*> treeRoots_;
     std::deque<Json> owned_;              // expanded instances; nodes point into them
@@ -682,6 +732,7 @@ void readResourcesBlock(const Json& block, Resources* resources, LocalResources&
         return &s;
     };
     if (const Json* textures = section("textures")) {
+        std::size_t bytes = 0;
         for (auto& [name, def] : textures->items()) {
             const std::string where = "resources.textures." + name;
             if (!isPlainResourceName(name)) {
@@ -689,8 +740,18 @@ void readResourcesBlock(const Json& block, Resources* resources, LocalResources&
                 continue;
             }
             std::string why;
-            if (auto t = makeProceduralTexture(name, def, why)) local.textures[name] = std::move(t);
-            else errs.add(where, why);
+            auto t = makeProceduralTexture(name, def, why);
+            if (!t) {
+                errs.add(where, why);
+                continue;
+            }
+            bytes += t->rgba.size();
+            if (bytes > kMaxSceneTextureBytes) {
+                errs.add(where, "the file's textures take more than " + mib(kMaxSceneTextureBytes) +
+                                    " of memory, more than any scene needs");
+                break;
+            }
+            local.textures[name] = std::move(t);
         }
     }
     if (const Json* materials = section("materials")) {
@@ -773,7 +834,8 @@ bool buildScene(std::string_view text, const std::string& label, const Engine* l
     PrefabLibrary prefabs;
     prefabs.templates = out.templates.get();
     if (resources && !resources->root().empty()) prefabs.folder = resources->root() / "prefabs";
-    Builder scene(errs, "", &prefabs);
+    Budget budget;
+    Builder scene(errs, "", &prefabs, &budget);
     if (doc.contains("objects")) {
         const Json& objects = doc["objects"];
         if (!objects.is_array()) {
@@ -795,7 +857,8 @@ bool buildScene(std::string_view text, const std::string& label, const Engine* l
     // that an instance of the file copied unchanged have been).
     for (const auto& [name, t] : out.templates->byName) {
         if (prefabs.copiedAsTheyAre.contains(name)) continue;
-        Builder tb(errs, "template " + name + ": ", &prefabs);
+        if (budget.exceeded) break;
+        Builder tb(errs, "template " + name + ": ", &prefabs, &budget);
         auto root = tb.build(t->definition, nullptr, "", 0, &name);
         Resolver tres = res;
         tb.configure(tres);
@@ -807,6 +870,19 @@ bool buildScene(std::string_view text, const std::string& label, const Engine* l
         return false;
     }
     return true;
+}
+
+// buildScene, with running out of memory (a file too large for this machine
+// within the limits above) as one more load error.
+bool buildSceneGuarded(std::string_view text, const std::string& label, const Engine* live, Resources* resources,
+                       BuiltScene& out, std::string& error) {
+    try {
+        return buildScene(text, label, live, resources, out, error);
+    } catch (const std::bad_alloc&) {
+        out = BuiltScene{};
+        error = label + ": the scene does not fit in memory";
+        return false;
+    }
 }
 
 std::optional<std::string> readText(const std::filesystem::path& file) {
@@ -834,13 +910,18 @@ GameObject* copyTemplate(Engine& engine, SceneLoaderState& state, const ObjectTe
     prefabs.templates = set;
     if (!engine.resources().root().empty()) prefabs.folder = engine.resources().root() / "prefabs";
     Builder b(errs, "template " + t.name + ": ", &prefabs);
-    auto root = b.build(t.definition, nullptr, "", 0, &t.name);
-    Resolver res;
-    res.live = &engine;
-    res.treeRoot = root.get();
-    res.templates = set;
-    res.resources = &engine.resources();
-    b.configure(res);
+    std::shared_ptr<GameObject> root;
+    try {
+        root = b.build(t.definition, nullptr, "", 0, &t.name);
+        Resolver res;
+        res.live = &engine;
+        res.treeRoot = root.get();
+        res.templates = set;
+        res.resources = &engine.resources();
+        b.configure(res);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error(errs.file() + ": template " + t.name + ": the copy does not fit in memory");
+    }
     if (errs.any() || !root) throw std::runtime_error(errs.any() ? errs.joined() : "template " + t.name + " is empty");
     return engine.adopt(std::move(root), parent);
 }
@@ -882,7 +963,7 @@ bool loadSceneFile(Engine& engine, const std::filesystem::path& file, std::strin
     }
     SceneLoaderState& state = loaderState(engine);
     BuiltScene built;
-    if (!buildScene(*text, label, &engine, &engine.resources(), built, error)) return false;
+    if (!buildSceneGuarded(*text, label, &engine, &engine.resources(), built, error)) return false;
     for (auto& [name, t] : built.local.textures) engine.resources().addTexture(t);
     for (auto& [name, m] : built.local.materials) engine.resources().addMaterial(m);
     if (built.sky) engine.resources().resetSkybox(built.sky.get());
@@ -894,7 +975,7 @@ bool loadSceneFile(Engine& engine, const std::filesystem::path& file, std::strin
 bool validateSceneText(std::string_view text, const std::string& fileLabel, std::string& error, Resources* resources) {
     BuiltScene built;
     error.clear();
-    return buildScene(text, fileLabel, nullptr, resources, built, error);
+    return buildSceneGuarded(text, fileLabel, nullptr, resources, built, error);
 }
 
 bool validateSceneFile(const std::filesystem::path& file, std::string& error, Resources* resources) {

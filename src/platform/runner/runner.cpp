@@ -15,6 +15,7 @@
 #include "platform/runner/autopilot.h"
 #include "platform/runner/probe.h"
 #include "platform/runner/script.h"
+#include "platform/runner/stop_signals.h"
 #include "platform/runner/strings.h"
 #include "platform/runner/ui_access.h"
 
@@ -29,6 +30,11 @@ namespace {
 // A scene that did not load (at `start` or at a scene switch during play).
 struct LoadError {
     std::string message;
+};
+
+// SIGTERM, SIGINT or SIGHUP arrived: the game ends and saves.
+struct Stopped {
+    int signal;
 };
 
 std::string seconds(double s) { return describe(Json(s)) + " s"; }
@@ -59,6 +65,7 @@ public:
 private:
     void openStore();
     bool closeStore();
+    void storeMessages();
     void startSession(const std::string& scene);
     void endSession();
     engine::Engine& game(); // starts the game at --scene when the script has not
@@ -113,12 +120,20 @@ void Run::openStore() {
     std::vector<std::string> messages;
     store_ = engine::PrefStore::open(storePath(options_), messages);
     for (const auto& m : messages) note(engine::LogLevel::Warning, m);
+    if (store_->refused()) throw LoadError{"the save file cannot be used: " + messages.front()};
+}
+
+// What the store has said since (a save file that was deleted and written again, ...).
+void Run::storeMessages() {
+    if (!store_) return;
+    for (const auto& m : store_->takeMessages()) note(engine::LogLevel::Warning, m);
 }
 
 // Closes the store; false (after saying what was lost) when progress could not be saved.
 bool Run::closeStore() {
     if (!store_) return true;
     store_->close();
+    storeMessages();
     const std::string unsaved = store_->unsavedSummary();
     if (unsaved.empty()) return true;
     err_ << "error: " << unsaved << '\n';
@@ -170,6 +185,7 @@ void Run::endSession() {
     session_->engine->input().setDrive({});
     session_.reset();
     if (store_) store_->flush();
+    storeMessages();
 }
 
 engine::Engine& Run::game() {
@@ -189,7 +205,9 @@ void Run::frame() {
     engine::Engine& e = game();
     e.frame(options_.dt);
     if (store_) store_->tick(options_.dt);
+    storeMessages();
     ++totalFrames_;
+    if (const int s = StopSignals::caught()) throw Stopped{s};
     if (!e.sceneLoadError().empty()) throw LoadError{e.sceneLoadError()};
     if (e.app().quitRequested() && !quitNoted_) {
         quitNoted_ = true;
@@ -332,7 +350,23 @@ void Run::runAutopilot(const Command& c) {
     if (session_) session_->engine->input().setDrive({});
 }
 
+// Whether `a` and `b` name the same existing file, however they are spelled.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
 void Run::screenshot(const Command& c) {
+    // A picture never takes the place of the script being played or of the
+    // saved progress.
+    const std::filesystem::path file = c.name;
+    if (sameFile(file, options_.script))
+        throw ScriptError("screenshot " + c.name + ": that is the script being played; choose another file");
+    const std::filesystem::path store = storePath(options_);
+    for (const char* side : {"", "-wal", "-shm", "-journal"})
+        if (sameFile(file, store.string() + side))
+            throw ScriptError("screenshot " + c.name + ": that is the save file " + store.string() + side +
+                              "; choose another file");
     engine::Engine& e = game();
     if (options_.screenshot) {
         options_.screenshot(e, c.name);
@@ -384,6 +418,7 @@ int Run::play(const std::vector<Command>& commands) {
     try {
         openStore();
         for (const Command& c : commands) {
+            if (const int s = StopSignals::caught()) throw Stopped{s};
             current = &c;
             out_ << "> " << c.line << ": " << c.source << '\n' << std::flush;
             execute(c);
@@ -407,6 +442,11 @@ int Run::play(const std::vector<Command>& commands) {
         where();
         err_ << "error: " << e.message << '\n';
         code = kExitBadInput;
+    } catch (const Stopped& s) {
+        out_ << std::flush;
+        where();
+        err_ << "error: stopped by " << StopSignals::name(s.signal) << "; the game ends and saves its progress\n";
+        code = kExitFailed;
     } catch (const std::exception& e) {
         out_ << std::flush;
         where();
@@ -518,6 +558,7 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err) {
         return kExitBadInput;
     }
     registerEverything(options);
+    const StopSignals signals; // the caller ends by the signal once the game has saved (StopSignals::endByCaught)
     Run run(options, out, err);
     return run.play(parsed.commands);
 }

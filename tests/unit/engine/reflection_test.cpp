@@ -96,6 +96,9 @@ TEST_F(Reflection, WrongValuesAreRejectedWithAClearMessageAndLeaveTheFieldAlone)
         {"flag", 1, "expected a bool, found an integer"},
         {"label", 5, "expected a string"},
         {"speed", "fast", "expected a number"},
+        {"speed", 1e39, "number 1e+39 is out of the float range"}, // would be infinity
+        {"speed", -3.5e38, "out of the float range"},
+        {"offset", Json::array({0, 1e39, 0}), "out of the float range"},
         {"precise", Json::array(), "expected a number"},
         {"offset", Json::array({1, 2}), "expected [x, y, z]"},
         {"offset", Json::array({1, "y", 3}), "expected numbers"},

@@ -171,6 +171,13 @@ TEST_F(ProbeTest, SetAndCallGoThroughTheReflectionTable) {
 TEST_F(ProbeTest, MistakesOfTheScriptAreScriptErrors) {
     const Json text = "three";
     EXPECT_THROW(probe.write(field("Dashboard", "laps"), text), runner::ScriptError);
+    try {
+        probe.write(field("Dashboard", "speed"), 1e39);
+        ADD_FAILURE() << "a float past its range was accepted";
+    } catch (const runner::ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot set Dashboard.speed (a float) to"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("out of the float range"), std::string::npos) << e.what();
+    }
     EXPECT_THROW(probe.write(field("Dashboard", "panel"), "/Nowhere"), runner::ScriptError);
     EXPECT_THROW(probe.call(field("Dashboard", "addLaps"), nullptr), runner::ScriptError);
     EXPECT_THROW(probe.call(field("Dashboard", "fly"), nullptr), runner::ScriptError);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -159,6 +160,39 @@ TEST_F(RunnerTest, StoreLivesAcrossRestartsAndIsSavedAtTheEnd) {
     EXPECT_EQ(second.code, 0) << second.out << second.err;
     const Played third = play("expect pref Cash 7\n");
     EXPECT_EQ(third.code, 1) << "prefs clear was not saved";
+}
+
+// A screenshot never overwrites the script being played or the save file,
+// however the path to them is spelled.
+TEST_F(RunnerTest, AScreenshotOverTheScriptOrTheSaveFileIsRefused) {
+    const struct {
+        std::string target;
+        const char* said;
+    } cases[] = {
+        {(dir / "." / "test.scn").string(), "that is the script being played"},
+        {(dir / "script-link.scn").string(), "that is the script being played"},
+        {(dir / "prefs.sqlite3").string(), "that is the save file"},
+    };
+    fs::create_symlink(dir / "test.scn", dir / "script-link.scn");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string script = "prefs set Cash 3\nwait 1\nscreenshot " + c.target + "\n";
+        const Played p = play(script);
+        EXPECT_EQ(p.code, 2) << p.out << p.err;
+        EXPECT_NE(p.err.find(c.said), std::string::npos) << p.err;
+        std::ifstream in(dir / "test.scn");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), script);
+    }
+}
+
+// Something at the save file's path that is no file is left alone, and the
+// run does not start.
+TEST_F(RunnerTest, ASaveFileThatIsNoFileIsABadRun) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const Played p = play("prefs set Cash 3\n", "fifo");
+    EXPECT_EQ(p.code, 2) << p.out << p.err;
+    EXPECT_NE(p.err.find((dir / "fifo").string() + " is a FIFO, not a save file"), std::string::npos) << p.err;
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
 }
 
 TEST_F(RunnerTest, TimeAdvancesInFixedFramesAndRunsRepeatIdentically) {

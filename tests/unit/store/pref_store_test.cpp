@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -186,6 +188,22 @@ std::string validStoreBytes(const fs::path& file) {
     return readFile(file);
 }
 
+// A valid store with `sql` run on it.
+std::string withSchema(const fs::path& file, const char* sql) {
+    validStoreBytes(file);
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string why = error ? error : "?";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        throw std::runtime_error(why);
+    }
+    sqlite3_close(db);
+    return readFile(file);
+}
+
 const DamageCase kDamageCases[] = {
     {"random bytes",
      [](const fs::path& file) {
@@ -208,12 +226,6 @@ const DamageCase kDamageCases[] = {
          writeFile(file, "");
          return std::string();
      }},
-    {"folder in its place",
-     [](const fs::path& file) {
-         fs::create_directory(file);
-         writeFile(file / "note.txt", "keep me");
-         return std::string("keep me");
-     }},
     {"another program's database",
      [](const fs::path& file) {
          sqlite3* db = nullptr;
@@ -223,6 +235,19 @@ const DamageCase kDamageCases[] = {
          sqlite3_close(db);
          return readFile(file);
      }},
+    // A save file with objects of someone else's in its schema.
+    {"a trigger that rewrites a value", [](const fs::path& file) {
+         return withSchema(file, "CREATE TRIGGER keep AFTER UPDATE ON prefs BEGIN "
+                                 "UPDATE prefs SET value = -1 WHERE key = 'Cash'; END");
+     }},
+    {"a trigger that never ends", [](const fs::path& file) {
+         return withSchema(file, "CREATE TRIGGER grow AFTER INSERT ON prefs BEGIN INSERT INTO prefs "
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                 "SELECT 'k' || i, i FROM n; END");
+     }},
+    {"a view", [](const fs::path& file) { return withSchema(file, "CREATE VIEW cash AS SELECT * FROM prefs"); }},
+    {"another table", [](const fs::path& file) { return withSchema(file, "CREATE TABLE notes(t TEXT)"); }},
+    {"an index", [](const fs::path& file) { return withSchema(file, "CREATE INDEX byValue ON prefs(value)"); }},
 };
 
 TEST(PrefStore, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
@@ -417,6 +442,88 @@ TEST(PrefStore, KillAtAnyInstantKeepsEveryFlushedValue) {
         EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
 }
 
+// Only a regular file can be a damaged save: anything else at the path is
+// left as it is, and the store is refused.
+TEST(PrefStore, SomethingThatIsNoFileIsRefusedAndLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        fs::file_type type;
+    };
+    const Case cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); writeFile(p / "note.txt", "keep me"); },
+         fs::file_type::directory},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, fs::file_type::fifo},
+        {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, fs::file_type::character},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path file = tmp.path() / "prefs.sqlite3";
+        c.make(file);
+        std::vector<std::string> messages;
+        auto store = PrefStore::open(file, messages);
+        EXPECT_TRUE(store->refused());
+        EXPECT_TRUE(store->path().empty());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(file.string() + " is "), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("left untouched"), std::string::npos) << messages[0];
+        store->setInt("Cash", 1);
+        store.reset();
+        EXPECT_EQ(fs::status(file).type(), c.type);
+        EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(tmp.path())) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"prefs.sqlite3"});
+    }
+}
+
+// The file is deleted, or another put in its place, while the game runs:
+// the next commit writes everything the game holds to the file at the path.
+TEST(PrefStore, ASaveFileDeletedOrReplacedWhileInUseIsWrittenAgain) {
+    struct Case {
+        const char* name;
+        bool replace;     // another store is moved over the path, else the file is deleted
+        bool writeAfter;  // a change follows, else only closing commits
+    };
+    const Case cases[] = {
+        {"deleted, then a change", false, true},
+        {"deleted, nothing changes after", false, false},
+        {"replaced, then a change", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path file = tmp.path() / "prefs.sqlite3";
+        auto store = openClean(file);
+        store->setInt("Cash", 5);
+        store->setInt("Truck2", 1);
+        store->flush();
+        if (c.replace) {
+            const fs::path other = tmp.path() / "other.sqlite3";
+            openClean(other)->setInt("Cash", 99);
+            fs::rename(other, file);
+        } else {
+            for (const char* side : {"", "-wal", "-shm"}) fs::remove(file.string() + side);
+        }
+        std::map<std::string, int> expected = {{"Cash", 5}, {"Truck2", 1}};
+        if (c.writeAfter) {
+            store->setInt("Cash", 6);
+            expected["Cash"] = 6;
+            store->flush();
+        } else {
+            store->close();
+        }
+        EXPECT_FALSE(store->hasUnsaved()) << store->unsavedSummary();
+        const std::vector<std::string> said = store->takeMessages();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("Save file " + file.string() + (c.replace ? " was replaced" : " was deleted")),
+                  std::string::npos) << said[0];
+        store.reset();
+        EXPECT_EQ(openClean(file)->snapshot(), expected);
+    }
+}
+
 // ---- a full disk, a read-only folder, a second game ------------------------------
 
 using State = PrefStore::State;
@@ -471,6 +578,40 @@ TEST(PrefStoreDisk, WritesOnAFullDiskWaitInMemoryAndLandWhenSpaceReturns) {
     EXPECT_EQ(openClean(file)->snapshot(), expected);
 }
 
+// Fills the disk so that not even folding the store's log into its file
+// frees room.
+void fillPastTheLog(SmallDisk& disk, const fs::path& file) {
+    disk.fill();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK)
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_close(db);
+    disk.fill();
+}
+
+// The store's own log never fills a small disk: every one of 300 changes,
+// each flushed, reaches the file.
+TEST(PrefStoreDisk, EveryChangeIsSavedOnASmallDisk) {
+    NEED_SMALL_DISK();
+    for (const std::size_t size : {kSmallDisk, std::size_t{1024} * 1024}) {
+        SCOPED_TRACE(std::to_string(size / 1024) + " KiB");
+        SmallDisk disk(size);
+        const fs::path file = disk.path() / "prefs.sqlite3";
+        auto store = openClean(file);
+        constexpr int kChanges = 300;
+        int saved = 0;
+        for (int i = 1; i <= kChanges; ++i) {
+            store->setInt("Cash", i);
+            store->flush();
+            if (!store->hasUnsaved()) ++saved;
+        }
+        std::printf("%zu KiB: %d of %d changes saved\n", size / 1024, saved, kChanges);
+        EXPECT_EQ(saved, kChanges) << store->lastError();
+        store.reset();
+        EXPECT_EQ(openClean(file)->getInt("Cash"), kChanges);
+    }
+}
+
 TEST(PrefStoreDisk, ClosingOnAFullDiskSaysWhatWasNotSaved) {
     NEED_SMALL_DISK();
     SmallDisk disk(kSmallDisk);
@@ -478,8 +619,9 @@ TEST(PrefStoreDisk, ClosingOnAFullDiskSaysWhatWasNotSaved) {
     auto store = openClean(file);
     store->setInt("Cash", 1);
     store->flush();
-    disk.fill();
-    for (const auto& [k, v] : numberedKeys(40, 7)) store->setInt(k, v);
+    fillPastTheLog(disk, file);
+    // More than any space the store could free by itself takes.
+    for (const auto& [k, v] : numberedKeys(3000, 7)) store->setInt(k, v);
     store->setInt("Cash", 2);
     store->close();
 
@@ -487,7 +629,7 @@ TEST(PrefStoreDisk, ClosingOnAFullDiskSaysWhatWasNotSaved) {
     EXPECT_NE(said.find(file.string()), std::string::npos) << said;
     EXPECT_NE(said.find("the disk is full"), std::string::npos) << said;
     EXPECT_NE(said.find("\"Cash\" = 2"), std::string::npos) << said;
-    EXPECT_NE(said.find("and 29 more"), std::string::npos) << said; // 41 writes, 12 named
+    EXPECT_NE(said.find("and 2989 more"), std::string::npos) << said; // 3001 writes, 12 named
     disk.free();
     EXPECT_EQ(openClean(file)->snapshot(), (std::map<std::string, int>{{"Cash", 1}}));
 }
@@ -613,6 +755,46 @@ TEST(PrefStore, ASecondProcessOnTheSameStoreReadsItButNeverWrites) {
     EXPECT_EQ(after->state(), State::Saving);
 }
 
+// The lock belongs to the file: removing a lock file, or reaching the file
+// by another name, does not let a second game write to it.
+TEST(PrefStore, TheLockHoldsWhateverNameReachesTheFile) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path&)> otherName;
+    };
+    const Case cases[] = {
+        {"lock file removed", [](const fs::path& f) { fs::remove(f.string() + ".lock"); return f; }},
+        {"symbolic link", [](const fs::path& f) {
+             const fs::path l = f.parent_path() / "link.sqlite3";
+             fs::create_symlink(f, l);
+             return l;
+         }},
+        {"hard link", [](const fs::path& f) {
+             const fs::path l = f.parent_path() / "hard.sqlite3";
+             fs::create_hard_link(f, l);
+             return l;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path file = tmp.path() / "prefs.sqlite3";
+        Holder first(file, {"Cash=5"});
+        ASSERT_TRUE(first.ready());
+        const fs::path other = c.otherName(file);
+
+        std::vector<std::string> messages;
+        auto second = PrefStore::open(other, messages);
+        EXPECT_EQ(second->state(), State::Locked) << (messages.empty() ? "" : messages[0]);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("Another Convoy is using " + other.string()), std::string::npos) << messages[0];
+        second->setInt("Cash", 100);
+        second->close();
+        EXPECT_EQ(first.release(), 0);
+        EXPECT_EQ(openClean(file)->getInt("Cash"), 5);
+    }
+}
+
 TEST(PrefStore, LeftoversOfAKilledCreationAreRemovedOnOpen) {
     TempDir tmp;
     const fs::path file = tmp.path() / "prefs.sqlite3";
@@ -704,5 +886,80 @@ TEST(PrefStore, AGameOnAStoreAnotherGameHoldsSaysSo) {
     EXPECT_EQ(openClean(file)->getInt("Cash"), 7);
 }
 
+
+// A game ended by SIGTERM, SIGINT or SIGHUP saves what is pending: a
+// headless run then ends by that signal, the window (drawn offscreen) as if
+// it had been closed.
+TEST(PrefStore, AGameStoppedByASignalSavesFirst) {
+    struct Case {
+        int sig;
+        const char* name;
+        bool window;
+    };
+    const Case cases[] = {{SIGTERM, "SIGTERM", false}, {SIGINT, "SIGINT", false}, {SIGHUP, "SIGHUP", false},
+                          {SIGTERM, "SIGTERM", true},  {SIGINT, "SIGINT", true},  {SIGHUP, "SIGHUP", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window ? "window, " : "headless, ") + c.name);
+        TempDir tmp;
+        const fs::path file = tmp.path() / "prefs.sqlite3";
+        const fs::path script = tmp.path() / "run.scn", errFile = tmp.path() / "err.txt";
+        // Headless: a change, then frames short enough that it is still
+        // waiting for its commit when the signal comes. The window's title
+        // menu counts its visits ("RateCount") as it opens.
+        writeFile(script, "prefs set Cash 5\nwait 100000\n");
+        std::vector<std::string> args = {CONVOY_GAME, "--prefs", file.string()};
+        if (!c.window) args.insert(args.end(), {"--headless", "--dt", "0.0001", "--script", script.string()});
+        const std::string ready = c.window ? "Scene MainMenu" : "> 2: wait";
+        // The window's graphics and sound libraries keep memory to the end,
+        // which a leak check would count (the window smoke test does the same).
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::optional<std::string> asanBefore = asan ? std::optional<std::string>(asan) : std::nullopt;
+        if (c.window) {
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ::setenv("ASAN_OPTIONS", ((asanBefore ? *asanBefore + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
+        }
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t pid = spawnProgram(args, fds[1], -1, err);
+        ::close(fds[1]);
+        ::close(err);
+        if (c.window) {
+            ::unsetenv("SDL_VIDEODRIVER");
+            if (asanBefore) ::setenv("ASAN_OPTIONS", asanBefore->c_str(), 1);
+            else ::unsetenv("ASAN_OPTIONS");
+        }
+        ASSERT_GT(pid, 0);
+        std::string out;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (out.find(ready) == std::string::npos && std::chrono::steady_clock::now() < limit) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buf[4096];
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        const bool reached = out.find(ready) != std::string::npos;
+        if (reached) ::kill(pid, c.sig);
+        else ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(fds[0]);
+        const std::string errText = readFile(errFile);
+        if (c.window && !reached && WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+            std::printf("the window cannot open here: %s\n", errText.c_str());
+            continue;
+        }
+        ASSERT_TRUE(reached) << out << errText;
+        // The window closes as by its close button; a headless run ends by the signal.
+        if (c.window) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << errText;
+        else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status << "\n" << errText;
+        auto store = openClean(file);
+        if (c.window) EXPECT_EQ(store->getInt("RateCount"), 1) << errText;
+        else EXPECT_EQ(store->getInt("Cash"), 5) << errText;
+        EXPECT_NE(errText.find(std::string("stopped by ") + c.name), std::string::npos) << errText;
+    }
+}
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -60,6 +62,11 @@ constexpr int kFormatVersion = 1;
 
 constexpr int kSyncNormal = 1;
 constexpr int kSyncFull = 2;
+
+// The write-ahead log is checkpointed once it holds this many pages, and
+// cut back to this size after each checkpoint.
+constexpr int kLogPages = 16;
+constexpr int kLogBytes = 64 * 1024;
 
 // The side files SQLite keeps next to a database; they belong to it and move
 // with it.
@@ -212,6 +219,30 @@ std::optional<std::string> checkLayout(sqlite3* db, int& rc) {
     }
     sqlite3_finalize(st);
     if (!matches || n != std::size(kColumns)) return std::string("its table has an unexpected layout");
+
+    // Nothing but the game's table: a trigger, view, index or table of
+    // anyone else's could change what a save writes, or never let it end.
+    // (Statistics tables only guide SQLite's queries.)
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type, name FROM sqlite_schema"
+                           " WHERE NOT (type = 'table' AND name = 'prefs') AND name NOT LIKE 'sqlite\\_stat%' ESCAPE '\\'"
+                           " ORDER BY name",
+                           -1, &st, nullptr) != SQLITE_OK)
+        return std::string("its list of tables cannot be read");
+    std::string foreign;
+    int count = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (count++ == 5) {
+            foreign += ", ...";
+            break;
+        }
+        const unsigned char* type = sqlite3_column_text(st, 0);
+        const unsigned char* name = sqlite3_column_text(st, 1);
+        foreign += std::string(foreign.empty() ? "" : ", ") + (type ? reinterpret_cast<const char*>(type) : "object") +
+                   " \"" + (name ? reinterpret_cast<const char*>(name) : "") + "\"";
+    }
+    sqlite3_finalize(st);
+    if (!foreign.empty()) return "it holds objects this game did not make (" + foreign + ")";
     rc = SQLITE_OK;
     return std::nullopt;
 }
@@ -243,6 +274,12 @@ Opened openAndLoad(const char* name, int flags) {
     int rc = sqlite3_open_v2(name, &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return failSqlite(db, rc, "opening it");
     sqlite3_extended_result_codes(db, 1);
+    // Whatever a file's schema holds never runs as part of the game's own
+    // statements, even before the check below has refused it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_timeout(db, 2000);
 
     if (auto problem = checkLayout(db, rc)) {
@@ -293,6 +330,12 @@ Opened openExisting(const fs::path& path) {
         queryOne(db, "PRAGMA journal_mode", nullptr, &mode);
     }
     o.wal = sqlite3_stricmp(mode.c_str(), "wal") == 0;
+    if (o.wal) {
+        // The log is folded into the file and cut back every few commits, so
+        // it never takes more than a few pages of the disk.
+        exec(db, ("PRAGMA wal_autocheckpoint=" + std::to_string(kLogPages)).c_str());
+        exec(db, ("PRAGMA journal_size_limit=" + std::to_string(kLogBytes)).c_str());
+    }
     if (int rc = exec(db, "PRAGMA synchronous=FULL"); rc != SQLITE_OK) {
         Opened bad = failSqlite(db, rc, "setting it up");
         bad.values = std::move(o.values);
@@ -353,8 +396,30 @@ State classify(int rc, int sysErrno) {
     return State::WriteError;
 }
 
-// Builds an empty store beside `path` and renames it into place, so a crash
-// part-way never leaves a half-made file under the real name.
+// Puts the finished file `tmp` at `path` unless something is there already
+// (another game may have made the store meanwhile: then that one is used).
+// Returns 0, or the system's error.
+int placeNew(const fs::path& tmp, const fs::path& path) {
+#ifndef __EMSCRIPTEN__
+    if (::link(tmp.c_str(), path.c_str()) == 0 || errno == EEXIST) {
+        ::unlink(tmp.c_str());
+        return 0;
+    }
+    // File systems without hard links: a rename that replaces nothing.
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return errno;
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) {
+        ::unlink(tmp.c_str());
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    return ::rename(tmp.c_str(), path.c_str()) == 0 ? 0 : errno;
+}
+
+// Builds an empty store beside `path` and puts it into place (never over a
+// file that is there), so a crash part-way never leaves a half-made file
+// under the real name.
 bool createFresh(const fs::path& path, std::string& error, State& kind) {
     std::error_code ec;
     kind = State::WriteError;
@@ -396,11 +461,10 @@ bool createFresh(const fs::path& path, std::string& error, State& kind) {
         error = sqlite3_errstr(closeRc);
     }
     if (rc == SQLITE_OK) {
-        fs::rename(tmp, path, ec);
-        if (ec) {
+        if (const int e = placeNew(tmp, path); e != 0) {
             rc = SQLITE_CANTOPEN;
-            error = ec.message();
-            kind = classify(rc, ec.value());
+            error = std::strerror(e);
+            kind = classify(rc, e);
         }
     }
     if (rc != SQLITE_OK) {
@@ -413,8 +477,8 @@ bool createFresh(const fs::path& path, std::string& error, State& kind) {
 }
 
 // Removes what store creations that were killed left beside `path`:
-// "<name>.new-<pid>" and its journal. Only called while holding the store's
-// lock, so no other process is making one now.
+// "<name>.new-<pid>" and its journal, for processes that have ended (one
+// that still runs may be making its store now).
 void removeCreationLeftovers(const fs::path& path) {
     const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     const std::string prefix = path.filename().string() + ".new-";
@@ -428,6 +492,8 @@ void removeCreationLeftovers(const fs::path& path) {
             if (rest.ends_with(s)) rest.resize(rest.size() - std::strlen(s));
         if (rest.empty() || rest.find_first_not_of("0123456789") != std::string::npos) continue;
         if (rest == std::to_string(::getpid())) continue; // this process's own creation
+        if (rest.size() <= 9 && ::kill(static_cast<pid_t>(std::stol(rest)), 0) == 0) continue;
+        if (rest.size() <= 9 && errno == EPERM) continue; // alive, someone else's
         stale.push_back(it->path());
     }
     for (const auto& p : stale) fs::remove(p, ec);
@@ -474,9 +540,15 @@ std::optional<fs::path> moveAside(const fs::path& path, std::string& error) {
 
 // ---- the lock that keeps a store to one process ----------------------------
 
-// An exclusive flock on "<store>.lock", shared by every store of this process
-// that saves to the same file (a second flock from the same process on
-// another descriptor would be refused).
+// An exclusive flock on the store file's own descriptor, shared by every
+// store of this process that saves to the same file (a second flock from the
+// same process on another descriptor would be refused). Being on the file
+// itself, it holds whatever name reaches the file: a symbolic or hard link
+// meets the same lock, and there is no lock file to remove.
+//
+// The descriptor stays open until every database connection of this process
+// to the file is closed: closing any descriptor of a file drops the
+// process's record locks on it, which SQLite's own locking relies on.
 struct PrefStore::Lock {
     int fd = -1;
     std::pair<dev_t, ino_t> id{};
@@ -490,47 +562,82 @@ std::map<std::pair<dev_t, ino_t>, std::weak_ptr<PrefStore::Lock>>& heldLocks() {
     return locks;
 }
 
-enum class LockResult { Held, Busy, Unavailable };
-
-// Takes the lock of the store at `path`. Unavailable: no lock file can be
-// made or opened there (`sysErrno` says why).
-LockResult acquireLock(const fs::path& path, std::shared_ptr<PrefStore::Lock>& out, int& sysErrno) {
-    const fs::path lockFile = withSuffix(path, ".lock");
-    std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) {
-        sysErrno = errno;
-        // A read-only folder may still hold the lock file of an earlier run.
-        fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) return LockResult::Unavailable;
-    }
+// Whether `path` (links followed) names the file `id`.
+bool namesFile(const fs::path& path, const std::pair<dev_t, ino_t>& id) {
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        sysErrno = errno ? errno : EINVAL;
-        ::close(fd);
-        return LockResult::Unavailable;
-    }
-    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-    if (auto held = heldLocks()[id].lock()) {
-        ::close(fd);
-        out = std::move(held);
+    return ::stat(path.c_str(), &st) == 0 && st.st_dev == id.first && st.st_ino == id.second;
+}
+
+enum class LockResult { Held, Busy, Missing, Unavailable };
+
+// Takes the lock of the store file at `path`. Missing: there is no file
+// there. Unavailable: it cannot be opened or locked (`sysErrno` says why).
+// After locking, the path must still name the locked file (it may have
+// been renamed over or removed meanwhile); if not, it starts again.
+LockResult acquireLock(const fs::path& path, std::shared_ptr<PrefStore::Lock>& out, int& sysErrno) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        struct stat named{};
+        if (::stat(path.c_str(), &named) != 0) {
+            sysErrno = errno;
+            return sysErrno == ENOENT ? LockResult::Missing : LockResult::Unavailable;
+        }
+        if (!S_ISREG(named.st_mode)) {
+            sysErrno = EINVAL;
+            return LockResult::Unavailable;
+        }
+        const std::pair<dev_t, ino_t> id{named.st_dev, named.st_ino};
+        // Held here already: no second descriptor (closing it would drop
+        // the record locks of the connection that is using the file).
+        if (auto held = heldLocks()[id].lock()) {
+            out = std::move(held);
+            return LockResult::Held;
+        }
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); // a flock needs no write access
+        if (fd < 0) {
+            sysErrno = errno;
+            if (sysErrno == ENOENT) continue;
+            return LockResult::Unavailable;
+        }
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || st.st_dev != id.first || st.st_ino != id.second) {
+            ::close(fd); // replaced between the look and the open
+            continue;
+        }
+        int rc;
+        while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            sysErrno = errno;
+            ::close(fd);
+            return sysErrno == EWOULDBLOCK ? LockResult::Busy : LockResult::Unavailable;
+        }
+        if (!namesFile(path, id)) {
+            ::close(fd);
+            continue;
+        }
+        auto lock = std::make_shared<PrefStore::Lock>();
+        lock->fd = fd;
+        lock->id = id;
+        heldLocks()[id] = lock;
+        out = std::move(lock);
         return LockResult::Held;
     }
-    int rc;
-    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    sysErrno = EAGAIN;
+    return LockResult::Unavailable;
+}
+
+// What a file type is, for messages about a path that is no regular file.
+const char* kindOf(fs::file_type type) {
+    switch (type) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::character:
+    case fs::file_type::block: return "a device";
+    case fs::file_type::socket: return "a socket";
+    default: return "not a regular file";
     }
-    if (rc != 0) {
-        sysErrno = errno;
-        ::close(fd);
-        return sysErrno == EWOULDBLOCK ? LockResult::Busy : LockResult::Unavailable;
-    }
-    auto lock = std::make_shared<PrefStore::Lock>();
-    lock->fd = fd;
-    lock->id = id;
-    heldLocks()[id] = lock;
-    out = std::move(lock);
-    return LockResult::Held;
 }
 
 std::string anotherInstance(const fs::path& path) {
@@ -614,25 +721,46 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, std::vector<std
     if (st.type() == fs::file_type::none) return inMemory("Save file " + shown + " cannot be inspected (" + ec.message() + ").");
     bool present = fs::exists(st);
     const bool danglingLink = !present && fs::is_symlink(fs::symlink_status(path, ec));
+    if (present && !fs::is_regular_file(st)) {
+        // Only a regular file can hold saved progress; whatever else is
+        // there (a device, a FIFO, a folder) is not the game's to move.
+        const std::string said = "Save file " + shown + " is " + kindOf(st.type()) +
+                                 ", not a save file: only a regular file can hold saved progress; it was left untouched.";
+        messages.push_back(said);
+        store->state_ = State::MemoryOnly;
+        store->why_ = said;
+        store->refused_ = true;
+        return store;
+    }
 
     const int page = pageSaves();
     if (page & kPageUnread) return inMemory("The browser's storage could not be read.");
-    int lockErrno = 0;
-    switch ((page & kPageHolds) ? acquireLock(path, store->lock_, lockErrno) : LockResult::Busy) {
-    case LockResult::Held: break;
-    case LockResult::Busy: {
-        Opened ro = present ? loadReadOnly(path) : Opened{};
+    // Another game holding the file: its values are shown, nothing is written.
+    auto heldElsewhere = [&] {
+        Opened ro = entryExists(path) ? loadReadOnly(path) : Opened{};
         messages.push_back(anotherInstance(path) + (ro.status == OpenStatus::Ok ? ": its progress was loaded, but" : ":") +
                            " nothing played here will be saved.");
+        store->lock_.reset();
         store->state_ = State::Locked;
         store->why_ = "another Convoy is using it";
         store->values_ = std::move(ro.values);
-        return store;
-    }
-    case LockResult::Unavailable: {
-        Opened o = fail(OpenStatus::Unusable, "its lock file cannot be made: " + std::string(std::strerror(lockErrno)));
-        return cannotWrite(o, classify(SQLITE_CANTOPEN, lockErrno));
-    }
+        return std::move(store);
+    };
+    auto cannotLock = [&](int sysErrno) {
+        Opened o = fail(OpenStatus::Unusable, "it cannot be locked: " + std::string(std::strerror(sysErrno)));
+        return cannotWrite(o, classify(SQLITE_CANTOPEN, sysErrno));
+    };
+
+    // In the browser another tab of the game may hold the saves.
+    if (!(page & kPageHolds)) return heldElsewhere();
+    int lockErrno = 0;
+    if (present) {
+        switch (acquireLock(path, store->lock_, lockErrno)) {
+        case LockResult::Held: break;
+        case LockResult::Busy: return heldElsewhere();
+        case LockResult::Missing: present = false; break; // gone meanwhile: a new one is made
+        case LockResult::Unavailable: return cannotLock(lockErrno);
+        }
     }
     removeCreationLeftovers(path);
 
@@ -652,6 +780,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, std::vector<std
         if (!moved)
             return inMemory("Save file " + shown + " is damaged (" + o.reason + ") and could not be moved aside (" +
                             error + "); it was left untouched.");
+        store->lock_.reset(); // the lock went with the damaged file
         messages.push_back("Save file " + shown + " is damaged (" + o.reason + "). It was moved to " +
                            moved->string() + " and a new, empty save file was started.");
     } else if (anySideFile(path)) {
@@ -671,6 +800,13 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& path, std::vector<std
     if (!createFresh(path, error, kind)) {
         Opened o = fail(OpenStatus::Unusable, error);
         return cannotWrite(o, kind);
+    }
+    // Another game may have made the file first: it keeps it.
+    switch (acquireLock(path, store->lock_, lockErrno)) {
+    case LockResult::Held: break;
+    case LockResult::Busy: return heldElsewhere();
+    case LockResult::Missing:
+    case LockResult::Unavailable: return cannotLock(lockErrno);
     }
     Opened o = openExisting(path);
     if (o.status != OpenStatus::Ok) {
@@ -711,6 +847,15 @@ bool PrefStore::reopen() {
 #endif
     if (closed_ || path_.empty()) return false;
     if (state_ != State::DiskFull && state_ != State::ReadOnly && state_ != State::WriteError) return false;
+    if (lock_ && !namesFile(path_, lock_->id)) lock_.reset(); // the file held is no longer at the path
+    if (!lock_ && !entryExists(path_)) {
+        std::string error;
+        State kind = State::WriteError;
+        if (!createFresh(path_, error, kind)) {
+            cannotSave(kind, error);
+            return false;
+        }
+    }
     if (!lock_) {
         int lockErrno = 0;
         switch (acquireLock(path_, lock_, lockErrno)) {
@@ -721,16 +866,9 @@ bool PrefStore::reopen() {
             why_ = "another Convoy is using it";
             path_.clear();
             return false;
+        case LockResult::Missing:
         case LockResult::Unavailable:
-            cannotSave(classify(SQLITE_CANTOPEN, lockErrno), "its lock file cannot be made: " + std::string(std::strerror(lockErrno)));
-            return false;
-        }
-    }
-    if (!entryExists(path_)) {
-        std::string error;
-        State kind = State::WriteError;
-        if (!createFresh(path_, error, kind)) {
-            cannotSave(kind, error);
+            cannotSave(classify(SQLITE_CANTOPEN, lockErrno), "it cannot be locked: " + std::string(std::strerror(lockErrno)));
             return false;
         }
     }
@@ -758,13 +896,6 @@ bool PrefStore::reopen() {
 // be kept.
 bool PrefStore::takeOver() {
     if (closed_ || file_.empty() || !(pageSaves() & kPageHolds)) return false;
-    int lockErrno = 0;
-    if (acquireLock(file_, lock_, lockErrno) != LockResult::Held) return false;
-    values_.clear();
-    pendingValues_.clear();
-    pendingClear_ = false;
-    hasPending_ = false;
-    path_ = file_;
     if (!entryExists(file_)) {
         std::string error;
         State kind = State::WriteError;
@@ -773,6 +904,14 @@ bool PrefStore::takeOver() {
             return false;
         }
     }
+    // The lock is on the file itself, so it is taken once the file is there.
+    int lockErrno = 0;
+    if (acquireLock(file_, lock_, lockErrno) != LockResult::Held) return false;
+    values_.clear();
+    pendingValues_.clear();
+    pendingClear_ = false;
+    hasPending_ = false;
+    path_ = file_;
     Opened o = openExisting(file_);
     std::string why;
     if (o.status != OpenStatus::Ok) {
@@ -837,7 +976,41 @@ void PrefStore::cannotSave(State state, const std::string& why) {
     lastError_ = "Could not save progress to " + file_.string() + ": " + why;
 }
 
+// Closes the database and gives up the lock (what is pending stays).
+void PrefStore::detach() {
+    if (db_) {
+        sqlite3_finalize(upsert_);
+        upsert_ = nullptr;
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    lock_.reset(); // after the database: see Lock
+}
+
+// The open file is no longer at the path (deleted, or another file put in
+// its place): everything the game holds is written to the file there now.
+bool PrefStore::followPath() {
+    if (!db_ || !lock_ || namesFile(path_, lock_->id)) return true;
+    const bool deleted = !entryExists(path_);
+    detach();
+    pendingClear_ = true;
+    pendingValues_ = values_;
+    hasPending_ = true;
+    unsynced_ = false;
+    cannotSave(State::WriteError, deleted ? "the file was deleted" : "another file was put in its place");
+    const std::string what = "Save file " + file_.string() + (deleted ? " was deleted" : " was replaced by another file") +
+                             " while the game ran";
+    if (reopen()) {
+        messages_.push_back(what + ": all progress is written to a new file there.");
+        return true;
+    }
+    messages_.push_back(what + "; progress cannot be saved there now (" +
+                        (state_ == State::Locked ? std::string("another Convoy is using it") : why_) + ").");
+    return false;
+}
+
 bool PrefStore::commitPending(bool durable) {
+    if (db_ && !followPath()) return false;
     if (!hasPending_ && !(durable && unsynced_)) {
         if (db_) state_ = State::Saving; // nothing is at risk
         return true;
@@ -850,31 +1023,44 @@ bool PrefStore::commitPending(bool durable) {
     int rc = exec(db_, unsynced ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
     // The frame loop must not wait on another process holding the file.
     sqlite3_busy_timeout(db_, durable ? 2000 : 0);
-    if (rc == SQLITE_OK) rc = exec(db_, "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) {
-        cannotSave(classify(rc, sqlite3_system_errno(db_)), errorText(db_, rc));
-        return false;
-    }
-    if (pendingClear_) rc = exec(db_, "DELETE FROM prefs");
-    for (auto it = pendingValues_.begin(); rc == SQLITE_OK && it != pendingValues_.end(); ++it) {
+    auto transaction = [&] {
+        int r = exec(db_, "BEGIN IMMEDIATE");
+        if (r != SQLITE_OK) return r;
+        if (pendingClear_) r = exec(db_, "DELETE FROM prefs");
+        for (auto it = pendingValues_.begin(); r == SQLITE_OK && it != pendingValues_.end(); ++it) {
+            sqlite3_reset(upsert_);
+            sqlite3_bind_text(upsert_, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
+            sqlite3_bind_int(upsert_, 2, it->second);
+            r = sqlite3_step(upsert_);
+            r = r == SQLITE_DONE ? SQLITE_OK : r;
+        }
         sqlite3_reset(upsert_);
-        sqlite3_bind_text(upsert_, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
-        sqlite3_bind_int(upsert_, 2, it->second);
-        rc = sqlite3_step(upsert_);
-        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        sqlite3_clear_bindings(upsert_);
+        // A durable commit with nothing new still has to put earlier unsynced
+        // commits on disk: rewriting a header field forces a synced commit.
+        if (r == SQLITE_OK && !hasPending_)
+            r = exec(db_, ("PRAGMA user_version=" + std::to_string(kFormatVersion)).c_str());
+        if (r == SQLITE_OK) r = exec(db_, "COMMIT");
+        return r;
+    };
+    int sysErrno = 0;
+    if (rc == SQLITE_OK) {
+        rc = transaction();
+        sysErrno = rc == SQLITE_OK ? 0 : sqlite3_system_errno(db_);
+        if (rc != SQLITE_OK && sqlite3_get_autocommit(db_) == 0) exec(db_, "ROLLBACK");
+        if (rc != SQLITE_OK && wal_ && classify(rc, sysErrno) == State::DiskFull) {
+            // The log may be what fills the disk: fold it into the file, cut
+            // it to nothing and try once more.
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            rc = transaction();
+            sysErrno = rc == SQLITE_OK ? 0 : sqlite3_system_errno(db_);
+            if (rc != SQLITE_OK && sqlite3_get_autocommit(db_) == 0) exec(db_, "ROLLBACK");
+        }
+    } else {
+        sysErrno = sqlite3_system_errno(db_);
     }
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    // A durable commit with nothing new still has to put earlier unsynced
-    // commits on disk: rewriting a header field forces a synced commit.
-    if (rc == SQLITE_OK && !hasPending_)
-        rc = exec(db_, ("PRAGMA user_version=" + std::to_string(kFormatVersion)).c_str());
-    if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
     if (rc != SQLITE_OK) {
-        const int sysErrno = sqlite3_system_errno(db_);
-        std::string why = errorText(db_, rc);
-        exec(db_, "ROLLBACK");
-        cannotSave(classify(rc, sysErrno), why);
+        cannotSave(classify(rc, sysErrno), errorText(db_, rc));
         return false;
     }
     pendingValues_.clear();
@@ -913,13 +1099,19 @@ void PrefStore::tick(double realSeconds) {
 void PrefStore::close() {
     if (closed_) return;
     flush();
-    closed_ = true;
+    const bool retry = hasPending_ && db_ && state_ == State::DiskFull;
     if (db_) {
         sqlite3_finalize(upsert_);
         upsert_ = nullptr;
-        sqlite3_close_v2(db_);
+        sqlite3_close_v2(db_); // the last connection folds the log into the file and removes it
         db_ = nullptr;
     }
+    if (retry && reopen()) {
+        // That may have freed the space the writes needed.
+        commitPending(true);
+        detach();
+    }
+    closed_ = true;
     lock_.reset();
     // What could not be written stays listed for unsavedSummary().
 }

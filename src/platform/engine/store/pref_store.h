@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -28,13 +29,20 @@ namespace engine {
 // While the file cannot be written (a full disk, a read-only folder) every
 // write waits in memory and is retried by tick() and flush(), in one
 // transaction, until it lands; state() and problem() say why, and
-// unsavedSummary() what is still waiting. One process at a time saves to a
-// file: the store holds an exclusive lock on "<path>.lock" from open() to
-// close(), and a second process opening the same file gets its values
-// read-only (state() Locked) and writes nothing. In the browser the page
-// keeps the file's lasting copy and says which tab holds it: a second tab of
-// the game is Locked the same way, and takes the file over (as the page has
-// read it back) once the first tab has closed.
+// unsavedSummary() what is still waiting. On a full disk the write-ahead log
+// is folded into the file and cut back before the retry, and it is bounded
+// at all times (a few pages), so the store never fills a small disk itself.
+//
+// One process at a time saves to a file: the store holds an exclusive flock
+// on the file itself from open() to close() (whatever name reaches it: a
+// symbolic or hard link meets the same lock), and a second process opening
+// the same file gets its values read-only (state() Locked) and writes
+// nothing. Each commit first checks that the path still names the file it
+// has open; when the file was deleted or replaced, everything the game holds
+// is written to the file now at the path, and takeMessages() says so. In the
+// browser the page keeps the file's lasting copy and says which tab holds it:
+// a second tab of the game is Locked the same way, and takes the file over
+// (as the page has read it back) once the first tab has closed.
 //
 // All calls come from the main thread.
 class PrefStore {
@@ -50,10 +58,13 @@ public:
 
     // Opens the store at `path`, creating it (and its folders) when absent.
     // Never throws for a bad file: a file that is not a valid store (random
-    // bytes, truncated, empty, a folder in its place, another program's
-    // database) is renamed to "<path>.damaged-<timestamp>" together with its
-    // SQLite side files, a message naming both paths is appended to
-    // `messages`, and a fresh empty store is started at `path`. An intact
+    // bytes, truncated, empty, another program's database, a save file
+    // holding triggers, views, indexes or tables this game did not make) is
+    // renamed to "<path>.damaged-<timestamp>" together with its SQLite side
+    // files, a message naming both paths is appended to `messages`, and a
+    // fresh empty store is started at `path`. Something at `path` that is no
+    // regular file (a folder, a device, a FIFO) is never moved or written:
+    // the store is refused (refused(), values in memory only). An intact
     // file that cannot be written now (full disk, read-only folder or file)
     // is loaded read-only and saved to once it can be; a file another
     // process holds is loaded read-only and never written. When no store can
@@ -96,6 +107,12 @@ public:
     const std::string& lastError() const;
 
     State state() const { return state_; }
+    // open() found something at the path that is no regular file and left it
+    // alone; the game should not start on such a store.
+    bool refused() const { return refused_; }
+    // What the store has to tell since the last call (a save file that was
+    // deleted while the game ran and has been written again, ...), for the log.
+    std::vector<std::string> takeMessages() { return std::exchange(messages_, {}); }
     // A sentence for the player while progress is not being saved (empty
     // while it is, and for openInMemory()).
     std::string problem() const;
@@ -118,6 +135,8 @@ private:
     bool reopen();
     bool takeOver(); // the browser: the tab that held the file has closed
     bool attach(sqlite3* db, bool wal, std::string& why);
+    void detach();
+    bool followPath();
     void cannotSave(State state, const std::string& why);
 
     std::filesystem::path file_;     // the file asked for (empty: openInMemory())
@@ -129,6 +148,8 @@ private:
     bool unsynced_ = false;      // committed without fsync since the last flush
     bool closed_ = false;
     bool keepAsked_ = false;
+    bool refused_ = false;
+    std::vector<std::string> messages_;
     State state_ = State::MemoryOnly;
     std::string why_;            // what stops saving, for messages
     std::map<std::string, int> values_;
