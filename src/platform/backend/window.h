@@ -50,17 +50,26 @@ struct WindowOptions {
 };
 
 // The simulated ad networks' screen, as the game hands it over.
+// What a banner or a card advertises: a made-up game of the studio, never an ad unit's id.
+struct AdCreative {
+    std::string title;   // the game's name
+    std::string line;    // one sentence about it
+    std::string picture; // a texture resource (16:9); none: a plain panel
+    std::string action;  // the button's word
+    std::string studio;
+};
+
 struct AdView {
     bool card = false;         // a full-screen ad is up
-    std::string cardTitle;     // e.g. "Interstitial", "Rewarded video"
-    std::string cardDetail;    // e.g. the ad-unit id
+    std::string cardTitle;     // the kind of card: "Sponsored", "Rewarded video"
+    AdCreative cardAd;
     double secondsShown = 0;
     double viewSeconds = 0;    // 0: unknown
     bool banner = false;
     bool bannerTop = false;     // where the newest banner shows
     bool bannerAtTop = false;   // some banner shows at the top
     bool bannerAtBottom = false; // some banner shows at the bottom
-    std::string bannerText;
+    AdCreative bannerAd;
 };
 
 struct RadarBlip {
