@@ -8,9 +8,9 @@ namespace ads {
 namespace {
 
 constexpr std::array<HouseAd, 3> kHouseAds{{
-    {"Tow Truck Rescue", "Haul the wrecks off the harbour road before the tide comes in.", "ad_tow_truck", "Play"},
-    {"Sky Parcel", "Fly the fastest deliveries in town. Drop it, don't drop it!", "ad_sky_parcel", "Install"},
-    {"Fire Dash 3D", "Race the fire engine through rush hour. Every second counts.", "ad_fire_dash", "Play"},
+    {"Tow Truck Rescue", "Haul the wrecks off the harbour road before the tide.", "ad_tow_truck", "Play"},
+    {"Sky Parcel", "Fly the fastest parcel deliveries in town.", "ad_sky_parcel", "Install"},
+    {"Fire Dash 3D", "Race the fire engine through rush hour.", "ad_fire_dash", "Play"},
 }};
 
 } // namespace

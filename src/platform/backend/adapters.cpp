@@ -23,6 +23,8 @@ RadarView radarFromMinimap() {
         rb.inRange = b.inRange;
         v.blips.push_back(rb);
     }
+    const float range = v.range > 0 ? v.range : 1.0f;
+    for (const engine::Vec2& p : m->routeAhead()) v.route.push_back({p.x / range, p.y / range});
     return v;
 }
 

@@ -69,6 +69,45 @@ void drawDriveControls(UiRenderer& ui, const OnScreenControls& controls) {
     ui.label("BRAKE", {b.x + b.width / 2, b.y + b.height / 2}, 24, st.mark, TextAnchor::Center, true);
 }
 
+namespace {
+
+// The part of the segment a..b inside the circle of radius `r` round the origin; false when none is.
+bool clipToCircle(Vec2& a, Vec2& b, float r) {
+    const Vec2 d{b.x - a.x, b.y - a.y};
+    const float A = d.x * d.x + d.y * d.y, B = 2 * (a.x * d.x + a.y * d.y), C = a.x * a.x + a.y * a.y - r * r;
+    if (A < 1e-12f) return C <= 0;
+    const float disc = B * B - 4 * A * C;
+    if (disc <= 0) return false;
+    const float q = std::sqrt(disc);
+    const float t0 = std::max(0.0f, (-B - q) / (2 * A)), t1 = std::min(1.0f, (-B + q) / (2 * A));
+    if (t0 >= t1) return false;
+    const Vec2 a0 = a;
+    a = {a0.x + d.x * t0, a0.y + d.y * t0};
+    b = {a0.x + d.x * t1, a0.y + d.y * t1};
+    return true;
+}
+
+// The route on the disc: a light line with a dark edge, clipped to the rim.
+void drawRoute(UiRenderer& ui, const std::vector<Vec2>& route, Vec2 c, float radius) {
+    const OverlayStyle& st = overlayStyle();
+    const float inner = radius - 4;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t k = 0; k + 1 < route.size(); ++k) {
+            Vec2 a{route[k].x * radius, route[k].y * radius}, b{route[k + 1].x * radius, route[k + 1].y * radius};
+            if (!clipToCircle(a, b, inner)) continue;
+            const Vec2 pa{c.x + a.x, c.y + a.y}, pb{c.x + b.x, c.y + b.y};
+            if (pass == 0) {
+                ui.line(pa, pb, st.routeWidth + 4, st.routeEdge);
+                ui.circle(pb, (st.routeWidth + 4) / 2, st.routeEdge, 12);
+            } else {
+                ui.line(pa, pb, st.routeWidth, st.routeLine);
+                ui.circle(pb, st.routeWidth / 2, st.routeLine, 12); // round joints
+            }
+        }
+}
+
+} // namespace
+
 void drawRadarDisc(UiRenderer& ui, const RadarView& r, Vec2 c, float radius, const RadarDisc& disc) {
     const OverlayStyle& st = overlayStyle();
     if (disc.map) {
@@ -87,6 +126,7 @@ void drawRadarDisc(UiRenderer& ui, const RadarView& r, Vec2 c, float radius, con
             ui.quad(p, uv, st.radarMap, disc.map);
         }
     }
+    drawRoute(ui, r.route, c, radius);
     // Vehicles: a box along the way each faces, large enough to see, inside the rim.
     for (const RadarMark& v : disc.vehicles) {
         const float len = std::hypot(v.forward.x, v.forward.y);
@@ -120,8 +160,8 @@ void drawRadarDisc(UiRenderer& ui, const RadarView& r, Vec2 c, float radius, con
 
 namespace {
 
-// A picture into `r`, cut to the rectangle's shape from the middle of the
-// texture (`aspect`: its width over its height); a plain panel without one.
+// A picture into `r`, cut to the rectangle's shape from the texture (across
+// its middle, or its lower part) (`aspect`: its width over its height); a plain panel without one.
 void picture(UiRenderer& ui, const Rect& r, GLuint texture, float aspect, Color none) {
     if (!texture) {
         ui.rect(r, none);
@@ -129,9 +169,9 @@ void picture(UiRenderer& ui, const Rect& r, GLuint texture, float aspect, Color 
     }
     float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     const float want = r.height > 0 ? r.width / r.height : aspect;
-    if (want > aspect) { // wider than the picture: keep its middle rows
+    if (want > aspect) { // wider than the picture: keep its rows above the bottom (the ground, the wheels)
         const float keep = aspect / want;
-        v0 = (1 - keep) / 2, v1 = 1 - v0;
+        v0 = (1 - keep) * 0.15f, v1 = v0 + keep;
     } else {
         const float keep = want / aspect;
         u0 = (1 - keep) / 2, u1 = 1 - u0;
@@ -168,7 +208,7 @@ void drawBanner(UiRenderer& ui, const AdView& ad, const Rect& b, bool top, GLuin
     const float ph = b.height - 6, pw = ph * 16 / 9;
     picture(ui, {b.x + 3, b.y + 3, pw, ph}, pictureTexture, 16.0f / 9, st.cardHeader);
     adMark(ui, {b.x + 6, b.y + b.height - 6}, 0.8f);
-    const float tx = b.x + pw + 16, bw = std::min(120.0f, b.width * 0.18f);
+    const float tx = b.x + pw + 16, bw = std::min(110.0f, b.width * 0.16f);
     ui.label(a.title, {tx, b.y + b.height * 0.64f}, 22, st.bannerText, TextAnchor::Left, true);
     ui.label(a.line, {tx, b.y + b.height * 0.3f}, 14, st.cardDetail, TextAnchor::Left);
     actionButton(ui, {b.x + b.width - bw - 12, b.y + b.height / 2 - 22, bw, 44}, a.action, 20);
@@ -191,7 +231,7 @@ void drawAdCard(UiRenderer& ui, const AdView& ad, Vec2 ref, const Rect& c, const
     ui.label(a.title, {c.x + 30, c.y + 138}, 36, st.cardText, TextAnchor::Left, true);
     ui.label(a.line, {c.x + 30, c.y + 102}, 18, st.cardDetail, TextAnchor::Left);
     if (!a.studio.empty()) ui.label(a.studio, {c.x + 30, c.y + 74}, 15, st.cardDetail, TextAnchor::Left);
-    actionButton(ui, {c.x + c.width - 200, c.y + 96, 170, 60}, a.action, 28);
+    actionButton(ui, {c.x + c.width - 180, c.y + 96, 150, 60}, a.action, 28);
     if (ad.viewSeconds > 0) {
         const float f = static_cast<float>(std::clamp(ad.secondsShown / ad.viewSeconds, 0.0, 1.0));
         ui.rect({c.x + 30, c.y + 30, c.width - 160, 10}, st.progressBack);

@@ -30,6 +30,8 @@ struct OverlayStyle {
     // Radar.
     engine::Color radarMap{1, 1, 1, 0.95f}, radarRim{0.05f, 0.05f, 0.06f, 0.9f}, radarRing{1, 1, 1, 0.25f};
     engine::Color blipShadow{0, 0, 0, 0.6f}, radarPlayer{0.3f, 0.8f, 1, 1};
+    engine::Color routeLine{0.15f, 0.45f, 0.95f, 1}, routeEdge{1, 1, 1, 0.85f};
+    float routeWidth = 6;
     // Ads.
     engine::Color bannerFill{0.97f, 0.97f, 0.95f, 0.97f}, bannerEdge{0.2f, 0.5f, 0.9f, 1};
     engine::Color adBadge{0.95f, 0.75f, 0.1f, 1}, adBadgeText{0.1f, 0.1f, 0.1f, 1}, bannerText{0.15f, 0.15f, 0.2f, 1};
@@ -60,8 +62,8 @@ struct RadarDisc {
     Affine2 toMap;   // from the interface's units to the map's texture coordinates
     std::vector<RadarMark> vehicles;
 };
-// The radar at `centre` with `radius`: the map cut to a disc, its rings, the
-// vehicles, the blips and the player's arrow.
+// The radar at `centre` with `radius`: the map cut to a disc, the route ahead,
+// its rings, the vehicles, the blips and the player's arrow.
 void drawRadarDisc(UiRenderer& ui, const RadarView& radar, engine::Vec2 centre, float radius, const RadarDisc& disc);
 // A banner in its strip: the advertised game's picture (`picture`, a 16:9
 // texture; 0: a plain panel), the "Ad" mark, its title and line, a button.

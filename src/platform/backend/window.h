@@ -86,6 +86,9 @@ struct RadarView {
     float heading = 0;           // degrees the map turns (0: north up)
     float range = 100;           // metres from the centre to the rim
     std::vector<RadarBlip> blips;
+    // The route still ahead, on the map's scale (metres / range: the rim at
+    // 1, x right, y ahead), drawn as a line clipped to the disc.
+    std::vector<engine::Vec2> route;
     // Where it sits, in reference units of a screen 720 high (y up); a
     // negative centre puts it in the upper-right corner.
     engine::Vec2 centre{-1, -1};
