@@ -36,9 +36,18 @@ sox /tmp/convoy_e1.wav /tmp/convoy_e2.wav "$out/engine_start.wav"
 sox -n "${fmt[@]}" "$out/engine_idle.wav" synth 1.0 sawtooth 42 synth 1.0 sine amod 12 lowpass 300 gain -10
 # Rain loop: filtered noise.
 sox -n "${fmt[@]}" "$out/rain.wav" synth 3.0 pinknoise highpass 400 lowpass 6000 gain -18
+# Impacts: a light knock (a scrape or a bump), and a heavy crunch of metal (the game
+# plays them louder the harder the hit).
+sox -n "${fmt[@]}" /tmp/convoy_i1.wav synth 0.18 sine 140-60 fade q 0.002 0.18 0.14 gain -4
+sox -n "${fmt[@]}" /tmp/convoy_i2.wav synth 0.18 brownnoise lowpass 900 fade q 0.001 0.18 0.15 gain -2
+sox -m /tmp/convoy_i1.wav /tmp/convoy_i2.wav "$out/impact_light.wav" gain -3
+sox -n "${fmt[@]}" /tmp/convoy_i3.wav synth 0.5 sine 90-35 fade q 0.002 0.5 0.4 gain -2
+sox -n "${fmt[@]}" /tmp/convoy_i4.wav synth 0.45 brownnoise lowpass 1400 fade q 0.001 0.45 0.35
+sox -n "${fmt[@]}" /tmp/convoy_i5.wav synth 0.35 whitenoise band 3200 900 tremolo 37 60 fade q 0.001 0.35 0.3 gain -12
+sox -m /tmp/convoy_i3.wav /tmp/convoy_i4.wav /tmp/convoy_i5.wav "$out/impact_heavy.wav" gain -2
 # Menu music loop: a calm two-chord pad.
 sox -n "${fmt[@]}" /tmp/convoy_m1.wav synth 2.0 sine 220 sine 277.18 sine 329.63 fade q 0.3 2.0 0.3 gain -20
 sox -n "${fmt[@]}" /tmp/convoy_m2.wav synth 2.0 sine 196 sine 246.94 sine 293.66 fade q 0.3 2.0 0.3 gain -20
 sox /tmp/convoy_m1.wav /tmp/convoy_m2.wav "$out/music.wav"
-rm -f /tmp/convoy_[sfgem][0-9].wav
+rm -f /tmp/convoy_[sfgemi][0-9].wav
 echo "sounds written to $out"

@@ -250,7 +250,10 @@ void PlayUI::SceneStarted() {
     engine().log().info("there");
     if (GameObject* cp = childOf(lvl, "CheckPoint")) cp->setActive(true);
     aimCompass();
-    if (auto* map = radar::MinimapController::instance(engine())) map->setPlayer(car);
+    if (auto* map = radar::MinimapController::instance(engine())) {
+        map->setPlayer(car);
+        map->route = engine::Ref<GameObject>(childOf(lvl, "Route")); // the radar draws the way
+    }
     if (engine::Text* t = descriptionText.get()) {
         t->text = l < static_cast<int>(levelDescriptions.size()) ? levelDescriptions[static_cast<std::size_t>(l)] : "";
     }

@@ -15,6 +15,7 @@
 
 CONVOY_REFLECT(truckSelection) {
     r.field("trucks", &truckSelection::trucks)
+        .field("InUse", &truckSelection::InUse)
         .field("selectedTruck", &truckSelection::selectedTruck)
         .field("speed", &truckSelection::speed)
         .field("brake", &truckSelection::brake)
@@ -128,6 +129,8 @@ void truckSelection::showSelectedTruck(int index) {
     setFill(AccelerationBar, scene_menus::entry(acceleration, index, 0.0f));
     setFill(brakeBar, scene_menus::entry(brake, index, 0.0f));
     setFill(stabilityBar, scene_menus::entry(stability, index, 0.0f));
+    // The truck the mission would take now: the saved selection, when it is owned.
+    setActive(InUse, !locked(index) && index == prefs::getInt(keys::kSelectedTruck, 0));
 }
 
 void truckSelection::showBuyDialogue() {
@@ -187,6 +190,7 @@ void truckSelection::SelectButtonClicked() {
     setActive(Loading, true);
     engine().log().info("truck selected is" + std::to_string(prefs::getInt(keys::kSelectedTruck, 0)));
     prefs::setInt(keys::kSelectedTruck, selectedTruck);
+    setActive(InUse, true);
     invoke("GotoSelectionScene", kLoadingSeconds);
 }
 

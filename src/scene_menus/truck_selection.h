@@ -43,6 +43,8 @@ public:
     // The two control choices; each has a child "Image", its selection mark.
     engine::Ref<engine::GameObject> Steering;
     engine::Ref<engine::GameObject> Arrow;
+    // Shown while the shown truck is the one in use (the saved selection); may be empty.
+    engine::Ref<engine::GameObject> InUse;
 
     static constexpr double kLoadingSeconds = 2.0;
     static constexpr float kPanelSeconds = 0.3f;

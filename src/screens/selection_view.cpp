@@ -52,6 +52,7 @@ void setMark(const engine::Ref<engine::GameObject>& choice, bool on) {
 
 CONVOY_REFLECT(SelectionView) {
     r.field("title", &SelectionView::title)
+        .field("inUseMark", &SelectionView::inUseMark)
         .field("titleEndPoint", &SelectionView::titleEndPoint)
         .field("currency", &SelectionView::currency)
         .field("lessCurrencyMsg", &SelectionView::lessCurrencyMsg)
@@ -96,6 +97,11 @@ void SelectionView::Start() {
     UniversalAnalytics::LogScreenView("Selection Menu");
     GameManager* gm = game_state::require("SelectionView");
     if (gm) gm->isVideoRewardEarned = false;
+    // The vehicle in use: the one chosen when the player last went on from here.
+    inUse_ = 0;
+    if (gm && gm->selectedCar)
+        for (std::size_t i = 0; i < gm->carsDataList.size(); ++i)
+            if (&gm->carsDataList[i] == gm->selectedCar) inUse_ = static_cast<int>(i);
 
     engine::Engine& e = engine();
     LiveScene = engine::Ref<engine::GameObject>(e.findWithTag("LiveScene"));
@@ -168,6 +174,7 @@ void SelectionView::showOnStand() {
     showRating(handlingBar, handlingText, car.handlingPower);
     showRating(suspensionBar, suspensionText, car.suspensionPower);
     showRating(gripBar, gripText, car.gripPower);
+    screens::setActive(inUseMark, !car.isLocked && selectedIndex == inUse_);
     if (car.isLocked) {
         screens::setActive(lockSprite, true);
         screens::setActive(goButton, false);
@@ -281,6 +288,8 @@ void SelectionView::OnArrowSteerClick(int i) {
 
 void SelectionView::OnPlayButtonClicked() {
     game_state::logDebug("Play Clicked");
+    inUse_ = selectedIndex;
+    screens::setActive(inUseMark, true);
     if (NavigationManager* nav = NavigationManager::instance(engine())) nav->ReplaceScene(GameScene::MAP);
     else engine().log().warning("SelectionView: no NavigationManager in any loaded scene; the level map is not shown");
 }

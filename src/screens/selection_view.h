@@ -34,6 +34,8 @@ public:
     engine::Ref<engine::GameObject> Steering;
     engine::Ref<engine::GameObject> Arrow;
     engine::Ref<engine::GameObject> Joystick;
+    // Shown while the vehicle on the stand is the one in use (may be empty).
+    engine::Ref<engine::GameObject> inUseMark;
 
     // State
     std::vector<engine::Ref<engine::GameObject>> cars; // the models on the stand, catalog order
@@ -64,4 +66,5 @@ private:
     void browse(int step);
     void showNotice(const engine::Ref<engine::GameObject>& notice);
     bool warned_ = false;
+    int inUse_ = 0; // the vehicle in use on entry: the game state's selection (the first when none)
 };

@@ -110,7 +110,7 @@ def cross_promo_image(name="CrossPromo", parent_path="/Canvas", anchor=(1, 1), p
 
 # ---- mission scene ---------------------------------------------------------------------------
 
-def compass_arrow(target_path=None, height=4.5, color=ARROW_YELLOW, name="CompassArrow"):
+def compass_arrow(target_path=None, height=4.5, color=ARROW_YELLOW, name="CompassArrow", ahead=0.0, flat=False):
     """A 3D arrow that always points at the object at `target_path`: a flat
     shaft along its forward axis (the CompassArrow and its renderer) with a
     cone for a tip. It has no colliders.
@@ -119,18 +119,28 @@ def compass_arrow(target_path=None, height=4.5, color=ARROW_YELLOW, name="Compas
     with `height` about 1.5 m above the roof (roof = centre y + size y / 2):
     PoliceBus 4.7, BoxTruck 4.2, ArmoredTruck 4.65, PickupTruck 3.6,
     HeavyTruck 5.0. `target_path` None leaves the target to be set when the
-    level is known; the arrow keeps its heading (one warning) until then."""
+    level is known; the arrow keeps its heading (one warning) until then.
+
+    `flat` makes it an arrow lying on the road `ahead` metres in front of the
+    vehicle (`height` then a hand's breadth): larger, opaque and faintly
+    lit, drawn like the road so that walls and buildings hide it."""
     sx, sy, sz = 0.5, 0.25, 2.2          # the shaft
     tip_w, tip_t, tip_l = 1.1, 0.3, 0.9  # the tip, in world metres
+    look = {}
+    if flat:
+        sx, sy, sz = 1.6, 0.04, 6.0
+        tip_w, tip_t, tip_l = 4.8, 0.04, 4.0
+        color = (color[0], color[1], color[2], 1.0)
+        look = {"glow": [0.35, 0.28, 0.03, 1]}
     fields = {"color": list(color)}
     if target_path:
         fields["target"] = target_path
-    arrow = Obj(name, pos=(0, height, 0), scale=(sx, sy, sz),
-                comps=[_mesh("cube", color, castShadows=False), comp("CompassArrow", **fields)])
+    arrow = Obj(name, pos=(0, height, ahead), scale=(sx, sy, sz),
+                comps=[_mesh("cube", color, castShadows=False, **look), comp("CompassArrow", **fields)])
     # The cone's tip is its +y; turned 90 degrees about x it points forward.
     # Its scale undoes the shaft's so the tip keeps the sizes above.
     arrow.add(Obj("Tip", pos=(0, 0, 0.5 + tip_l / 2 / sz), rot=(90, 0, 0),
-                  scale=(tip_w / sx, tip_l / sz, tip_t / sy), comps=[_mesh("cone", color, castShadows=False)]))
+                  scale=(tip_w / sx, tip_l / sz, tip_t / sy), comps=[_mesh("cone", color, castShadows=False, **look)]))
     return arrow
 
 

@@ -587,9 +587,12 @@ def tree(name, at):
     two spheres (chosen by the tree's number, so it is the same each run). Every layer wears the
     trees' shared material, whose foliage (green or snow) the loading screen picks for the level;
     the first layer is the object "Crown"."""
-    # The crown is solid too, so that the driving camera's arm stops short of it.
-    t = Obj(name, pos=(at[0], 0, at[1]), comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3),
-                                                 comp("SphereCollider", center=[0, 4.2, 0], radius=1.6)])
+    # The crown is solid too, so that the driving camera's arm stops short of it; it sits above the
+    # tallest vehicle's roof (3.5 m), so a vehicle meets only the trunk and is not tipped by the crown.
+    # The trunk has no friction: a vehicle that clips it glances off instead of catching and spinning.
+    t = Obj(name, pos=(at[0], 0, at[1]), comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3,
+                                                      friction=0),
+                                                 comp("SphereCollider", center=[0, 5.2, 0], radius=1.5)])
     t.add(Obj("Trunk", pos=(0, 1.5, 0), scale=(0.45, 1.5, 0.45), comps=[mesh("cylinder", (0.4, 0.28, 0.16))]))
     leaves = (1, 1, 1)
     if int("".join(ch for ch in name if ch.isdigit()) or 0) % 3 == 0:
@@ -954,6 +957,51 @@ def loop_point(loop, s):
     return loop[0], loop[1:] + loop[:1]
 
 
+TURN_ARROW_BEFORE = (28, 56)  # metres before a corner where arrows on the road show the way
+
+
+def road_arrow(name, at, heading, turn):
+    """An arrow painted flat on the road at `at`, for traffic going along `heading`: a stem, then
+    (turn -1 left, 1 right) an elbow and a head pointing the way the road turns; 0 straight on."""
+    a = Obj(name, pos=(at[0], 0, at[1]), rot=(0, heading, 0))
+    paint = dict(castShadows=False)
+    stem = 3.2 if turn else 4.5
+    a.add(Obj("Stem", pos=(0, 0.03, stem / 2 - 2.5), scale=(0.45, 0.01, stem), comps=[mesh("cube", MARKING, **paint)]))
+    if turn:
+        # The elbow runs across from the stem's top; the head points across, to the turn's side.
+        a.add(Obj("Elbow", pos=(turn * 0.6, 0.03, stem - 2.5 + 0.0), scale=(1.65, 0.01, 0.45),
+                  comps=[mesh("cube", MARKING, **paint)]))
+        side = a.add(Obj("Side", pos=(turn * 1.4, 0.03, stem - 2.5), rot=(0, 90 * turn, 0)))
+    else:
+        side = a.add(Obj("Ahead", pos=(0, 0.03, stem - 2.5)))
+    # A cone pressed flat: its tip (+y) turned forward.
+    side.add(Obj("Head", pos=(0, 0, 0.55), rot=(90, 0, 0), scale=(1.5, 1.1, 0.01),
+                 comps=[mesh("cone", MARKING, **paint)]))
+    return a
+
+
+def turn_arrows(level):
+    """Arrows on the road before each corner of the level's route, in the lane the vehicle drives in."""
+    arrows = Obj("TurnArrows")
+    route = level["route"]
+    n = 0
+    for i in range(1, len(route) - 1):
+        (ax, az), (cx, cz), (bx, bz) = route[i - 1], route[i], route[i + 1]
+        h_in, h_out = heading_of(cx - ax, cz - az), heading_of(bx - cx, bz - cz)
+        turn = ((h_out - h_in + 180) % 360) - 180
+        if abs(turn) < 30:
+            continue
+        fx, fz = heading_vec(h_in)
+        rx, rz = right_of(h_in)
+        for before in TURN_ARROW_BEFORE:
+            if math.dist((ax, az), (cx, cz)) < before + 12:
+                continue
+            n += 1
+            at = (r4(cx - fx * before + rx * HALF / 2), r4(cz - fz * before + rz * HALF / 2))
+            arrows.add(road_arrow("Arrow%d" % n, at, h_in, 1 if turn > 0 else -1))
+    return arrows
+
+
 def checkpoint_marker(name, at):
     m = Obj(name, pos=(at[0], 0, at[1]))
     m.add(Obj("Ring", pos=(0, 7.5, 0), scale=(5, 0.2, 5), comps=[mesh("cylinder", MARKER_GREEN)]))
@@ -1039,6 +1087,7 @@ def build_level(index, level, rng, markers):
     for k, (p, limit) in enumerate(route_waypoints(index, level)):
         name = "P%02d" % k + ("" if limit is None else " slow %d" % limit)
         route.add(Obj(name, pos=(p[0], 0, p[1])))
+    root.add(turn_arrows(level))
     if level["traffic"]:
         root.add(build_traffic(index, level, rng))
     if level["gate"]:
@@ -1085,6 +1134,7 @@ def player_vehicle(index, spec):
              HeadLights=path + "/HeadLights"),
         comp("BrakeLights", lights=path + "/Body/BrakeLights"),
         comp("TyreSound", source=path + "/TyreSound"),
+        comp("ImpactFeedback"),
     ])
     v.add(Obj("TyreSound", comps=[comp("AudioSource", clip="tyres", loop=True, playOnAwake=False, volume=0.5, category="engine")]))
     # The same body and wheels as in the garages (tools/scenegen/vehicles.py).
@@ -1097,9 +1147,24 @@ def player_vehicle(index, spec):
             comp("Light", type="spot", intensity=6, range=60, spotAngle=60, color=[1, 0.96, 0.85])]))
     lights.add(*vehicles.head_lamp_glow(lx, ly, lz, lens))
     v.add(rain_effect())
-    # Points at the gate check, then at the parking bay (the mission controller aims it).
-    v.add(extras.compass_arrow(None, height=cy + sy / 2 + 1.5))
+    # Points at the gate check, then at the parking bay (the mission controller aims it): an arrow
+    # on the road ahead, where the driving camera first sees the ground over the roof.
+    # (In a group of its own: the radar sizes a vehicle by the parts right under it.)
+    v.add(Obj("Guide")).add(extras.compass_arrow(None, height=0.1, ahead=guide_ahead(spec), flat=True))
     return v
+
+
+GUIDE_CAMERA = (14, 6)  # the driving camera's distance behind and height above the vehicle
+
+
+def guide_ahead(spec):
+    """Metres ahead of the vehicle's origin where the ground guide lies: a little beyond the point
+    where the camera's line of sight over the front of the roof meets the road."""
+    sx, sy, sz = spec["size"]
+    cx, cy, cz = spec["center"]
+    front, roof = cz + sz / 2, cy + sy / 2
+    back, up = GUIDE_CAMERA
+    return round(front + roof * (front + back) / (up - roof) + 12, 1)
 
 
 def rain_effect():
@@ -1148,12 +1213,13 @@ def build_canvas(markers):
     for name, x in (("Left", -520), ("Right", -380), ("Brake", 380), ("Accelerate", 520)):
         controls.add(ui_image(name, color=(1, 1, 1, 0.35), pos=(x, 0), size=(110, 110)))
 
-    # Radar minimap: a frame, the map disc and the player's arrow, all shown by Drive.
-    minimap = canvas.add(Obj("MiniMap", comps=[rect(anchor=(0, 1), pos=(120, -130), size=(200, 200)),
-                                               comp("MinimapController", range=160, markers=markers,
+    # Radar minimap: a frame, the map disc and the player's arrow, all shown by Drive. About 90 m to
+    # the rim, so the next turn shows; the route ahead is drawn on it (set with the level).
+    minimap = canvas.add(Obj("MiniMap", comps=[rect(anchor=(0, 1), pos=(140, -150), size=(240, 240)),
+                                               comp("MinimapController", range=90, markers=markers,
                                                     rotateWithPlayer=True)]))
-    minimap.add(Obj("Frame", comps=[rect(size=(210, 210)), comp("Image", enabled=False, color=[0.05, 0.05, 0.08, 0.9])]))
-    minimap.add(Obj("Map", comps=[rect(size=(196, 196)), comp("Image", enabled=False, color=[0.25, 0.4, 0.3, 0.85])]))
+    minimap.add(Obj("Frame", comps=[rect(size=(250, 250)), comp("Image", enabled=False, color=[0.05, 0.05, 0.08, 0.9])]))
+    minimap.add(Obj("Map", comps=[rect(size=(236, 236)), comp("Image", enabled=False, color=[0.25, 0.4, 0.3, 0.85])]))
     minimap.add(Obj("mapArrow", comps=[rect(size=(22, 22)), comp("Image", enabled=False, color=[1, 0.85, 0.1, 1])]))
 
     # In-play interface.
@@ -1172,12 +1238,15 @@ def build_canvas(markers):
     # Puts a stuck or overturned vehicle back on the road (VehicleRescue on /PlayUI).
     play.add(style.icon_button("ResetButton", "ui_icon_reset", "/PlayUI", "onClickResetButton", anchor=(1, 1),
                                pos=(-290, -60), size=(90, 90), self_path=P + "/ResetButton", caption="Reset"))
-    gauge = play.add(ui_image("ParkingGauge", color=style.CARD, anchor=(1, 0), pos=(-110, 330), size=(120, 120),
+    gauge = play.add(ui_image("ParkingGauge", color=style.CARD, anchor=(1, 0), pos=(-290, 300), size=(120, 120),
                               sprite="ui_disc"))
     gauge.add(ui_image("Fill", color=style.BAR_GREEN, size=(112, 112), sprite="ui_ring", fillMethod="radial360",
                        fillAmount=0))
     gauge.add(ui_text("Label", "P", size=(110, 110), font=style.FONT["headline"]))
-    play.add(style.speedometer(["/Vehicles/" + v["name"] for v in VEHICLES], P + "/Speedometer"))
+    # The speedometer in the right-hand column above the pedals, the parking gauge beside it: the middle
+    # of the screen, where the camera frames the vehicle, stays free.
+    play.add(style.speedometer(["/Vehicles/" + v["name"] for v in VEHICLES], P + "/Speedometer", anchor=(1, 0),
+                               pos=(-115, 345), size=170))
 
     # Objective.
     obj = canvas.add(panel("ObjectivePanel", "Objective", size=(760, 440)))
@@ -1318,7 +1387,7 @@ def build_scene():
     roots.append(vehicles)
     roots.append(Obj("DrivingCamera", pos=(0, 12, -20), rot=(20, 0, 0), comps=[
         comp("Camera", fieldOfView=60, near=0.3, far=1500, clearColor=[0.52, 0.7, 0.9, 1], depth=0),
-        comp("FollowCamera", distance=14, height=6, lookAtHeight=2, smoothing=4)]))
+        comp("FollowCamera", distance=GUIDE_CAMERA[0], height=GUIDE_CAMERA[1], lookAtHeight=2, smoothing=4)]))
     roots.append(build_canvas(markers))
     roots.append(Obj("RainAudio", comps=[comp("AudioSource", enabled=False, clip="rain", loop=True, playOnAwake=True, category="effects",
                                               volume=0.7)]))

@@ -306,6 +306,7 @@ def truck_selection(with_ads=True):
         button("RightButton", ">", script, "RightButtonClicked", anchor=(1, 0.5), pos=(-70, 40), size=(90, 120),
                font=F["display"]),
         stats,
+        style.in_use_badge("InUse", anchor=(0.5, 1), pos=(0, -125)),
         buy_panel,
         button("BuyButton", "Buy", script, "BuyButtonClicked", anchor=(1, 0), pos=(-160, 80), size=(240, 90),
                color=BUTTON_ORANGE, font=F["title"], active=False),
@@ -327,7 +328,8 @@ def truck_selection(with_ads=True):
         CashText="/Canvas/Cash/CashText", CostText="/Canvas/BuyDialogue/CostText",
         BuyDialogue="/Canvas/BuyDialogue", BuyButton="/Canvas/BuyButton", PlayButton="/Canvas/PlayButton",
         Loading="/Canvas/Loading", ControlSelection="/Canvas/ControlSelection",
-        Steering="/Canvas/ControlSelection/Steering", Arrow="/Canvas/ControlSelection/Arrow")])
+        Steering="/Canvas/ControlSelection/Steering", Arrow="/Canvas/ControlSelection/Arrow",
+        InUse="/Canvas/InUse")])
     cam = camera(pos=(0, 4.6, -14.5), rot=(13, 0, 0), clear=(0.05, 0.07, 0.12, 1), fov=45)
     return [cam] + showroom() + [canvas(children), garage] + services(with_ads)
 

@@ -233,7 +233,7 @@ def selection_screen():
         suspensionBar="./Ratings/Suspension/Bar", handlingText="./Ratings/Handling/Value",
         gripText="./Ratings/Grip/Value", suspensionText="./Ratings/Suspension/Value",
         ControlSelection="./ControlSelection", Steering="./ControlSelection/Steering",
-        Arrow="./ControlSelection/Arrow", Joystick="./ControlSelection/Joystick"))
+        Arrow="./ControlSelection/Arrow", Joystick="./ControlSelection/Joystick", inUseMark="./InUse"))
     # The title drops from above the screen to its end-point.
     root.add(moved(ui_text("Title", "GARAGE", size=(400, 80), font=F["headline"]), 0, 460))
     root.add(end_point("TitleEndPoint", 0, 300))
@@ -252,6 +252,8 @@ def selection_screen():
     lock.add(style.card("Padlock", color=GOLD, pos=(-90, -4), size=(40, 34)))
     lock.add(ui_text("Price", "0", pos=(25, 0), size=(170, 60), font=F["title"]))
     root.add(lock)
+    # Where the lock shows on a locked vehicle, the mark of the one in use.
+    root.add(style.in_use_badge("InUse", pos=(0, -150)))
     root.add(button("Buy", "BUY", "OnBuyButtonClicked", anchor=(1, 0), pos=(-170, 120), size=(240, 80),
                     color=style.ACCENT, font=F["title"], active=False))
     root.add(button("Go", "GO", "OnPlayButtonClicked", anchor=(1, 0), pos=(-170, 120), size=(240, 80),

@@ -134,6 +134,13 @@ def card(name, color=CARD, anchor=(0.5, 0.5), pos=(0, 0), size=(200, 60), active
                            **fields), FLAT_FRAME)
 
 
+def in_use_badge(name, anchor=(0.5, 0.5), pos=(0, 0), active=False):
+    """The garages' mark on the vehicle in use: a green card reading "IN USE"."""
+    badge = card(name, color=GO, anchor=anchor, pos=pos, size=(200, 50), active=active)
+    badge.add(ui_text("Label", "IN USE", size=(190, 46), font=FONT["label"], color=WHITE))
+    return badge
+
+
 def field(name, anchor=(0.5, 0.5), pos=(0, 0), size=(300, 60), active=True):
     """A light entry field (its text goes in INK)."""
     return framed(ui_image(name, color=FIELD, anchor=anchor, pos=pos, size=size, active=active), FIELD_FRAME)

@@ -62,8 +62,10 @@ struct SimCore {
         std::uint64_t viewerSeq = 0;
         bool closeRequested = false;
         std::function<void(bool watched)> end;
+        int creative = 0; // which house ad it shows
     };
     std::optional<Card> card;
+    int cardsShown = 0; // each card shows the next house ad
 
     std::vector<std::weak_ptr<SimBanner>> banners; // creation order
 
@@ -110,6 +112,7 @@ struct SimCore {
                  std::function<void(bool watched)> end) {
         if (card) return false;
         card = Card{kind, std::move(id), owner, now, 0, false, std::move(end)};
+        card->creative = cardsShown++;
         schedule(0, owner, std::move(open));
         const double view = settings.viewSeconds;
         switch (settings.viewer) {
@@ -545,6 +548,7 @@ AdDisplay SimulatedAds::display() const {
         d.interstitialUnitId = core_->card->id;
         d.secondsShown = core_->now - core_->card->shownAt;
         d.viewSeconds = core_->settings.viewSeconds;
+        d.cardCreative = core_->card->creative;
     }
     for (const auto& weak : core_->banners) {
         const auto banner = weak.lock();

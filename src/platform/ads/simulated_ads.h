@@ -31,6 +31,7 @@ struct AdDisplay {
     std::string interstitialUnitId;   // its ad-unit id, or the video placement
     double secondsShown = 0;          // how long it has been up
     double viewSeconds = 0;           // its length (see SimulationSettings)
+    int cardCreative = 0;             // the house ad it shows (houseAd(); counts up with each card)
 
     bool bannerShowing = false;       // at least one banner is visible
     BannerPosition pos = BannerPosition::Top; // the newest visible banner

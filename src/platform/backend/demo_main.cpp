@@ -274,12 +274,13 @@ int main(int argc, char** argv) {
             [&cardUp, ad] {
                 backend::AdView v;
                 v.card = cardUp;
-                v.cardTitle = "Interstitial";
-                v.cardDetail = "ca-app-pub-3940256099942544/1033173712";
+                v.cardTitle = "Sponsored";
+                v.cardAd = {"Tow Truck Rescue", "Haul the wrecks off the harbour road.", "ad_tow_truck", "Play",
+                            "Bluelight Games"};
                 v.secondsShown = 2;
                 v.viewSeconds = 5;
                 v.banner = ad == "banner";
-                v.bannerText = "Test banner";
+                v.bannerAd = v.cardAd;
                 return v;
             },
             [&cardUp] { cardUp = false; });

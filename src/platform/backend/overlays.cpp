@@ -69,6 +69,45 @@ void drawDriveControls(UiRenderer& ui, const OnScreenControls& controls) {
     ui.label("BRAKE", {b.x + b.width / 2, b.y + b.height / 2}, 24, st.mark, TextAnchor::Center, true);
 }
 
+namespace {
+
+// The part of the segment a..b inside the circle of radius `r` round the origin; false when none is.
+bool clipToCircle(Vec2& a, Vec2& b, float r) {
+    const Vec2 d{b.x - a.x, b.y - a.y};
+    const float A = d.x * d.x + d.y * d.y, B = 2 * (a.x * d.x + a.y * d.y), C = a.x * a.x + a.y * a.y - r * r;
+    if (A < 1e-12f) return C <= 0;
+    const float disc = B * B - 4 * A * C;
+    if (disc <= 0) return false;
+    const float q = std::sqrt(disc);
+    const float t0 = std::max(0.0f, (-B - q) / (2 * A)), t1 = std::min(1.0f, (-B + q) / (2 * A));
+    if (t0 >= t1) return false;
+    const Vec2 a0 = a;
+    a = {a0.x + d.x * t0, a0.y + d.y * t0};
+    b = {a0.x + d.x * t1, a0.y + d.y * t1};
+    return true;
+}
+
+// The route on the disc: a light line with a dark edge, clipped to the rim.
+void drawRoute(UiRenderer& ui, const std::vector<Vec2>& route, Vec2 c, float radius) {
+    const OverlayStyle& st = overlayStyle();
+    const float inner = radius - 4;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t k = 0; k + 1 < route.size(); ++k) {
+            Vec2 a{route[k].x * radius, route[k].y * radius}, b{route[k + 1].x * radius, route[k + 1].y * radius};
+            if (!clipToCircle(a, b, inner)) continue;
+            const Vec2 pa{c.x + a.x, c.y + a.y}, pb{c.x + b.x, c.y + b.y};
+            if (pass == 0) {
+                ui.line(pa, pb, st.routeWidth + 4, st.routeEdge);
+                ui.circle(pb, (st.routeWidth + 4) / 2, st.routeEdge, 12);
+            } else {
+                ui.line(pa, pb, st.routeWidth, st.routeLine);
+                ui.circle(pb, st.routeWidth / 2, st.routeLine, 12); // round joints
+            }
+        }
+}
+
+} // namespace
+
 void drawRadarDisc(UiRenderer& ui, const RadarView& r, Vec2 c, float radius, const RadarDisc& disc) {
     const OverlayStyle& st = overlayStyle();
     if (disc.map) {
@@ -87,6 +126,7 @@ void drawRadarDisc(UiRenderer& ui, const RadarView& r, Vec2 c, float radius, con
             ui.quad(p, uv, st.radarMap, disc.map);
         }
     }
+    drawRoute(ui, r.route, c, radius);
     // Vehicles: a box along the way each faces, large enough to see, inside the rim.
     for (const RadarMark& v : disc.vehicles) {
         const float len = std::hypot(v.forward.x, v.forward.y);
@@ -118,34 +158,88 @@ void drawRadarDisc(UiRenderer& ui, const RadarView& r, Vec2 c, float radius, con
     ui.polygon({{c.x, c.y + 11}, {c.x - 7, c.y - 8}, {c.x, c.y - 4}, {c.x + 7, c.y - 8}}, st.radarPlayer);
 }
 
-void drawBanner(UiRenderer& ui, const AdView& ad, const Rect& b, bool top) {
-    const OverlayStyle& st = overlayStyle();
-    ui.rect(b, st.bannerFill);
-    ui.rect({b.x, top ? b.y : b.y + b.height - 3, b.width, 3}, st.bannerEdge);
-    ui.rect({b.x + 8, b.y + b.height - 26, 34, 18}, st.adBadge);
-    ui.label("Ad", {b.x + 25, b.y + b.height - 17}, 13, st.adBadgeText, TextAnchor::Center, true);
-    ui.label(ad.bannerText.empty() ? "Test banner" : ad.bannerText, {b.x + b.width / 2, b.y + b.height / 2}, 20,
-             st.bannerText, TextAnchor::Center);
+namespace {
+
+// A picture into `r`, cut to the rectangle's shape from the texture (across
+// its middle, or its lower part) (`aspect`: its width over its height); a plain panel without one.
+void picture(UiRenderer& ui, const Rect& r, GLuint texture, float aspect, Color none) {
+    if (!texture) {
+        ui.rect(r, none);
+        return;
+    }
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    const float want = r.height > 0 ? r.width / r.height : aspect;
+    if (want > aspect) { // wider than the picture: keep its rows above the bottom (the ground, the wheels)
+        const float keep = aspect / want;
+        v0 = (1 - keep) * 0.15f, v1 = v0 + keep;
+    } else {
+        const float keep = want / aspect;
+        u0 = (1 - keep) / 2, u1 = 1 - u0;
+    }
+    const Vec2 p[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    ui.quad(p, uv, {1, 1, 1, 1}, texture);
 }
 
-void drawAdCard(UiRenderer& ui, const AdView& ad, Vec2 ref, const Rect& c, const Rect& x, bool closeHot) {
+// The "Ad" mark with its top-left corner at `at`.
+void adMark(UiRenderer& ui, Vec2 at, float scale) {
     const OverlayStyle& st = overlayStyle();
+    ui.roundedRect({at.x, at.y - 20 * scale, 34 * scale, 20 * scale}, 4 * scale, st.adBadge, 4);
+    ui.label("Ad", {at.x + 17 * scale, at.y - 10 * scale}, 14 * scale, st.adBadgeText, TextAnchor::Center, true);
+}
+
+// The call to action: a rounded green button with its word.
+void actionButton(UiRenderer& ui, const Rect& r, const std::string& word, float font) {
+    const OverlayStyle& st = overlayStyle();
+    ui.roundedRect({r.x, r.y - 3, r.width, r.height}, r.height * 0.3f, st.actionShade, 6);
+    ui.roundedRect(r, r.height * 0.3f, st.actionFill, 6);
+    ui.label(word.empty() ? std::string("Play") : word, {r.x + r.width / 2, r.y + r.height / 2}, font, {1, 1, 1, 1},
+             TextAnchor::Center, true);
+}
+
+} // namespace
+
+void drawBanner(UiRenderer& ui, const AdView& ad, const Rect& b, bool top, GLuint pictureTexture) {
+    const OverlayStyle& st = overlayStyle();
+    const AdCreative& a = ad.bannerAd;
+    ui.rect(b, st.bannerFill);
+    ui.rect({b.x, top ? b.y : b.y + b.height - 3, b.width, 3}, st.bannerEdge);
+    // The game's picture on the left, as wide as 16:9 at the strip's height.
+    const float ph = b.height - 6, pw = ph * 16 / 9;
+    picture(ui, {b.x + 3, b.y + 3, pw, ph}, pictureTexture, 16.0f / 9, st.cardHeader);
+    adMark(ui, {b.x + 6, b.y + b.height - 6}, 0.8f);
+    const float tx = b.x + pw + 16, bw = std::min(110.0f, b.width * 0.16f);
+    ui.label(a.title, {tx, b.y + b.height * 0.64f}, 22, st.bannerText, TextAnchor::Left, true);
+    ui.label(a.line, {tx, b.y + b.height * 0.3f}, 14, st.cardDetail, TextAnchor::Left);
+    actionButton(ui, {b.x + b.width - bw - 12, b.y + b.height / 2 - 22, bw, 44}, a.action, 20);
+}
+
+void drawAdCard(UiRenderer& ui, const AdView& ad, Vec2 ref, const Rect& c, const Rect& x, bool closeHot,
+                GLuint pictureTexture) {
+    const OverlayStyle& st = overlayStyle();
+    const AdCreative& a = ad.cardAd;
     ui.rect({0, 0, ref.x, ref.y}, st.cardShade);
-    ui.rect(c, st.cardFill);
-    ui.rect({c.x, c.y + c.height - 90, c.width, 90}, st.cardHeader);
-    ui.label(ad.cardTitle.empty() ? "Advertisement" : ad.cardTitle, {c.x + 30, c.y + c.height - 45}, 32, {1, 1, 1, 1},
-             TextAnchor::Left, true);
-    ui.label("Test ad", {c.x + c.width / 2, c.y + c.height / 2 + 40}, 44, st.cardText, TextAnchor::Center, true);
-    if (!ad.cardDetail.empty())
-        ui.label(ad.cardDetail, {c.x + c.width / 2, c.y + c.height / 2 - 20}, 18, st.cardDetail, TextAnchor::Center);
+    ui.roundedRect({c.x - 2, c.y - 6, c.width + 4, c.height + 4}, 20, st.actionShade, 8);
+    ui.roundedRect(c, 18, st.cardFill, 8);
+    // The header: the mark and the kind of card; the close control sits at its right.
+    adMark(ui, {c.x + 24, c.y + c.height - 20}, 1.1f);
+    ui.label(ad.cardTitle.empty() ? std::string("Sponsored") : ad.cardTitle, {c.x + 72, c.y + c.height - 31}, 20,
+             st.cardDetail, TextAnchor::Left, true);
+    // The game's picture, then its title, its line, the studio and the call to action.
+    const Rect pic{c.x + 20, c.y + 170, c.width - 40, c.height - 240};
+    picture(ui, pic, pictureTexture, 16.0f / 9, st.cardHeader);
+    ui.label(a.title, {c.x + 30, c.y + 138}, 36, st.cardText, TextAnchor::Left, true);
+    ui.label(a.line, {c.x + 30, c.y + 102}, 18, st.cardDetail, TextAnchor::Left);
+    if (!a.studio.empty()) ui.label(a.studio, {c.x + 30, c.y + 74}, 15, st.cardDetail, TextAnchor::Left);
+    actionButton(ui, {c.x + c.width - 180, c.y + 96, 150, 60}, a.action, 28);
     if (ad.viewSeconds > 0) {
         const float f = static_cast<float>(std::clamp(ad.secondsShown / ad.viewSeconds, 0.0, 1.0));
-        ui.rect({c.x + 60, c.y + 60, c.width - 120, 14}, st.progressBack);
-        ui.rect({c.x + 60, c.y + 60, (c.width - 120) * f, 14}, st.progressFill);
+        ui.rect({c.x + 30, c.y + 30, c.width - 160, 10}, st.progressBack);
+        ui.rect({c.x + 30, c.y + 30, (c.width - 160) * f, 10}, st.progressFill);
         const double left = std::max(0.0, ad.viewSeconds - ad.secondsShown);
         char buf[64];
         std::snprintf(buf, sizeof buf, left > 0 ? "%.0f s" : "done", std::ceil(left));
-        ui.label(buf, {c.x + c.width / 2, c.y + 100}, 18, st.cardDetail, TextAnchor::Center);
+        ui.label(buf, {c.x + c.width - 80, c.y + 35}, 18, st.cardDetail, TextAnchor::Center);
     }
     ui.circle({x.x + x.width / 2, x.y + x.height / 2}, x.width / 2, closeHot ? st.closeHot : st.closeIdle);
     const Vec2 m{x.x + x.width / 2, x.y + x.height / 2};

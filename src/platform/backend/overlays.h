@@ -30,13 +30,16 @@ struct OverlayStyle {
     // Radar.
     engine::Color radarMap{1, 1, 1, 0.95f}, radarRim{0.05f, 0.05f, 0.06f, 0.9f}, radarRing{1, 1, 1, 0.25f};
     engine::Color blipShadow{0, 0, 0, 0.6f}, radarPlayer{0.3f, 0.8f, 1, 1};
+    engine::Color routeLine{0.15f, 0.45f, 0.95f, 1}, routeEdge{1, 1, 1, 0.85f};
+    float routeWidth = 6;
     // Ads.
     engine::Color bannerFill{0.97f, 0.97f, 0.95f, 0.97f}, bannerEdge{0.2f, 0.5f, 0.9f, 1};
     engine::Color adBadge{0.95f, 0.75f, 0.1f, 1}, adBadgeText{0.1f, 0.1f, 0.1f, 1}, bannerText{0.15f, 0.15f, 0.2f, 1};
     engine::Color cardShade{0, 0, 0, 0.82f}, cardFill{0.96f, 0.96f, 0.97f, 1}, cardHeader{0.16f, 0.36f, 0.72f, 1};
     engine::Color cardText{0.2f, 0.2f, 0.25f, 1}, cardDetail{0.35f, 0.35f, 0.4f, 1};
     engine::Color progressBack{0.82f, 0.82f, 0.85f, 1}, progressFill{0.16f, 0.6f, 0.3f, 1};
-    engine::Color closeHot{1, 1, 1, 0.35f}, closeIdle{0, 0, 0, 0.25f};
+    engine::Color closeHot{0, 0, 0, 0.6f}, closeIdle{0, 0, 0, 0.4f};
+    engine::Color actionFill{0.16f, 0.66f, 0.32f, 1}, actionShade{0, 0, 0, 0.25f};
     // Notices.
     engine::Color noticeFill{0.04f, 0.05f, 0.08f, 0.86f}, noticeEdge{0.95f, 0.75f, 0.1f, 1};
     float noticeWidth = 760, noticeLine = 44, noticeFont = 18, noticeBottom = 190, noticePadding = 14;
@@ -59,15 +62,17 @@ struct RadarDisc {
     Affine2 toMap;   // from the interface's units to the map's texture coordinates
     std::vector<RadarMark> vehicles;
 };
-// The radar at `centre` with `radius`: the map cut to a disc, its rings, the
-// vehicles, the blips and the player's arrow.
+// The radar at `centre` with `radius`: the map cut to a disc, the route ahead,
+// its rings, the vehicles, the blips and the player's arrow.
 void drawRadarDisc(UiRenderer& ui, const RadarView& radar, engine::Vec2 centre, float radius, const RadarDisc& disc);
-// A banner in its strip.
-void drawBanner(UiRenderer& ui, const AdView& ad, const engine::Rect& strip, bool top);
+// A banner in its strip: the advertised game's picture (`picture`, a 16:9
+// texture; 0: a plain panel), the "Ad" mark, its title and line, a button.
+void drawBanner(UiRenderer& ui, const AdView& ad, const engine::Rect& strip, bool top, GLuint picture);
 // The full-screen ad card over a screen `ref` in size; `card` and `close` are
 // its rectangle and its close control's, `closeHot` when the mouse is on it.
+// It shows the "Ad" mark, the game's picture, title and line, and the time left.
 void drawAdCard(UiRenderer& ui, const AdView& ad, engine::Vec2 ref, const engine::Rect& card,
-                const engine::Rect& close, bool closeHot);
+                const engine::Rect& close, bool closeHot, GLuint picture);
 // The notices, newest at the bottom, at the foot of `area`.
 void drawNotices(UiRenderer& ui, const std::vector<engine::AppServices::Notice>& notices, const engine::Rect& area);
 // The frame-time panel in the lower-left corner of a screen `ref` in size.

@@ -546,15 +546,25 @@ struct WindowBackend::Impl {
         return marks;
     }
 
-    void drawAds(const AdView& ad, Vec2 size) {
+    // An ad's picture, from the game's textures (0 when there is none).
+    GLuint adPicture(engine::Engine& e, const std::string& name) {
+        if (name.empty()) return 0;
+        const auto t = e.resources().texture(name);
+        return t && t->width > 0 && t->height > 0 ? textures.get(t) : 0;
+    }
+
+    void drawAds(engine::Engine& e, const AdView& ad, Vec2 size) {
         const Vec2 ref = refSize(size);
         if (!ad.card) {
-            if (ad.bannerAtTop) drawBanner(ui, ad, bannerRect(size, true), true);
-            if (ad.bannerAtBottom) drawBanner(ui, ad, bannerRect(size, false), false);
+            if (!ad.bannerAtTop && !ad.bannerAtBottom) return;
+            const GLuint pic = adPicture(e, ad.bannerAd.picture);
+            if (ad.bannerAtTop) drawBanner(ui, ad, bannerRect(size, true), true, pic);
+            if (ad.bannerAtBottom) drawBanner(ui, ad, bannerRect(size, false), false, pic);
             return;
         }
         const Rect close = adCloseRect(ref);
-        drawAdCard(ui, ad, ref, adCardRect(ref), close, mouseInside && rectContains(close, toRef(mouse, drawable())));
+        drawAdCard(ui, ad, ref, adCardRect(ref), close, mouseInside && rectContains(close, toRef(mouse, drawable())),
+                   adPicture(e, ad.cardAd.picture));
     }
 
     // Draws the whole picture, 3D pass and interface, into `target` (0: the
@@ -619,7 +629,7 @@ struct WindowBackend::Impl {
         ui.drawFrame(frame, fb, textures, cover, frame.elements.size());
         ui.setTransform(Affine2::scale(s, s));
         drawNotices(ui, e.app().notices(), safeRef(size));
-        drawAds(ad, size);
+        drawAds(e, ad, size);
         if (overlay) drawFrameTimes(ui, times, ref);
         ui.end();
     }

@@ -50,17 +50,26 @@ struct WindowOptions {
 };
 
 // The simulated ad networks' screen, as the game hands it over.
+// What a banner or a card advertises: a made-up game of the studio, never an ad unit's id.
+struct AdCreative {
+    std::string title;   // the game's name
+    std::string line;    // one sentence about it
+    std::string picture; // a texture resource (16:9); none: a plain panel
+    std::string action;  // the button's word
+    std::string studio;
+};
+
 struct AdView {
     bool card = false;         // a full-screen ad is up
-    std::string cardTitle;     // e.g. "Interstitial", "Rewarded video"
-    std::string cardDetail;    // e.g. the ad-unit id
+    std::string cardTitle;     // the kind of card: "Sponsored", "Rewarded video"
+    AdCreative cardAd;
     double secondsShown = 0;
     double viewSeconds = 0;    // 0: unknown
     bool banner = false;
     bool bannerTop = false;     // where the newest banner shows
     bool bannerAtTop = false;   // some banner shows at the top
     bool bannerAtBottom = false; // some banner shows at the bottom
-    std::string bannerText;
+    AdCreative bannerAd;
 };
 
 struct RadarBlip {
@@ -77,6 +86,9 @@ struct RadarView {
     float heading = 0;           // degrees the map turns (0: north up)
     float range = 100;           // metres from the centre to the rim
     std::vector<RadarBlip> blips;
+    // The route still ahead, on the map's scale (metres / range: the rim at
+    // 1, x right, y ahead), drawn as a line clipped to the disc.
+    std::vector<engine::Vec2> route;
     // Where it sits, in reference units of a screen 720 high (y up); a
     // negative centre puts it in the upper-right corner.
     engine::Vec2 centre{-1, -1};

@@ -29,7 +29,7 @@ float crossScale(const engine::Vec3& s, int axis) {
 } // namespace
 
 CONVOY_REFLECT(Collider) {
-    r.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center);
+    r.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center).field("friction", &Collider::friction);
 }
 CONVOY_REFLECT(BoxCollider) { r.inherit<Collider>().field("size", &BoxCollider::size); }
 CONVOY_REFLECT(SphereCollider) { r.inherit<Collider>().field("radius", &SphereCollider::radius); }

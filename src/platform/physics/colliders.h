@@ -36,6 +36,9 @@ public:
     // Configured fields.
     bool isTrigger = false;
     engine::Vec3 center{};
+    // Surface friction of static geometry (a body's parts take the body's);
+    // below 0: the world's default. 0: a glancing vehicle slides along it.
+    float friction = -1;
 
     ~Collider() override;
 

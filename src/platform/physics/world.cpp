@@ -185,6 +185,7 @@ struct PhysicsWorld::Impl {
         int flags = btCollisionObject::CF_STATIC_OBJECT;
         if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         o->setCollisionFlags(flags);
+        if (p.collider->friction >= 0) o->setFriction(p.collider->friction);
         p.last = poseOf(go);
         o->setWorldTransform(placed(p.last, p.build.offset));
         p.part.trigger = p.trigger;

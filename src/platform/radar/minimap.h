@@ -31,6 +31,9 @@ public:
     float range = 100.0f;                   // metres from the centre to the rim
     std::vector<engine::Ref<engine::GameObject>> markers;
     bool rotateWithPlayer = true;           // the player's heading points up on the map
+    // The way to go: the object's children, in order, are the route's points
+    // (also set by code when the level is known); none: no route is drawn.
+    engine::Ref<engine::GameObject> route;
 
     // The minimap of the loaded scene: the last one to wake, else the first
     // found among loaded objects (inactive included), else null.
@@ -42,6 +45,11 @@ public:
     float playerHeading() const;
     // Active, live markers, in list order; empty without a player.
     std::vector<Blip> blips() const;
+    // The route still ahead, in the map's frame (metres from the player, x
+    // to the right, y ahead, as Blip::offset): from the point of the route
+    // nearest to the player on to its end. Empty without a player or a route
+    // of at least two points.
+    std::vector<engine::Vec2> routeAhead() const;
 
     void Awake() override;
     void OnDestroy() override;

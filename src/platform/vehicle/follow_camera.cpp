@@ -32,6 +32,8 @@ CONVOY_REFLECT(FollowCamera) {
         .field("margin", &FollowCamera::margin)
         .field("minArm", &FollowCamera::minArm)
         .field("armRelax", &FollowCamera::armRelax)
+        .field("shakeSeconds", &FollowCamera::shakeSeconds)
+        .computed("shaking", [](const FollowCamera& c) { return engine::Json(c.shakeNow() > 0); })
         .computed("armLength", [](const FollowCamera& c) { return engine::Json(c.armLength()); })
         .computed("framesInsideSolid", [](const FollowCamera& c) { return engine::Json(c.framesInsideSolid()); });
 }
@@ -62,6 +64,19 @@ void FollowCamera::setPlayerCar(CarController* car) {
 }
 
 void FollowCamera::snap() { follow(true); }
+
+void FollowCamera::shake(float metres) {
+    if (!(metres > 0)) return;
+    if (metres < shakeNow()) return;
+    shake_ = metres;
+    shakeAge_ = 0;
+}
+
+float FollowCamera::shakeNow() const {
+    if (shake_ <= 0 || !(shakeSeconds > 0) || shakeAge_ >= shakeSeconds) return 0;
+    const float left = 1 - shakeAge_ / shakeSeconds;
+    return shake_ * left * left;
+}
 
 void FollowCamera::LateUpdate() { follow(!placed_); }
 
@@ -100,6 +115,7 @@ void FollowCamera::follow(bool immediate) {
         if (immediate || arm_ <= 0 || clear < arm_) arm_ = clear;
         else if (dt > 0) arm_ += (clear - arm_) * static_cast<float>(1.0 - std::exp(-std::max(armRelax, 0.0f) * dt));
         arm_ = std::min(arm_, full);
+        arm_ = std::max(arm_, outsideVehicles(pivot, dir, full));
         pos = pivot + dir * arm_;
         // Did it end inside something solid? A ray from the pivot enters any
         // solid the camera stands in.
@@ -115,8 +131,34 @@ void FollowCamera::follow(bool immediate) {
             warnedInside_ = false;
         }
     }
-    transform().setPosition(pos);
-    transform().lookAt(carPos + engine::Vec3{0, lookAtHeight, 0});
+    engine::Vec3 jolt{0, 0, 0};
+    if (const float a = shakeNow(); a > 0) {
+        // A tremble of a few different rates on each axis, so it does not read as a sway.
+        const float t = shakeAge_;
+        jolt = engine::Vec3{std::sin(t * 71.0f) + 0.5f * std::sin(t * 113.0f + 1.3f),
+                            0.8f * std::sin(t * 89.0f + 0.7f), std::sin(t * 97.0f + 2.1f)} *
+               (a * 0.67f);
+    }
+    if (shake_ > 0) {
+        shakeAge_ += static_cast<float>(engine().time().deltaTime);
+        if (shakeAge_ >= shakeSeconds) shake_ = 0;
+    }
+    transform().setPosition(pos + jolt);
+    transform().lookAt(carPos + engine::Vec3{0, lookAtHeight, 0} + jolt * 0.3f);
+}
+
+float FollowCamera::outsideVehicles(const engine::Vec3& pivot, const engine::Vec3& dir, float length) const {
+    // Back from the resting place towards the pivot: a body met on the way that the ray out of the
+    // pivot did not meet holds the pivot inside it; the camera stays beyond its far side.
+    CarController* car = playerCar.get();
+    physics::RaycastFilter filter;
+    filter.ignore = car ? &car->gameObject() : nullptr;
+    const engine::Vec3 rest = pivot + dir * length;
+    physics::RaycastHit back;
+    if (!physics::raycast(engine(), rest, dir * -1.0f, length, &back, filter) || !back.rigidbody) return 0;
+    physics::RaycastHit out;
+    if (physics::raycast(engine(), pivot, dir, length, &out, filter) && out.rigidbody == back.rigidbody) return 0;
+    return std::min(length, length - back.distance + margin);
 }
 
 float FollowCamera::clearArm(const engine::Vec3& pivot, const engine::Vec3& dir, float length) const {

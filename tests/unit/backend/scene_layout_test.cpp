@@ -3,6 +3,8 @@
 // the banner or cut off by the screen's edge, the outcome panels hold their
 // buttons, and no on-screen driving control meets a keypad button. The scenes are played by scripts through the headless
 // runner; each `screenshot NAME` line is a point where the layout is checked.
+// In the mission's standard view (the driving camera settled behind the
+// vehicle) the speedometer leaves the vehicle's picture free.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,10 +20,14 @@
 #include "game/game.h"
 #include "platform/backend/drive_controls.h"
 #include "platform/backend/pointer_routing.h"
+#include "platform/backend/render_math.h"
 #include "platform/backend/ui_layout.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/render.h"
 #include "platform/engine/ui.h"
 #include "platform/runner/runner.h"
+#include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/follow_camera.h"
 
 namespace {
 
@@ -116,6 +123,50 @@ std::vector<std::string> controlsOver(const UiFrame& frame, Vec2 window, const S
     return out;
 }
 
+// The player's vehicle as the active camera shows it: the screen rectangle (window
+// pixels, y up) round its body box, from the ground to its roof. Empty without one.
+std::optional<Rect> vehicleOnScreen(engine::Engine& e, Vec2 window) {
+    const vehicle::FollowCamera* follow = vehicle::FollowCamera::instance(e);
+    const vehicle::CarController* car = follow ? follow->playerCar.get() : nullptr;
+    const engine::Camera* camera = engine::Camera::active(e);
+    if (!car || !camera) return std::nullopt;
+    const engine::Transform& eye = camera->gameObject().transform();
+    const backend::Mat4 vp = backend::Mat4::perspective(camera->fieldOfView, window.x / window.y, camera->nearPlane,
+                                                        camera->farPlane) *
+                             backend::Mat4::view(eye.position(), eye.rotation());
+    const engine::Vec3 size = car->chassisSize, centre = car->chassisCenter;
+    const float top = centre.y + size.y / 2;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int k = 0; k < 8; ++k) {
+        const engine::Vec3 local{centre.x + ((k & 1) ? 0.5f : -0.5f) * size.x, (k & 2) ? top : 0.0f,
+                                 centre.z + ((k & 4) ? 0.5f : -0.5f) * size.z};
+        const engine::Vec3 w = car->transform().position() + car->transform().rotation().rotate(local);
+        const float cw = vp.at(3, 0) * w.x + vp.at(3, 1) * w.y + vp.at(3, 2) * w.z + vp.at(3, 3);
+        if (cw <= 1e-3f) return Rect{0, 0, window.x, window.y}; // a corner behind the eye: it fills the view
+        const engine::Vec3 ndc = vp.transformPoint(w) * (1.0f / cw);
+        const float px = (ndc.x + 1) / 2 * window.x, py = (ndc.y + 1) / 2 * window.y;
+        x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+    }
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The speedometer and the vehicle's picture do not meet.
+std::vector<std::string> speedometerOverVehicle(engine::Engine& e, const UiFrame& frame, Vec2 window) {
+    const std::optional<Rect> body = vehicleOnScreen(e, window);
+    if (!body) return {"no player vehicle in view"};
+    for (const auto& el : frame.elements)
+        if (pathOf(*el.object) == "/Canvas/PlayPanel/Speedometer/Dial") {
+            const Rect r = backend::windowBounds(el);
+            if (!overlaps(r, *body)) return {};
+            std::ostringstream out;
+            out << "the speedometer [" << r.x << ", " << r.y << ", " << r.width << " x " << r.height
+                << "] covers the vehicle [" << body->x << ", " << body->y << ", " << body->width << " x "
+                << body->height << "]";
+            return {out.str()};
+        }
+    return {"the speedometer is not shown"};
+}
+
 struct Checkpoint {
     std::string name;
     std::vector<std::string> faults;
@@ -148,6 +199,8 @@ std::vector<Checkpoint> play(const std::string& name, const std::string& script,
                 for (const auto& f : faults(frame, s.pixels, banner ? &strip : nullptr)) c.faults.push_back(f + at);
                 if (!outcome.empty())
                     for (const auto& f : buttonsOutside(frame, outcome)) c.faults.push_back(f + at);
+                if (shot.string() == "driving" || shot.string().starts_with("standard-view"))
+                    for (const auto& f : speedometerOverVehicle(e, frame, s.pixels)) c.faults.push_back(f + at);
                 if (shot.string() == "keypad")
                     for (const auto& f : controlsOver(frame, s.pixels, safe, "/Canvas/DialoguePanel"))
                         c.faults.push_back(f + at);
@@ -238,6 +291,15 @@ wait 2
 screenshot failed
 )",
                 7);
+}
+
+TEST(SceneLayout, TheSpeedometerLeavesEveryVehicleFree) {
+    std::string script = "prefs clear\nprefs set LevelSelected 0\n";
+    for (int v = 0; v < 5; ++v)
+        script += "prefs set SelectedTruck " + std::to_string(v) +
+                  "\nstart GamePlay\nwait 3.3\nclick OnClickSkipButton\nuntil active /Canvas/ObjectivePanel within 8\n"
+                  "click onClickDriveButton\nwait 1.5\nscreenshot standard-view-" + std::to_string(v) + "\n";
+    expectClear("speedometer", script, 5);
 }
 
 TEST(SceneLayout, ScreensOfTheOneSceneFlow) {

@@ -205,4 +205,44 @@ TEST_F(Motion, MinimapBlipsAreSeenFromThePlayerAndItsHeading) {
     EXPECT_NEAR(blips[0].offset.y, 20, 1e-3f);
 }
 
+// The route on the radar starts where the player is nearest to it (the part
+// behind is dropped), follows the route's points in order and turns with the
+// player; a route of one point, or none, draws nothing.
+TEST_F(Motion, MinimapRouteRunsOnFromTheNearestPointOfTheRoute) {
+    GameObject* panel = eng.createObject("MiniMap");
+    auto* map = panel->addComponent<radar::MinimapController>();
+    GameObject* car = eng.createObject("Car");
+    car->transform().setPosition({3, 0, 40}); // beside the first leg, 3 m to its east
+    GameObject* route = eng.createObject("Route");
+    const Vec3 points[] = {{0, 0, 0}, {0, 0, 100}, {100, 0, 100}};
+    for (const Vec3& p : points) eng.createObject("P", route)->transform().setPosition(p);
+    EXPECT_TRUE(map->routeAhead().empty()); // no player, no route
+    map->setPlayer(car);
+    EXPECT_TRUE(map->routeAhead().empty());
+    map->route = route;
+
+    auto ahead = map->routeAhead(); // facing north: x east, y north
+    ASSERT_EQ(ahead.size(), 3u);
+    EXPECT_NEAR(ahead[0].x, -3, 1e-3f); // the foot on the first leg, level with the car
+    EXPECT_NEAR(ahead[0].y, 0, 1e-3f);
+    EXPECT_NEAR(ahead[1].x, -3, 1e-3f);
+    EXPECT_NEAR(ahead[1].y, 60, 1e-3f);
+    EXPECT_NEAR(ahead[2].x, 97, 1e-3f);
+
+    // Round the corner, facing east: the first leg is behind and gone; ahead is up the map.
+    car->transform().setPosition({50, 0, 98});
+    car->transform().setEulerAngles({0, 90, 0});
+    ahead = map->routeAhead();
+    ASSERT_EQ(ahead.size(), 2u);
+    EXPECT_NEAR(ahead[0].x, -2, 1e-3f); // the route 2 m to the car's left
+    EXPECT_NEAR(ahead[0].y, 0, 1e-3f);
+    EXPECT_NEAR(ahead[1].y, 50, 1e-3f);
+
+    // One point is no line.
+    eng.destroy(route->child(1));
+    eng.destroy(route->child(2));
+    eng.frame(0.02);
+    EXPECT_TRUE(map->routeAhead().empty());
+}
+
 } // namespace

@@ -401,5 +401,42 @@ TEST_F(Camera, TheSingleCameraFollowsThePlayerCarFromBehind) {
     EXPECT_LT(engine::dot(Vec3{d.x, 0, d.z}.normalized(), car->transform().forward()), -0.99f) << "behind the car";
 }
 
+// After a crash another vehicle's body can hold the camera's pivot: the rays
+// out of the pivot then see nothing of it. A camera pulled in close (by a wall
+// just gone) is put out beyond that body at once instead of relaxing inside it;
+// and a jolt shakes the camera for a moment, then it rests where it was.
+TEST_F(Camera, TheCameraStaysOutOfAVehicleRoundItsPivotAndShakesAfterAJolt) {
+    road();
+    GameObject* camObj = object("DrivingCamera", {0, 20, 0});
+    auto* cam = camObj->addComponent<vehicle::FollowCamera>();
+    CarController* car = spawn("boxTruck", {5, 0, 5}, 90); // facing +x: the camera rests towards -x
+    cam->setPlayerCar(car);
+    GameObject* wall = box("Wall", {1, 2, 5}, {0.5f, 4, 6});
+    steps(2);
+    const float pulledIn = cam->armLength();
+    EXPECT_LT(pulledIn, 4.5f) << "the wall pulls the arm in";
+
+    eng.destroy(wall);
+    // A parked van pushed over the truck's tail: it holds the pivot (1.5 m up over the truck's origin).
+    GameObject* van = box("Van", {3, 2, 5}, {6, 4, 2.2f});
+    van->addComponent<physics::Rigidbody>()->isKinematic = true;
+    steps(1);
+    const Vec3 c = camObj->transform().position();
+    const bool insideVan = c.x > 0 && c.x < 6 && c.y < 4 && std::fabs(c.z - 5) < 1.1f;
+    EXPECT_FALSE(insideVan) << "camera at " << c.x << ", " << c.y << ", " << c.z;
+    EXPECT_GT(cam->armLength(), pulledIn);
+
+    eng.destroy(van);
+    steps(secondsToSteps(10));
+    const Vec3 rest = camObj->transform().position();
+    cam->shake(0.5f);
+    steps(3);
+    EXPECT_GT(cam->shakeNow(), 0);
+    EXPECT_GT((camObj->transform().position() - rest).length(), 0.01f);
+    steps(secondsToSteps(1));
+    EXPECT_EQ(cam->shakeNow(), 0);
+    EXPECT_LT((camObj->transform().position() - rest).length(), 0.01f);
+}
+
 } // namespace
 } // namespace vehicletest
