@@ -24,7 +24,11 @@ std::string fail(const std::string& why) {
 std::string get(const std::string& key) {
     engine::Engine* e = engine::Engine::current();
     if (!e) return fail("no engine is running; \"" + key + "\" is empty");
-    const std::filesystem::path file = e->resources().root() / kFileName;
+    return get(*e, key);
+}
+
+std::string get(engine::Engine& e, const std::string& key) {
+    const std::filesystem::path file = e.resources().root() / kFileName;
 
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail("cannot read " + file.string() + "; \"" + key + "\" is empty");
@@ -38,6 +42,16 @@ std::string get(const std::string& key) {
     if (it == doc.end()) return fail(file.string() + " has no \"" + key + "\"");
     if (!it->is_string()) return fail(file.string() + ": \"" + key + "\" is not a string");
     return it->get<std::string>();
+}
+
+void openConfiguredPage(engine::Engine& e, const std::string& key) {
+    const std::string url = get(e, key);
+    if (url.empty()) {
+        e.log().warning("no web address is configured under \"" + key + "\"; nothing opened");
+        return;
+    }
+    // openUrl hands over only plain http(s) addresses, and warns about anything else.
+    e.app().openUrl(url);
 }
 
 } // namespace settings

@@ -99,12 +99,12 @@ void mainMenuScript::Trucks() {
 
 void mainMenuScript::moreApps() {
     sounds::click();
-    scene_menus::openConfiguredPage(settings::kPublisherPageUrl);
+    settings::openConfiguredPage(engine(), settings::kPublisherPageUrl);
 }
 
 void mainMenuScript::RateUs() {
     sounds::click();
-    scene_menus::openConfiguredPage(settings::kStorePageUrl);
+    settings::openConfiguredPage(engine(), settings::kStorePageUrl);
 }
 
-void mainMenuScript::OnClickPrivacy() { scene_menus::openConfiguredPage(settings::kPrivacyPolicyUrl); }
+void mainMenuScript::OnClickPrivacy() { settings::openConfiguredPage(engine(), settings::kPrivacyPolicyUrl); }

@@ -1,6 +1,5 @@
 #include "scene_menus/menu_common.h"
 
-#include "core/settings.h"
 #include "platform/engine/engine.h"
 #include "services/ads_sdk_manager.h"
 
@@ -22,16 +21,6 @@ void startAdRoutine(engine::Component& owner, double delay) {
 
 void requestTopBanner() {
     if (AdsSDKManager* ads = liveAdManager()) ads->showBanner(ads::BannerPosition::Top);
-}
-
-void openConfiguredPage(const std::string& settingsKey) {
-    const std::string url = settings::get(settingsKey);
-    if (url.empty()) {
-        engine::log().warning("no web address is configured under \"" + settingsKey + "\"; nothing opened");
-        return;
-    }
-    // openUrl refuses anything but a plain http(s) address, with its own warning.
-    engine::current().app().openUrl(url);
 }
 
 } // namespace scene_menus

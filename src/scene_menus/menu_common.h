@@ -29,10 +29,6 @@ void startAdRoutine(engine::Component& owner, double delay = kInterstitialDelay)
 // Asks the live ad manager, if there is one, for a banner at the top.
 void requestTopBanner();
 
-// Opens the web address kept under `settingsKey` in the settings file. An
-// empty or unsafe address is refused with a warning (nothing is opened).
-void openConfiguredPage(const std::string& settingsKey);
-
 // The element at `i`, or `fallback` when the list is too short.
 template <class T>
 T entry(const std::vector<T>& list, int i, T fallback) {

@@ -58,5 +58,5 @@ void GDPRConsent::OnIAgreeButtonClicked() {
 
 void GDPRConsent::OnPrivacyPolicyButtonClicked() {
     game_state::logDebug("PrivacyPolicy Clicked");
-    if (publisher == Publisher::KESTRELPLAY) screens::openConfiguredPage(settings::kPrivacyPolicyUrl);
+    if (publisher == Publisher::KESTRELPLAY) settings::openConfiguredPage(engine(), settings::kPrivacyPolicyUrl);
 }

@@ -165,7 +165,7 @@ void MainView::OnRateUsButtonClicked() { game_state::logDebug("RateUs Clicked");
 
 void MainView::OnMoreFunButtonClicked() {
     game_state::logDebug("MoreFun Clicked");
-    screens::openConfiguredPage(settings::kPublisherPageUrl);
+    settings::openConfiguredPage(engine(), settings::kPublisherPageUrl);
 }
 
 void MainView::OnRewardButtonClicked() {
@@ -180,7 +180,7 @@ void MainView::OnAddCurrencyButtonClicked() {
 
 void MainView::OnPrivacyPolicyButtonClicked() {
     game_state::logDebug("PrivacyPolicy Clicked");
-    screens::openConfiguredPage(settings::kPrivacyPolicyUrl);
+    settings::openConfiguredPage(engine(), settings::kPrivacyPolicyUrl);
 }
 
 void MainView::OnQuitNoButtonClicked() {

@@ -1,7 +1,6 @@
 #include "screens/screen_support.h"
 
 #include "core/game_manager.h"
-#include "core/settings.h"
 #include "platform/engine/engine.h"
 
 namespace screens {
@@ -29,16 +28,6 @@ void setActive(const engine::Ref<engine::GameObject>& obj, bool active) {
 
 void setText(const engine::Ref<engine::Text>& text, const std::string& value) {
     if (engine::Text* t = text.get()) t->text = value;
-}
-
-void openConfiguredPage(const std::string& settingsKey) {
-    const std::string url = settings::get(settingsKey);
-    if (url.empty()) {
-        engine::log().warning("no web address is configured under \"" + settingsKey + "\"; nothing opened");
-        return;
-    }
-    // openUrl hands over only plain http(s) addresses, and warns about anything else.
-    engine::current().app().openUrl(url);
 }
 
 GameManager* gameStateFor(const std::string& screen, bool& warned) {

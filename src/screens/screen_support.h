@@ -21,10 +21,6 @@ engine::GameObject* findActiveByPath(std::string_view path);
 void setActive(const engine::Ref<engine::GameObject>& obj, bool active);
 void setText(const engine::Ref<engine::Text>& text, const std::string& value);
 
-// Opens the web address kept under `settingsKey` in the settings file. An
-// empty or unsafe address is refused with a warning and nothing is opened.
-void openConfiguredPage(const std::string& settingsKey);
-
 // The game state for a screen's per-frame check: null when there is none,
 // warning once per screen (through `warned`) instead of every frame.
 GameManager* gameStateFor(const std::string& screen, bool& warned);

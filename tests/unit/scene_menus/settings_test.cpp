@@ -11,7 +11,6 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/resources.h"
-#include "scene_menus/menu_common.h"
 
 namespace {
 
@@ -64,11 +63,11 @@ TEST_F(SettingsTest, ReadsStringsAndFallsBackToEmptyWithAWarning) {
 // A configured address is only opened when it is a plain web address.
 TEST_F(SettingsTest, OnlySafeConfiguredAddressesAreOpened) {
     write(R"json({"a": "https://example.org/privacy", "b": "javascript:alert(1)", "c": "https://x y", "d": ""})json");
-    scene_menus::openConfiguredPage("a");
-    scene_menus::openConfiguredPage("b");
-    scene_menus::openConfiguredPage("c");
-    scene_menus::openConfiguredPage("d");
-    scene_menus::openConfiguredPage("missing");
+    settings::openConfiguredPage(eng, "a");
+    settings::openConfiguredPage(eng, "b");
+    settings::openConfiguredPage(eng, "c");
+    settings::openConfiguredPage(eng, "d");
+    settings::openConfiguredPage(eng, "missing");
     ASSERT_EQ(eng.app().openedUrls().size(), 1u);
     EXPECT_EQ(eng.app().openedUrls()[0], "https://example.org/privacy");
     EXPECT_GE(warnings(), 4u);
