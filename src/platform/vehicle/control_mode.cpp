@@ -1,19 +1,11 @@
 #include "platform/vehicle/control_mode.h"
 
-#include <cctype>
+#include "platform/vehicle/names.h"
 
 namespace vehicle {
 
 namespace {
 ControlMode gMode = ControlMode::TouchButtons;
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 } // namespace
 
 void setControlMode(ControlMode mode) { gMode = mode; }
