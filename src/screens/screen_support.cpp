@@ -5,14 +5,13 @@
 
 namespace screens {
 
-engine::GameObject* findActiveByPath(std::string_view path) {
-    engine::Engine* e = engine::Engine::current();
-    if (!e || path.empty()) return nullptr;
+engine::GameObject* findActiveByPath(engine::Engine& e, std::string_view path) {
+    if (path.empty()) return nullptr;
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     engine::GameObject* found = nullptr;
-    e->forEachObject(
+    e.forEachObject(
         [&](engine::GameObject& o) {
             if (found || o.name() != first) return;
             engine::GameObject* hit = rest.empty() ? &o : o.findChild(rest);
@@ -30,11 +29,11 @@ void setText(const engine::Ref<engine::Text>& text, const std::string& value) {
     if (engine::Text* t = text.get()) t->text = value;
 }
 
-GameManager* gameStateFor(const std::string& screen, bool& warned) {
-    GameManager* gm = GameManager::instance();
+GameManager* gameStateFor(engine::Engine& e, const std::string& screen, bool& warned) {
+    GameManager* gm = GameManager::instance(e);
     if (!gm && !warned) {
         warned = true;
-        engine::log().warning(screen + ": no GameManager in any loaded scene; its checks are skipped");
+        e.log().warning(screen + ": no GameManager in any loaded scene; its checks are skipped");
     }
     return gm;
 }

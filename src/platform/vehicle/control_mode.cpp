@@ -1,15 +1,21 @@
 #include "platform/vehicle/control_mode.h"
 
+#include "platform/engine/engine.h"
 #include "platform/vehicle/names.h"
 
 namespace vehicle {
 
 namespace {
-ControlMode gMode = ControlMode::TouchButtons;
+struct RunControlMode {
+    ControlMode mode = ControlMode::TouchButtons;
+};
 } // namespace
 
-void setControlMode(ControlMode mode) { gMode = mode; }
-ControlMode controlMode() { return gMode; }
+void setControlMode(engine::Engine& e, ControlMode mode) { e.ensureService<RunControlMode>().mode = mode; }
+ControlMode controlMode(const engine::Engine& e) {
+    const RunControlMode* m = e.service<RunControlMode>();
+    return m ? m->mode : ControlMode::TouchButtons;
+}
 
 const char* controlModeName(ControlMode mode) {
     switch (mode) {

@@ -37,7 +37,6 @@ public:
     float armRelax = 1.5f;    // per second: how fast a shortened arm lengthens again
 
     static FollowCamera* instance(engine::Engine& engine);
-    static FollowCamera* instance(); // the current engine's (code with no object)
 
     // Follows `car` from the next late update on, starting right behind it.
     void setPlayerCar(CarController* car);
