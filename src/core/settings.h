@@ -20,7 +20,6 @@ inline constexpr const char* kStorePageUrl = "storePageUrl";         // this gam
 // naming what is wrong. The file is read on every call (it is small, and the
 // callers are button presses), so an edited file takes effect at once.
 std::string get(engine::Engine& engine, const std::string& key);
-std::string get(const std::string& key); // the current engine's
 
 // Opens the web address kept under `key` in `engine`'s settings file. An
 // empty or unsafe address is refused with a warning and nothing is opened.

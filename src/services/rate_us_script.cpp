@@ -68,7 +68,7 @@ void RateUsScript::HideDialogue() {
 void RateUsScript::RateNow() {
     prefs::setInt(keys::kRateStatus, 1);
     prefs::save();
-    const std::string page = settings::get(settings::kStorePageUrl);
+    const std::string page = settings::get(engine(), settings::kStorePageUrl);
     if (page.empty())
         engine().log().warning("RateUsScript: no store page is configured under \"" +
                                std::string(settings::kStorePageUrl) + "\"; nothing opened");

@@ -55,7 +55,7 @@ TEST_F(SettingsTest, ReadsStringsAndFallsBackToEmptyWithAWarning) {
         std::filesystem::remove(root / "settings.json");
         if (c.file) write(*c.file);
         eng.log().clear();
-        EXPECT_EQ(settings::get(c.key), c.value);
+        EXPECT_EQ(settings::get(eng, c.key), c.value);
         EXPECT_EQ(warnings(), *c.value ? 0u : 1u);
     }
 }
@@ -78,8 +78,8 @@ TEST(SettingsFile, TheShippedFileIsAFlatObjectOfSafeAddresses) {
     eng.resources().setRoot(CONVOY_TEST_ASSETS);
     for (const char* key : {settings::kPrivacyPolicyUrl, settings::kPublisherPageUrl, settings::kStorePageUrl}) {
         SCOPED_TRACE(key);
-        EXPECT_TRUE(engine::isSafeWebAddress(settings::get(key)));
-        EXPECT_TRUE(settings::get(key).starts_with("https://"));
+        EXPECT_TRUE(engine::isSafeWebAddress(settings::get(eng, key)));
+        EXPECT_TRUE(settings::get(eng, key).starts_with("https://"));
     }
     EXPECT_TRUE(eng.log().lines().empty());
 }
