@@ -37,62 +37,44 @@ private:
     };
 };
 
-// The policies of SingleLive, each named after what it does. A policy says
-// whether a later claim replaces the current T, whether a copy that loses
-// destroys its own object, whether the winner survives scene loads, and what
-// instance() does when there is no current T.
+// How SingleLive decides: whether a later claim replaces the current T,
+// whether a copy that loses destroys its own object, whether the winner
+// survives scene loads, and what instance() does when there is no current T.
+struct SingleLivePolicy {
+    bool laterReplaces = false;
+    bool loserDestroysItself = false;
+    bool survivesSceneLoads = false;
+    bool adoptOnMiss = false;
+    bool adoptInactive = false;      // the adopted T may be inactive
+    bool whileBeingDestroyed = false; // instance() still answers with a T being destroyed
+};
+
+// The policies, each named after what it does.
 
 // The first T to claim is the one and survives scene loads; a later copy
 // destroys its own object. With none current, instance() adopts the first
 // active T among the loaded objects (the managers of the menu flows).
-struct FirstClaimWins {
-    static constexpr bool kLaterReplaces = false;
-    static constexpr bool kLoserDestroysItself = true;
-    static constexpr bool kSurvivesSceneLoads = true;
-    static constexpr bool kAdoptOnMiss = true;
-    static constexpr bool kAdoptInactive = false;
-    static constexpr bool kWhileBeingDestroyed = false;
-};
+inline constexpr SingleLivePolicy FirstClaimWins{
+    .loserDestroysItself = true, .survivesSceneLoads = true, .adoptOnMiss = true};
 
 // The first T to claim is the one; later ones stay, unused. With none
 // current, instance() adopts the first T among the loaded objects, inactive
 // ones included (the driving camera, hidden during a cut-scene).
-struct FirstClaimKept {
-    static constexpr bool kLaterReplaces = false;
-    static constexpr bool kLoserDestroysItself = false;
-    static constexpr bool kSurvivesSceneLoads = false;
-    static constexpr bool kAdoptOnMiss = true;
-    static constexpr bool kAdoptInactive = true;
-    static constexpr bool kWhileBeingDestroyed = false;
-};
+inline constexpr SingleLivePolicy FirstClaimKept{.adoptOnMiss = true, .adoptInactive = true};
 
 // The last T to claim is the one. With none current, instance() adopts the
 // first T among the loaded objects, inactive ones included (the minimap).
-struct LastSetWins {
-    static constexpr bool kLaterReplaces = true;
-    static constexpr bool kLoserDestroysItself = false;
-    static constexpr bool kSurvivesSceneLoads = false;
-    static constexpr bool kAdoptOnMiss = true;
-    static constexpr bool kAdoptInactive = true;
-    static constexpr bool kWhileBeingDestroyed = false;
-};
+inline constexpr SingleLivePolicy LastSetWins{.laterReplaces = true, .adoptOnMiss = true, .adoptInactive = true};
 
 // The T claims on its first frame (Start) and is the one until it goes;
 // instance() adopts nothing and still answers while the T is being
 // destroyed (the mission's controller and interface).
-struct SetOnFirstFrame {
-    static constexpr bool kLaterReplaces = true;
-    static constexpr bool kLoserDestroysItself = false;
-    static constexpr bool kSurvivesSceneLoads = false;
-    static constexpr bool kAdoptOnMiss = false;
-    static constexpr bool kAdoptInactive = false;
-    static constexpr bool kWhileBeingDestroyed = true;
-};
+inline constexpr SingleLivePolicy SetOnFirstFrame{.laterReplaces = true, .whileBeingDestroyed = true};
 
 // "The one T of this run", one per engine, by Policy. T calls claim(this)
 // where the policy says (Awake; Start for SetOnFirstFrame) and release(this)
 // in OnDestroy; everyone else asks instance(engine).
-template <class T, class Policy>
+template <class T, SingleLivePolicy Policy>
 class SingleLive {
 public:
     // Returns false when `self` is not its engine's T after the claim (with
@@ -100,8 +82,8 @@ public:
     static bool claim(T* self) {
         Engine& e = self->engine();
         T* cur = current(e);
-        if (cur && cur != self && !Policy::kLaterReplaces) {
-            if constexpr (Policy::kLoserDestroysItself) e.destroy(&self->gameObject());
+        if (cur && cur != self && !Policy.laterReplaces) {
+            if constexpr (Policy.loserDestroysItself) e.destroy(&self->gameObject());
             return false;
         }
         take(e, self);
@@ -110,14 +92,14 @@ public:
     static void release(T* self) { Slot::release(self->engine(), self); }
     // The current T of `e` without adopting one.
     static T* current(const Engine& e) {
-        if constexpr (Policy::kWhileBeingDestroyed) return Slot::remembered(e);
+        if constexpr (Policy.whileBeingDestroyed) return Slot::remembered(e);
         else return Slot::get(e);
     }
     static T* instance(Engine& e) {
         if (T* cur = current(e)) return cur;
-        if constexpr (Policy::kAdoptOnMiss) {
+        if constexpr (Policy.adoptOnMiss) {
             Slot::reset(e);
-            if (T* found = e.findObjectOfType<T>(Policy::kAdoptInactive)) {
+            if (T* found = e.findObjectOfType<T>(Policy.adoptInactive)) {
                 take(e, found);
                 return found;
             }
@@ -131,7 +113,7 @@ private:
     using Slot = LiveSlot<T>;
     static void take(Engine& e, T* t) {
         Slot::set(e, t);
-        if constexpr (Policy::kSurvivesSceneLoads) t->gameObject().setSurviveSceneLoads(true);
+        if constexpr (Policy.survivesSceneLoads) t->gameObject().setSurviveSceneLoads(true);
     }
 };
 
