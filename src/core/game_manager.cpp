@@ -38,7 +38,7 @@ nlohmann::json itemJson(const T* item) {
     return item ? toJson(*item) : nlohmann::json(nullptr);
 }
 
-void say(const std::string& line) { engine::log().info(line); }
+void say(const GameManager& gm, const std::string& line) { gm.engine().log().info(line); }
 
 } // namespace
 
@@ -81,14 +81,14 @@ void GameManager::LogDebug(const std::string& message) const {
 // ---- lifecycle ------------------------------------------------------------------
 
 void GameManager::Awake() {
-    say("Awake Called");
+    say(*this, "Awake Called");
     Single::claim(this);
 }
 
-void GameManager::OnEnable() { say("OnEnable Called"); }
+void GameManager::OnEnable() { say(*this, "OnEnable Called"); }
 
 void GameManager::Start() {
-    say("Start Called");
+    say(*this, "Start Called");
     isGamePaused = false;
     isGameEnded = false;
     isRewardedVideoAvailable = false;
@@ -104,12 +104,12 @@ void GameManager::Start() {
 }
 
 void GameManager::OnApplicationQuit() {
-    say("OnApplicationQuit Called");
+    say(*this, "OnApplicationQuit Called");
     setApplicationIsQuitting(engine(), true);
 }
 
 void GameManager::OnDisable() {
-    say("OnDisable Called");
+    say(*this, "OnDisable Called");
     if (applicationIsQuitting(engine())) return;
     if (const auto& request = runFlags(engine()).levelMapRequest) {
         request();

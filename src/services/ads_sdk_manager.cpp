@@ -288,24 +288,24 @@ void AdsSDKManager::attachRewardedHandlers(ads::RewardedVideoAd& video) {
     loadedHandler_ = video.loaded.add([self, shared] {
         if (!self) return;
         shared->show();
-        engine::log().info("HandleRewardBasedVideoLoaded event received");
+        self->engine().log().info("HandleRewardBasedVideoLoaded event received");
     });
     video.failedToLoad.add([self](const std::string& message) {
         AdsSDKManager* manager = self.get();
         if (!manager) return;
         manager->showSecondRewardedVideo();
-        engine::log().info("HandleRewardBasedVideoFailedToLoad event received with message: " + message);
+        manager->engine().log().info("HandleRewardBasedVideoFailedToLoad event received with message: " + message);
     });
     video.rewarded.add([self](const ads::Reward& reward) {
         if (!self) return;
         tell(self->engine(), VideoResult::success);
-        engine::log().info("HandleRewardBasedVideoRewarded event received for " + decimal(reward.amount) + " " +
-                           reward.type);
+        self->engine().log().info("HandleRewardBasedVideoRewarded event received for " + decimal(reward.amount) + " " +
+                                  reward.type);
     });
     video.closed.add([self] {
         if (!self) return;
         tell(self->engine(), VideoResult::fail);
-        engine::log().info("HandleRewardBasedVideoClosed event received");
+        self->engine().log().info("HandleRewardBasedVideoClosed event received");
     });
 }
 
@@ -317,15 +317,15 @@ void AdsSDKManager::showSecondRewardedVideo() {
         switch (result) {
         case ads::ShowResult::Failed:
             tell(*e, VideoResult::error);
-            engine::log().error("Video failed to show");
+            e->log().error("Video failed to show");
             break;
         case ads::ShowResult::Skipped:
             tell(*e, VideoResult::fail);
-            engine::log().warning("Video was skipped - Do NOT reward the player");
+            e->log().warning("Video was skipped - Do NOT reward the player");
             break;
         case ads::ShowResult::Finished:
             tell(*e, VideoResult::success);
-            engine::log().info("Video completed - Offer a reward to the player");
+            e->log().info("Video completed - Offer a reward to the player");
             break;
         }
     };
