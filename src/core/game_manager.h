@@ -13,7 +13,7 @@
 // catalogs with the saved progress laid over them, the currency, the picked
 // vehicle and level, and the flags through which the screens talk to each
 // other. One lives for the whole run (the first created); every caller
-// reaches it through instance().
+// reaches it through instance(engine).
 class GameManager : public engine::Component {
     CONVOY_COMPONENT(GameManager)
 public:
