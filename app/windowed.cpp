@@ -162,14 +162,15 @@ backend::ControlMode controlsFor(vehicle::ControlMode m) {
 // A car is being driven: the mission's play panel is up with no pause or
 // outcome panel over it, the vehicle is not held at a gate (the keypad is
 // up), and the driving camera follows a player car.
-backend::DrivingView drivingView() {
+backend::DrivingView drivingView(engine::Engine* e) {
     backend::DrivingView v;
-    v.mode = controlsFor(vehicle::controlMode());
-    const PlayUI* ui = PlayUI::instance();
+    if (!e) return v;
+    v.mode = controlsFor(vehicle::controlMode(*e));
+    const PlayUI* ui = PlayUI::instance(*e);
     if (!ui || !activeObject(ui->playPanel)) return v;
     if (activeObject(ui->pausePanel) || activeObject(ui->LevelCompletedPanel) || activeObject(ui->gameOverPanel))
         return v;
-    const vehicle::FollowCamera* camera = vehicle::FollowCamera::instance();
+    const vehicle::FollowCamera* camera = vehicle::FollowCamera::instance(*e);
     v.pausable = camera && camera->playerCar.get() != nullptr;
     v.driving = v.pausable && ui->drivingAllowed();
     v.speedKmh = v.pausable ? camera->playerCar.get()->speedKmh() : 0.0f;
@@ -185,11 +186,11 @@ bool under(const engine::GameObject* o, const engine::GameObject* ancestor) {
 // The radar draws into the picture the scene keeps for its minimap: over
 // the images under the minimap's object, while the scene shows them (the
 // mission shows its map from the moment the player drives off).
-backend::RadarView radarView(const backend::WindowBackend& window) {
-    backend::RadarView v = backend::radarFromMinimap();
-    const radar::MinimapController* minimap = radar::MinimapController::instance();
-    const engine::Engine* e = engine::Engine::current();
-    if (!v.show || !minimap || !e) return v;
+backend::RadarView radarView(const backend::WindowBackend& window, engine::Engine* e) {
+    if (!e) return {};
+    backend::RadarView v = backend::radarFromMinimap(*e);
+    const radar::MinimapController* minimap = radar::MinimapController::instance(*e);
+    if (!v.show || !minimap) return v;
     const engine::Vec2 pixels = window.drawableSize();
     const backend::UiFrame frame = window.interfaceLayout(*e);
     bool pictured = false;
@@ -226,16 +227,16 @@ void closeAdCard() {
 // A mission's outcome panels: the ad card asked for at the outcome waits
 // until the player has seen the panel for a moment.
 constexpr double kOutcomeCardHold = 1.5;
-std::vector<const engine::GameObject*> outcomePanels() {
-    const PlayUI* ui = PlayUI::instance();
+std::vector<const engine::GameObject*> outcomePanels(engine::Engine* e) {
+    const PlayUI* ui = e ? PlayUI::instance(*e) : nullptr;
     if (!ui) return {};
     return {ui->LevelCompletedPanel.get(), ui->gameOverPanel.get()};
 }
 
 // Losing the window while driving (or held at a gate) pauses the mission as
 // its pause button does; the player resumes it.
-void pauseMission() {
-    if (PlayUI* ui = PlayUI::instance()) ui->onClickPauseButton();
+void pauseMission(engine::Engine* e) {
+    if (PlayUI* ui = e ? PlayUI::instance(*e) : nullptr) ui->onClickPauseButton();
 }
 
 // ---- web addresses -------------------------------------------------------------
@@ -311,13 +312,13 @@ public:
         if (extras_.lowQuality) w.quality = backend::RenderQuality::Low;
         scripted_ = scripted;
         if (!window_.open(w, error)) return false;
-        window_.setDrivingProvider(drivingView);
-        window_.setRadarProvider([this] { return radarView(window_); });
+        window_.setDrivingProvider([this] { return drivingView(engine_); });
+        window_.setRadarProvider([this] { return radarView(window_, engine_); });
         window_.setAdProvider(adView, closeAdCard);
-        window_.setCardHold(outcomePanels, kOutcomeCardHold);
+        window_.setCardHold([this] { return outcomePanels(engine_); }, kOutcomeCardHold);
         window_.setPhysicsTimeProvider([this] { return physics_ ? physics_->seconds : 0.0; });
         // A script decides for itself when the mission pauses.
-        if (!scripted) window_.setFocusLostHandler(pauseMission);
+        if (!scripted) window_.setFocusLostHandler([this] { pauseMission(engine_); });
         return true;
     }
 

@@ -114,11 +114,11 @@ std::unique_ptr<Mission> heaviestMoment() {
     auto m = std::make_unique<Mission>(3, 0);
     for (int i = 0; i < 600; ++i) {
         m->step();
-        PlayUI* ui = PlayUI::instance();
+        PlayUI* ui = PlayUI::instance(m->engine());
         if (ui && ui->playPanel && ui->playPanel->activeInHierarchy()) break;
     }
     for (int i = 0; i < 5; ++i) m->step();
-    PlayUI::instance()->setRain(1);
+    PlayUI::instance(m->engine())->setRain(1);
     for (int i = 0; i < 120; ++i) m->step(); // up to speed, lightning under way
     return m;
 }

@@ -31,11 +31,6 @@ if(EXISTS /usr/include/GL/glcorearb.h)
 endif()
 include_directories(BEFORE SYSTEM ${CONVOY_WEB_DIR}/include ${CMAKE_BINARY_DIR}/web-include)
 
-# MD5 without libcrypto.
-add_library(convoy_web_md5 STATIC ${CONVOY_WEB_DIR}/md5/md5.c)
-target_include_directories(convoy_web_md5 PUBLIC ${CONVOY_WEB_DIR}/md5)
-add_library(OpenSSL::Crypto ALIAS convoy_web_md5)
-
 # Bullet's libraries are linked by name.
 foreach(prefix ${CMAKE_FIND_ROOT_PATH})
   if(EXISTS ${prefix}/lib)
@@ -92,5 +87,23 @@ function(convoy_web_targets)
     ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1
     --pre-js ${CMAKE_SOURCE_DIR}/src/platform/browser/node.js)
   set_property(TARGET convoy_headless APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/browser/node.js)
+
+  # Unit tests that also run under Node (the digest and the ad manager's
+  # CreateMD5 among them), from the same sources as the desktop's, on
+  # GoogleTest built for the browser: convoy-unit-<module>.js.
+  find_path(CONVOY_WEB_GTEST_INCLUDE gtest/gtest.h)
+  if(CONVOY_WEB_GTEST_INCLUDE)
+    file(GLOB services_tests ${CMAKE_SOURCE_DIR}/tests/unit/services/*_test.cpp)
+    set(text_tests ${CMAKE_SOURCE_DIR}/tests/unit/text/md5_test.cpp ${CMAKE_SOURCE_DIR}/tests/unit/text/xml_test.cpp)
+    foreach(module text services)
+      add_executable(convoy_web_unit_${module} ${${module}_tests})
+      target_include_directories(convoy_web_unit_${module} PRIVATE
+        ${CONVOY_WEB_GTEST_INCLUDE} ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+      target_link_libraries(convoy_web_unit_${module} PRIVATE convoy_${module} gmock gtest_main gtest convoy_warnings)
+      set_target_properties(convoy_web_unit_${module} PROPERTIES OUTPUT_NAME convoy-unit-${module} SUFFIX ".js")
+      target_link_options(convoy_web_unit_${module} PRIVATE
+        ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1)
+    endforeach()
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL convoy_web_targets)

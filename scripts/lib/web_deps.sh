@@ -10,7 +10,8 @@
 # starts that library again. Only what the game links is built: SDL2 (video,
 # events, audio, game controllers), SDL2_mixer with WAV only, SDL2_ttf on
 # FreeType without its optional codecs, Bullet's collision, dynamics and
-# linear maths, SQLite's amalgamation and pugixml.
+# linear maths, SQLite's amalgamation, pugixml, libmd's MD5 and, for the unit
+# tests that also run under Node, GoogleTest.
 
 WEB_DEPS_RECIPE=1
 WEB_DEPS_ROOT="${XDG_CACHE_HOME:-$HOME/.cache}/convoy/web-deps"
@@ -199,6 +200,29 @@ web_build_pugixml() {
     web_pc "$out" pugixml 1.13 "-I\${includedir}" "-L\${libdir} -lpugixml"
 }
 
+web_build_libmd() {
+    local src="$1" out="$2"
+    # config.h comes from the package's own configure, run for emscripten.
+    (cd "$src" && NODE_PATH=/usr/share/nodejs emconfigure ./configure --host=wasm32 --disable-shared \
+        >configure.log 2>&1) || { tail -n 30 "$src/configure.log" >&2; die "configuring libmd failed"; }
+    mkdir -p "$out/include" "$out/lib"
+    cp "$src/include/md5.h" "$out/include/"
+    web_compile "$out/lib/libmd.a" "$src/src/md5.c" "$src/src/md5hl.c" -- -I"$src" -I"$src/include"
+    web_pc "$out" libmd 1.0.4 "-I\${includedir}" "-L\${libdir} -lmd"
+}
+
+web_build_googletest() {
+    local src="$1" out="$2"
+    mkdir -p "$out/include" "$out/lib"
+    cp -r "$src/googletest/include/gtest" "$src/googlemock/include/gmock" "$out/include/"
+    web_compile "$out/lib/libgtest.a" "$src/googletest/src/gtest-all.cc" -- \
+        -I"$src/googletest/include" -I"$src/googletest" -fexceptions
+    web_compile "$out/lib/libgtest_main.a" "$src/googletest/src/gtest_main.cc" -- \
+        -I"$src/googletest/include" -fexceptions
+    web_compile "$out/lib/libgmock.a" "$src/googlemock/src/gmock-all.cc" -- \
+        -I"$src/googletest/include" -I"$src/googlemock/include" -I"$src/googlemock" -fexceptions
+}
+
 # web_dep PKG [DEP_DIRS...]: builds PKG into its cache folder unless it is
 # there, and adds the folder to WEB_DEPS_PREFIXES.
 web_dep() {
@@ -233,6 +257,8 @@ web_deps_build() {
     web_dep bullet
     web_dep sqlite3
     web_dep pugixml
+    web_dep libmd
+    web_dep googletest
 }
 
 # The packages the browser build needs beyond packages.txt.
@@ -309,7 +335,8 @@ web_build_game() {
         printf '%s\n' "$roots" >"$build/.web-deps"
     fi
     say "building the browser game in $build"
-    ninja -C "$build" -j "$WEB_JOBS" convoy convoy_web_app convoy_headless </dev/null || die "building the browser game failed"
+    ninja -C "$build" -j "$WEB_JOBS" convoy convoy_web_app convoy_headless convoy_web_unit_text \
+        convoy_web_unit_services </dev/null || die "building the browser game failed"
     # The Node runner takes the desktop game's command line. Under Node the
     # program is node itself, so it cannot find its data beside it: unless
     # told otherwise it plays the source tree's assets, like a desktop build.

@@ -37,16 +37,15 @@ int codeFor(Flow flow, vehicle::ControlMode mode) {
     return mode == ControlMode::TouchButtons ? 0 : mode == ControlMode::SteeringWheel ? 1 : kJoystickCode;
 }
 
-void choose(vehicle::ControlMode mode) {
-    vehicle::setControlMode(mode);
+void choose(engine::Engine& e, vehicle::ControlMode mode) {
+    vehicle::setControlMode(e, mode);
     prefs::setInt(keys::kControlSelection, codeFor(Flow::SceneMenus, mode));
     prefs::setInt(keys::kJoystickChosen, mode == vehicle::ControlMode::Joystick ? 1 : 0);
 }
 
-void applySavedAtStartUp(Flow flow) {
-    engine::Engine* e = engine::Engine::current();
-    if (!e || e->service<Applied>()) return;
-    e->setService(std::make_shared<Applied>());
+void applySavedAtStartUp(engine::Engine& e, Flow flow) {
+    if (e.service<Applied>()) return;
+    e.setService(std::make_shared<Applied>());
     if (!keys::isSaved(keys::kControlSelection)) return;
     const int code = prefs::getInt(keys::kControlSelection, 0);
     auto mode = modeFor(flow, code);
@@ -55,13 +54,12 @@ void applySavedAtStartUp(Flow flow) {
     if (!mode && code == kJoystickCode && prefs::getInt(keys::kJoystickChosen, 0) == 1)
         mode = vehicle::ControlMode::Joystick;
     if (mode) {
-        vehicle::setControlMode(*mode);
-        engine::log().info(std::string("Driving controls: ") + vehicle::controlModeName(*mode) + " (saved choice " +
+        vehicle::setControlMode(e, *mode);
+        e.log().info(std::string("Driving controls: ") + vehicle::controlModeName(*mode) + " (saved choice " +
                            std::to_string(code) + ")");
     } else {
-        engine::log().info("Driving controls: the saved choice " + std::to_string(code) +
-                           " names none of this menu's controls; they stay " +
-                           vehicle::controlModeName(vehicle::controlMode()));
+        e.log().info("Driving controls: the saved choice " + std::to_string(code) +
+                     " names none of this menu's controls; they stay " + vehicle::controlModeName(vehicle::controlMode(e)));
     }
 }
 

@@ -30,12 +30,12 @@ int codeFor(Flow flow, vehicle::ControlMode mode);
 // The settings panel's choice: the mode now, saved with the scene menus' codes
 // (the joystick as kJoystickCode, marked chosen under "JoystickChosen" so
 // that the scene menus apply it at start-up too).
-void choose(vehicle::ControlMode mode);
+void choose(engine::Engine& engine, vehicle::ControlMode mode);
 
 // At start-up: sets the vehicle package's control mode from the saved choice,
 // read with `flow`'s codes. Only the first call of a run acts (whichever flow
 // starts first), so a choice made later in the run is never undone; without a
 // saved choice, or with a code `flow` does not use, the mode stays as it is.
-void applySavedAtStartUp(Flow flow);
+void applySavedAtStartUp(engine::Engine& engine, Flow flow);
 
 } // namespace control_choice

@@ -14,31 +14,17 @@
 
 namespace {
 
-using Single = engine::SingleLive<GameManager>;
+using Single = engine::SingleLive<GameManager, engine::FirstClaimWins>;
 
-// The flag lives with the run (one engine is one run of the game), so a
-// second run in the same process starts with it cleared, as a fresh start does.
+// The flag and the level-map request live with the run (one engine is one
+// run of the game), so a second run in the same process starts with the flag
+// cleared, as a fresh start does, and shows its own level map.
 struct RunFlags {
     bool applicationIsQuitting = false;
+    std::function<void()> levelMapRequest;
 };
-bool gNoEngineFlag = false;
 
-bool& quittingFlag() {
-    engine::Engine* e = engine::Engine::current();
-    if (!e) return gNoEngineFlag;
-    RunFlags* flags = e->service<RunFlags>();
-    if (!flags) {
-        auto made = std::make_shared<RunFlags>();
-        flags = made.get();
-        e->setService(std::move(made));
-    }
-    return flags->applicationIsQuitting;
-}
-
-std::function<void()>& levelMapRequest() {
-    static std::function<void()> request;
-    return request;
-}
+RunFlags& runFlags(engine::Engine& e) { return e.ensureService<RunFlags>(); }
 
 template <class T>
 nlohmann::json listJson(const std::vector<T>& items) {
@@ -52,7 +38,7 @@ nlohmann::json itemJson(const T* item) {
     return item ? toJson(*item) : nlohmann::json(nullptr);
 }
 
-void say(const std::string& line) { engine::log().info(line); }
+void say(const GameManager& gm, const std::string& line) { gm.engine().log().info(line); }
 
 } // namespace
 
@@ -70,20 +56,23 @@ CONVOY_REFLECT(GameManager) {
         .state("isGameEnded", &GameManager::isGameEnded)
         .state("isLoadingComplete", &GameManager::isLoadingComplete)
         .property<bool>(
-            "applicationIsQuitting", [](const GameManager&) { return GameManager::applicationIsQuitting(); },
-            [](GameManager&, bool v) { GameManager::setApplicationIsQuitting(v); }, false)
+            "applicationIsQuitting", [](const GameManager& g) { return GameManager::applicationIsQuitting(g.engine()); },
+            [](GameManager& g, bool v) { GameManager::setApplicationIsQuitting(g.engine(), v); }, false)
         .method("SetData", &GameManager::SetData)
         .method("SetSavedStates", &GameManager::SetSavedStates)
         .method("UpdateCurrencyStatus", &GameManager::UpdateCurrencyStatus);
 }
 
-bool GameManager::applicationIsQuitting() { return quittingFlag(); }
-void GameManager::setApplicationIsQuitting(bool quitting) { quittingFlag() = quitting; }
+bool GameManager::applicationIsQuitting(engine::Engine& e) { return runFlags(e).applicationIsQuitting; }
+void GameManager::setApplicationIsQuitting(engine::Engine& e, bool quitting) {
+    runFlags(e).applicationIsQuitting = quitting;
+}
 
-void GameManager::setLevelMapRequest(std::function<void()> request) { levelMapRequest() = std::move(request); }
+void GameManager::setLevelMapRequest(engine::Engine& e, std::function<void()> request) {
+    runFlags(e).levelMapRequest = std::move(request);
+}
 
 GameManager* GameManager::instance(engine::Engine& e) { return Single::instance(e); }
-GameManager* GameManager::instance() { return Single::instance(); }
 
 void GameManager::LogDebug(const std::string& message) const {
     if (ShowDebugLogs) engine().log().info("GameManager >> " + message);
@@ -92,14 +81,14 @@ void GameManager::LogDebug(const std::string& message) const {
 // ---- lifecycle ------------------------------------------------------------------
 
 void GameManager::Awake() {
-    say("Awake Called");
+    say(*this, "Awake Called");
     Single::claim(this);
 }
 
-void GameManager::OnEnable() { say("OnEnable Called"); }
+void GameManager::OnEnable() { say(*this, "OnEnable Called"); }
 
 void GameManager::Start() {
-    say("Start Called");
+    say(*this, "Start Called");
     isGamePaused = false;
     isGameEnded = false;
     isRewardedVideoAvailable = false;
@@ -111,25 +100,25 @@ void GameManager::Start() {
     levelsDataList = DataProvider::GetLevelsDataList();
     SetSavedStates();
     // The saved driving controls hold from the start, garage visited or not.
-    control_choice::applySavedAtStartUp(control_choice::Flow::OneScene);
+    control_choice::applySavedAtStartUp(engine(), control_choice::Flow::OneScene);
 }
 
 void GameManager::OnApplicationQuit() {
-    say("OnApplicationQuit Called");
-    setApplicationIsQuitting(true);
+    say(*this, "OnApplicationQuit Called");
+    setApplicationIsQuitting(engine(), true);
 }
 
 void GameManager::OnDisable() {
-    say("OnDisable Called");
-    if (applicationIsQuitting()) return;
-    if (const auto& request = levelMapRequest()) {
+    say(*this, "OnDisable Called");
+    if (applicationIsQuitting(engine())) return;
+    if (const auto& request = runFlags(engine()).levelMapRequest) {
         request();
     } else {
         engine().log().warning("GameManager: no navigation is installed; the level map is not shown");
     }
 }
 
-void GameManager::OnDestroy() { setApplicationIsQuitting(true); }
+void GameManager::OnDestroy() { setApplicationIsQuitting(engine(), true); }
 
 // ---- catalog and saved progress --------------------------------------------------------
 
@@ -189,14 +178,14 @@ void GameManager::UpdateCurrencyStatus(int value) {
 
 namespace game_state {
 
-GameManager* require(const std::string& caller) {
-    GameManager* gm = GameManager::instance();
-    if (!gm) engine::log().warning(caller + ": no GameManager in any loaded scene; skipped");
+GameManager* require(engine::Engine& e, const std::string& caller) {
+    GameManager* gm = GameManager::instance(e);
+    if (!gm) e.log().warning(caller + ": no GameManager in any loaded scene; skipped");
     return gm;
 }
 
-void logDebug(const std::string& message) {
-    if (GameManager* gm = require("log \"" + message + "\"")) gm->LogDebug(message);
+void logDebug(engine::Engine& e, const std::string& message) {
+    if (GameManager* gm = require(e, "log \"" + message + "\"")) gm->LogDebug(message);
 }
 
 } // namespace game_state

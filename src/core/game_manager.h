@@ -13,7 +13,7 @@
 // catalogs with the saved progress laid over them, the currency, the picked
 // vehicle and level, and the flags through which the screens talk to each
 // other. One lives for the whole run (the first created); every caller
-// reaches it through instance().
+// reaches it through instance(engine).
 class GameManager : public engine::Component {
     CONVOY_COMPONENT(GameManager)
 public:
@@ -36,13 +36,12 @@ public:
     // Shared by every copy, for the whole run (false when a run starts).
     // Raised at quit and when a copy is destroyed; the loading screen clears
     // it just before it enters the mission.
-    static bool applicationIsQuitting();
-    static void setApplicationIsQuitting(bool quitting);
+    static bool applicationIsQuitting(engine::Engine& engine);
+    static void setApplicationIsQuitting(engine::Engine& engine, bool quitting);
 
     // The current game state; adopts the first GameManager among the loaded
     // objects when none is current. Null when no loaded scene holds one.
     static GameManager* instance(engine::Engine& engine);
-    static GameManager* instance(); // the current engine's (code with no object)
 
     // Fresh catalogs from DataProvider, without saved progress (the selected
     // vehicle and level, which pointed into the old lists, become none).
@@ -55,10 +54,10 @@ public:
     // "GameManager >> " + message, when ShowDebugLogs is set.
     void LogDebug(const std::string& message) const;
 
-    // How a duplicate's disable brings up the level map. The navigation
-    // module installs it when it registers its types; without it the
-    // request is logged and dropped.
-    static void setLevelMapRequest(std::function<void()> request);
+    // How a duplicate's disable brings up the level map in `engine`'s run.
+    // The run's navigation manager installs it when it wakes; without it
+    // the request is logged and dropped.
+    static void setLevelMapRequest(engine::Engine& engine, std::function<void()> request);
 
     void Awake() override;
     void OnEnable() override;
@@ -71,7 +70,7 @@ public:
 namespace game_state {
 // The current game state for a caller that cannot work without it: null,
 // with a warning naming `caller`, when no loaded scene holds one.
-GameManager* require(const std::string& caller);
+GameManager* require(engine::Engine& engine, const std::string& caller);
 // GameManager::instance(engine())->LogDebug(message), skipped (with a warning) when there is none.
-void logDebug(const std::string& message);
+void logDebug(engine::Engine& engine, const std::string& message);
 } // namespace game_state

@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace engine {
+class Engine;
+}
+
 // The game's configuration values: a flat JSON object of strings in
 // <assets>/settings.json, such as the web addresses the menus open.
 namespace settings {
@@ -15,6 +19,10 @@ inline constexpr const char* kStorePageUrl = "storePageUrl";         // this gam
 // a missing key or a value that is not a string gives "" and a warning line
 // naming what is wrong. The file is read on every call (it is small, and the
 // callers are button presses), so an edited file takes effect at once.
-std::string get(const std::string& key);
+std::string get(engine::Engine& engine, const std::string& key);
+
+// Opens the web address kept under `key` in `engine`'s settings file. An
+// empty or unsafe address is refused with a warning and nothing is opened.
+void openConfiguredPage(engine::Engine& engine, const std::string& key);
 
 } // namespace settings

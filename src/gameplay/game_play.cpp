@@ -20,20 +20,16 @@ CONVOY_REFLECT(GamePlay) {
 }
 
 namespace {
-using Slot = engine::LiveSlot<GamePlay>;
+using Single = engine::SingleLive<GamePlay, engine::SetOnFirstFrame>;
 constexpr float kParkingStep = 0.005f;
 } // namespace
 
-GamePlay* GamePlay::instance(engine::Engine& e) { return Slot::remembered(e); }
-GamePlay* GamePlay::instance() {
-    engine::Engine* e = engine::Engine::current();
-    return e ? instance(*e) : nullptr;
-}
+GamePlay* GamePlay::instance(engine::Engine& e) { return Single::instance(e); }
 
-void GamePlay::Start() { Slot::set(engine(), this); }
+void GamePlay::Start() { Single::claim(this); }
 
 void GamePlay::OnDestroy() {
-    Slot::release(engine(), this);
+    Single::release(this);
 }
 
 void GamePlay::setFrozen(bool frozen) {

@@ -17,7 +17,6 @@ public:
 
     // The component of the active vehicle, set on its first frame.
     static GamePlay* instance(engine::Engine& engine);
-    static GamePlay* instance(); // the current engine's (code with no object)
     // Frozen by a gate check and not released yet.
     bool heldAtGate() const { return heldAtGate_; }
 

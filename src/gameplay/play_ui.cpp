@@ -107,7 +107,7 @@ CONVOY_REFLECT(PlayUI) {
 
 namespace {
 
-using Slot = engine::LiveSlot<PlayUI>;
+using Single = engine::SingleLive<PlayUI, engine::SetOnFirstFrame>;
 
 constexpr float kDayExposure = 0.45f;
 constexpr float kNightExposure = 0.04f;
@@ -146,19 +146,15 @@ void playGate(const Ref<GameObject>& gate, const char* state, Ref<engine::Animat
 
 } // namespace
 
-PlayUI* PlayUI::instance(engine::Engine& e) { return Slot::remembered(e); }
-PlayUI* PlayUI::instance() {
-    engine::Engine* e = engine::Engine::current();
-    return e ? instance(*e) : nullptr;
-}
+PlayUI* PlayUI::instance(engine::Engine& e) { return Single::instance(e); }
 
 void PlayUI::Start() {
-    Slot::set(engine(), this);
+    Single::claim(this);
     invoke("SetViewContents", 0.1);
 }
 
 void PlayUI::OnDestroy() {
-    Slot::release(engine(), this);
+    Single::release(this);
 }
 
 void PlayUI::Update() {
@@ -357,7 +353,7 @@ void PlayUI::HeadlightsOnOff() {
         IsLightOn = true;
         if (img) img->sprite = LightOn;
     }
-    sounds::click();
+    sounds::click(engine());
 }
 
 // ---- countdown and outcome -------------------------------------------------------------
@@ -405,7 +401,7 @@ void PlayUI::dropPauseInterstitial() {
 }
 
 void PlayUI::onClickDriveButton() {
-    sounds::click();
+    sounds::click(engine());
     setVehicleSound(true);
     setActive(objectivePanel, false);
     if (GameObject* map = MiniMap.get()) {
@@ -487,7 +483,7 @@ void PlayUI::LevelComplete() {
     phase_ = Phase::Won;
     closeKeypadAtOutcome();
     setVehicleSound(false);
-    sounds::success();
+    sounds::success(engine());
     StartStopTime(0);
     setActive(playPanel, false);
     setActive(LevelCompletedPanel, true);
@@ -513,7 +509,7 @@ void PlayUI::GameOver(Loss why) {
     setVehicleSound(false);
     StartStopTime(0);
     engine().log().info("gameover when play");
-    sounds::failure();
+    sounds::failure(engine());
     freezePlayerVehicle(true);
     setActive(playPanel, false);
     setActive(pausePanel, false); // a police car that runs into the paused vehicle
@@ -528,7 +524,7 @@ void PlayUI::onClickPauseButton() {
     // The keypad is not drawn over the pause panel; Resume shows it again, entry kept.
     if (keypadUp_) setKeypadScale(0);
     setVehicleSound(false);
-    sounds::click();
+    sounds::click(engine());
     keepVehicleMotion();
     freezePlayerVehicle(true);
     setActive(playPanel, false);
@@ -543,7 +539,7 @@ void PlayUI::onClickResumeButton() {
     phase_ = Phase::Driving;
     dropPauseInterstitial();
     setVehicleSound(true);
-    sounds::click();
+    sounds::click(engine());
     // A vehicle held at a gate stays held until its release (which, if it
     // fell due during the pause, the vehicle's handler carries out now).
     GameObject* bus = engine().findWithTag("PoliceBus");
@@ -568,18 +564,18 @@ bool PlayUI::drivingAllowed() const {
 }
 
 void PlayUI::onClickRestartButton() {
-    sounds::click();
+    sounds::click(engine());
     engine().time().timeScale = 1.0;
     engine().loadScene("GamePlay");
 }
 
 void PlayUI::onClickHomeButton() {
-    sounds::click();
+    sounds::click(engine());
     engine().loadScene("LevelSelection");
 }
 
 void PlayUI::onClickNextButton() {
-    sounds::click();
+    sounds::click(engine());
     engine().loadScene("LevelSelection");
 }
 
@@ -592,7 +588,7 @@ void PlayUI::showDialoguePanel() {
         const int r = engine().random().range(0, static_cast<int>(passwords.size()));
         if (engine::Text* t = mypassword.get()) t->text = passwords[static_cast<std::size_t>(r)];
     }
-    sounds::popup();
+    sounds::popup(engine());
     if (paused()) return; // shown on resume
     if (GameObject* panel = dialoguePanel.get())
         actions::ScaleAction(*panel, 1.0f, kKeypadSeconds, tween::Ease::Linear, tween::LoopMode::None, 0.0f,
@@ -619,7 +615,7 @@ void PlayUI::closeKeypadAtOutcome() {
 
 void PlayUI::onClickButton(int no) {
     if (missionOver()) return;
-    sounds::click();
+    sounds::click(engine());
     if (engine::Text* t = enterPassword.get()) t->text += std::to_string(no);
 }
 
@@ -629,7 +625,7 @@ void PlayUI::onClickClearButton() {
 
 void PlayUI::onClickOkButton() {
     if (missionOver()) return;
-    sounds::click();
+    sounds::click(engine());
     engine::Text* shown = mypassword.get();
     engine::Text* typed = enterPassword.get();
     const std::string code = shown ? shown->text : std::string();
@@ -649,7 +645,7 @@ void PlayUI::onClickOkButton() {
 void PlayUI::closeDialoguePanel() {
     if (missionOver()) return;
     keypadUp_ = false;
-    sounds::popup();
+    sounds::popup(engine());
     if (GameObject* panel = dialoguePanel.get())
         actions::ScaleAction(*panel, 0.0f, kKeypadSeconds, tween::Ease::Linear, tween::LoopMode::None, 0.0f,
                              kNoCompletion, gameObject());
@@ -663,7 +659,7 @@ void PlayUI::gateOpen() {
     const LevelInfo* info = levelFacts(levelIndex());
     if (!info || !info->gate) return;
     playGate(info->gate, info->gateOpenState.c_str(), anim);
-    sounds::gateOpen();
+    sounds::gateOpen(engine());
     invoke("BusAgainActive", 0.5);
 }
 

@@ -61,7 +61,6 @@ public:
 
     // The live controller, set on its first frame.
     static PlayUI* instance(engine::Engine& engine);
-    static PlayUI* instance(); // the current engine's (code with no object)
 
     void Start() override;
     void Update() override; // the back key: pause while driving, resume on the pause panel

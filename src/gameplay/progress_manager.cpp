@@ -36,13 +36,13 @@ namespace {
 constexpr float kStepSeconds = 1.0f;
 
 // No game state (the mission scene holds none) reads as "running".
-bool gameEnded() {
-    const GameManager* gm = GameManager::instance();
+bool gameEnded(engine::Engine& e) {
+    const GameManager* gm = GameManager::instance(e);
     return gm && gm->isGameEnded;
 }
 
-bool gamePaused() {
-    const GameManager* gm = GameManager::instance();
+bool gamePaused(engine::Engine& e) {
+    const GameManager* gm = GameManager::instance(e);
     return gm && gm->isGamePaused;
 }
 
@@ -66,7 +66,7 @@ void ProgressManager::Start() {
 
 void ProgressManager::StartProgressTimerAction() {
     engine::Image* image = progressBar.get();
-    if (!image || gameEnded()) return;
+    if (!image || gameEnded(engine())) return;
     const float fill = image->fillAmount();
     if (type == ProgressType::FILLOUT && fill == 0.0f) return;
     if (type == ProgressType::FILLIN && fill == 1.0f) return;
@@ -78,7 +78,7 @@ void ProgressManager::StartProgressTimerAction() {
 void ProgressManager::UpdateBar() {
     engine::Image* image = progressBar.get();
     if (!image) return;
-    if (!gamePaused()) {
+    if (!gamePaused(engine())) {
         const float step = 1.0f / timeSeconds;
         image->setFillAmount(image->fillAmount() + (type == ProgressType::FILLIN ? step : -step));
     }

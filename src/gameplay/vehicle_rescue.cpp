@@ -177,7 +177,7 @@ void VehicleRescue::onClickResetButton() {
     offered = false;
     pulse(false);
     ++resets;
-    sounds::click();
+    sounds::click(engine());
     engine().log().info("Reset: the vehicle is back on the road after route point " + std::to_string(lastPassed));
 }
 

@@ -110,7 +110,7 @@ void SettingsPanel::show() {
     if (auto* t = soundText.get()) t->text = "Sound " + percent(sound);
     if (auto* b = musicBar.get()) b->setFillAmount(static_cast<float>(music) / keys::kVolumeSteps);
     if (auto* b = soundBar.get()) b->setFillAmount(static_cast<float>(sound) / keys::kVolumeSteps);
-    if (auto* t = controlText.get()) t->text = std::string("Controls: ") + controlName(vehicle::controlMode());
+    if (auto* t = controlText.get()) t->text = std::string("Controls: ") + controlName(vehicle::controlMode(engine()));
     markSelected();
 }
 
@@ -126,7 +126,7 @@ void SettingsPanel::markSelected() {
 
 void SettingsPanel::onClickSettingsButton() {
     if (isOpen) return;
-    sounds::click();
+    sounds::click(engine());
     isOpen = true;
     confirming = false;
     selected = 0;
@@ -140,7 +140,7 @@ void SettingsPanel::onClickSettingsButton() {
 
 void SettingsPanel::onClickCloseSettings() {
     if (!isOpen) return;
-    sounds::click();
+    sounds::click(engine());
     isOpen = false;
     confirming = false;
     setActive(confirmPanel, false);
@@ -154,53 +154,53 @@ void SettingsPanel::onClickCloseSettings() {
 // ---- the rows -----------------------------------------------------------------------------
 
 void SettingsPanel::onClickMusicLess() {
-    sounds::click();
+    sounds::click(engine());
     options::setMusicSteps(engine(), options::musicSteps(engine()) - 1);
     show();
 }
 
 void SettingsPanel::onClickMusicMore() {
-    sounds::click();
+    sounds::click(engine());
     options::setMusicSteps(engine(), options::musicSteps(engine()) + 1);
     show();
 }
 
 void SettingsPanel::onClickSoundLess() {
     options::setSoundSteps(engine(), options::soundSteps(engine()) - 1);
-    sounds::click(); // heard at the new level
+    sounds::click(engine()); // heard at the new level
     show();
 }
 
 void SettingsPanel::onClickSoundMore() {
     options::setSoundSteps(engine(), options::soundSteps(engine()) + 1);
-    sounds::click();
+    sounds::click(engine());
     show();
 }
 
 void SettingsPanel::onClickControlMode() {
-    sounds::click();
-    const vehicle::ControlMode m = nextMode(vehicle::controlMode());
-    control_choice::choose(m);
+    sounds::click(engine());
+    const vehicle::ControlMode m = nextMode(vehicle::controlMode(engine()));
+    control_choice::choose(engine(), m);
     engine().log().info(std::string("Driving controls: ") + vehicle::controlModeName(m) + " (settings)");
     show();
 }
 
 void SettingsPanel::onClickResetProgress() {
     if (!isOpen) return;
-    sounds::click();
+    sounds::click(engine());
     confirming = true;
     setActive(confirmPanel, true);
 }
 
 void SettingsPanel::onClickCancelReset() {
-    sounds::click();
+    sounds::click(engine());
     confirming = false;
     setActive(confirmPanel, false);
 }
 
 void SettingsPanel::onClickConfirmReset() {
     if (!confirming) return;
-    sounds::click();
+    sounds::click(engine());
     engine::PrefStore* store = engine().prefs();
     if (store) {
         std::vector<std::pair<const char*, int>> kept;

@@ -71,7 +71,7 @@ void levelSelectionScript::Awake() {
 }
 
 void levelSelectionScript::Start() {
-    control_choice::applySavedAtStartUp(control_choice::Flow::SceneMenus);
+    control_choice::applySavedAtStartUp(engine(), control_choice::Flow::SceneMenus);
     scene_menus::startAdRoutine(*this);
 }
 
@@ -88,7 +88,7 @@ void levelSelectionScript::glowInActive() {
 }
 
 void levelSelectionScript::OnClickLevelButton(int tag) {
-    sounds::click();
+    sounds::click(engine());
     if (!button(tag)) {
         engine().log().warning("levelSelectionScript: there is no level button " + std::to_string(tag));
         return;
@@ -99,7 +99,7 @@ void levelSelectionScript::OnClickLevelButton(int tag) {
 }
 
 void levelSelectionScript::gameplayScene() {
-    sounds::click();
+    sounds::click(engine());
     engine().log().info("which level is going to played" + std::to_string(prefs::getInt(keys::kLevelSelected, 0)));
     if (auto* loading = Loading.get()) loading->setActive(true);
     invoke("LoadingDisabled", kLoadingSeconds);
@@ -108,12 +108,12 @@ void levelSelectionScript::gameplayScene() {
 void levelSelectionScript::LoadingDisabled() { engine().loadScene("GamePlay"); }
 
 void levelSelectionScript::playuttonlicked() {
-    sounds::click();
+    sounds::click(engine());
     if (auto* loading = Loading.get()) loading->setActive(true);
 }
 
 void levelSelectionScript::OnClickBackButton() {
-    sounds::click();
+    sounds::click(engine());
     engine().loadScene("TruckSelection");
 }
 
@@ -139,7 +139,7 @@ void levelSelectionScript::moveButton(int buttonIndex, int positionIndex) {
 }
 
 void levelSelectionScript::onClickLeftButton() {
-    sounds::click();
+    sounds::click(engine());
     blockPaging();
     if (j < 0 || j >= kLastWindow) return;
     for (int m = 0; m < kMovesPerPage; ++m) moveButton(j + m, m);
@@ -147,7 +147,7 @@ void levelSelectionScript::onClickLeftButton() {
 }
 
 void levelSelectionScript::onClickRightButton() {
-    sounds::click();
+    sounds::click(engine());
     blockPaging();
     if (j < 1 || j > kLastWindow) return;
     for (int m = 0; m < kMovesPerPage; ++m) moveButton(j - 1 + m, 1 + m);

@@ -40,8 +40,8 @@ void mainMenuScript::Awake() {
 }
 
 void mainMenuScript::Start() {
-    control_choice::applySavedAtStartUp(control_choice::Flow::SceneMenus);
-    scene_menus::requestTopBanner();
+    control_choice::applySavedAtStartUp(engine(), control_choice::Flow::SceneMenus);
+    scene_menus::requestTopBanner(engine());
     scene_menus::startAdRoutine(*this);
     titleComesIn();
 }
@@ -85,7 +85,7 @@ void mainMenuScript::playButtonComes() { slide(playButton, playEndPoint, "playBu
 // ---- controls --------------------------------------------------------------------
 
 void mainMenuScript::play() {
-    sounds::click();
+    sounds::click(engine());
     if (auto* loading = Loading.get()) loading->setActive(true);
     invoke("goToNextScene", kLoadingSeconds);
 }
@@ -98,13 +98,13 @@ void mainMenuScript::Trucks() {
 }
 
 void mainMenuScript::moreApps() {
-    sounds::click();
-    scene_menus::openConfiguredPage(settings::kPublisherPageUrl);
+    sounds::click(engine());
+    settings::openConfiguredPage(engine(), settings::kPublisherPageUrl);
 }
 
 void mainMenuScript::RateUs() {
-    sounds::click();
-    scene_menus::openConfiguredPage(settings::kStorePageUrl);
+    sounds::click(engine());
+    settings::openConfiguredPage(engine(), settings::kStorePageUrl);
 }
 
-void mainMenuScript::OnClickPrivacy() { scene_menus::openConfiguredPage(settings::kPrivacyPolicyUrl); }
+void mainMenuScript::OnClickPrivacy() { settings::openConfiguredPage(engine(), settings::kPrivacyPolicyUrl); }

@@ -1,37 +1,23 @@
 #include "scene_menus/menu_common.h"
 
-#include "core/settings.h"
 #include "platform/engine/engine.h"
 #include "services/ads_sdk_manager.h"
 
 namespace scene_menus {
 
-AdsSDKManager* liveAdManager() {
-    engine::Engine* e = engine::Engine::current();
-    return e ? e->findObjectOfType<AdsSDKManager>() : nullptr;
-}
+AdsSDKManager* liveAdManager(engine::Engine& e) { return e.findObjectOfType<AdsSDKManager>(); }
 
-engine::Routine interstitialAfter(double delay) {
+engine::Routine interstitialAfter(engine::Engine& e, double delay) {
     co_await engine::waitSeconds(delay);
-    if (AdsSDKManager* ads = liveAdManager()) ads->ShowAdd();
+    if (AdsSDKManager* ads = liveAdManager(e)) ads->ShowAdd();
 }
 
 void startAdRoutine(engine::Component& owner, double delay) {
-    owner.startRoutine(interstitialAfter(delay), "interstitialAfter");
+    owner.startRoutine(interstitialAfter(owner.engine(), delay), "interstitialAfter");
 }
 
-void requestTopBanner() {
-    if (AdsSDKManager* ads = liveAdManager()) ads->showBanner(ads::BannerPosition::Top);
-}
-
-void openConfiguredPage(const std::string& settingsKey) {
-    const std::string url = settings::get(settingsKey);
-    if (url.empty()) {
-        engine::log().warning("no web address is configured under \"" + settingsKey + "\"; nothing opened");
-        return;
-    }
-    // openUrl refuses anything but a plain http(s) address, with its own warning.
-    engine::current().app().openUrl(url);
+void requestTopBanner(engine::Engine& e) {
+    if (AdsSDKManager* ads = liveAdManager(e)) ads->showBanner(ads::BannerPosition::Top);
 }
 
 } // namespace scene_menus

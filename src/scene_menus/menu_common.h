@@ -18,20 +18,16 @@ inline constexpr double kInterstitialDelay = 3.0;
 inline constexpr const char* kBackKeyLine = "Escape button pressed and game is quit ";
 
 // The live ad manager among the loaded objects, or null when no scene holds one.
-AdsSDKManager* liveAdManager();
+AdsSDKManager* liveAdManager(engine::Engine& engine);
 
 // The menus' ad routine: waits `delay` seconds of game time, then asks the
 // live ad manager for an interstitial; without one it does nothing.
-engine::Routine interstitialAfter(double delay);
+engine::Routine interstitialAfter(engine::Engine& engine, double delay);
 // Starts it on `owner` (it stops with the owner's object).
 void startAdRoutine(engine::Component& owner, double delay = kInterstitialDelay);
 
 // Asks the live ad manager, if there is one, for a banner at the top.
-void requestTopBanner();
-
-// Opens the web address kept under `settingsKey` in the settings file. An
-// empty or unsafe address is refused with a warning (nothing is opened).
-void openConfiguredPage(const std::string& settingsKey);
+void requestTopBanner(engine::Engine& engine);
 
 // The element at `i`, or `fallback` when the list is too short.
 template <class T>

@@ -38,7 +38,7 @@ CONVOY_REFLECT(truckSelection) {
         .field("Arrow", &truckSelection::Arrow)
         // The package-wide on-screen control mode, for scripts.
         .computed("controlMode",
-                  [](const truckSelection&) { return engine::Json(vehicle::controlModeName(vehicle::controlMode())); })
+                  [](const truckSelection& t) { return engine::Json(vehicle::controlModeName(vehicle::controlMode(t.engine()))); })
         .method("LeftButtonClicked", &truckSelection::LeftButtonClicked)
         .method("RightButtonClicked", &truckSelection::RightButtonClicked)
         .method("BuyButtonClicked", &truckSelection::BuyButtonClicked)
@@ -74,7 +74,7 @@ void truckSelection::Start() {
     checkLockStatus();
     showSelectedTruck(selectedTruck);
     UpdateCashBar();
-    control_choice::applySavedAtStartUp(control_choice::Flow::SceneMenus);
+    control_choice::applySavedAtStartUp(engine(), control_choice::Flow::SceneMenus);
     markControlInForce();
 }
 
@@ -151,14 +151,14 @@ void truckSelection::UpdateCashBar() { setText(CashText, std::to_string(prefs::g
 // ---- browsing ------------------------------------------------------------------------
 
 void truckSelection::LeftButtonClicked() {
-    sounds::click();
+    sounds::click(engine());
     if (trucks.empty()) return;
     selectedTruck = selectedTruck - 1 < 0 ? truckCount() - 1 : selectedTruck - 1;
     showSelectedTruck(selectedTruck);
 }
 
 void truckSelection::RightButtonClicked() {
-    sounds::click();
+    sounds::click(engine());
     if (trucks.empty()) return;
     selectedTruck = selectedTruck + 1 >= truckCount() ? 0 : selectedTruck + 1;
     showSelectedTruck(selectedTruck);
@@ -167,7 +167,7 @@ void truckSelection::RightButtonClicked() {
 // ---- buying and choosing ---------------------------------------------------------------
 
 void truckSelection::BuyButtonClicked() {
-    sounds::click();
+    sounds::click(engine());
     if (selectedTruck < 0 || selectedTruck >= truckCount()) return;
     if (static_cast<std::size_t>(selectedTruck) >= cost.size()) {
         engine().log().warning("truckSelection: truck " + std::to_string(selectedTruck + 1) +
@@ -186,7 +186,7 @@ void truckSelection::BuyButtonClicked() {
 }
 
 void truckSelection::SelectButtonClicked() {
-    sounds::click();
+    sounds::click(engine());
     setActive(Loading, true);
     engine().log().info("truck selected is" + std::to_string(prefs::getInt(keys::kSelectedTruck, 0)));
     prefs::setInt(keys::kSelectedTruck, selectedTruck);
@@ -197,7 +197,7 @@ void truckSelection::SelectButtonClicked() {
 void truckSelection::GotoSelectionScene() { engine().loadScene("LevelSelection"); }
 
 void truckSelection::BackButton() {
-    sounds::click();
+    sounds::click(engine());
     engine().loadScene("MainMenu");
 }
 
@@ -215,26 +215,26 @@ void truckSelection::setMark(const engine::Ref<engine::GameObject>& choice, bool
 // buttons or the steering wheel (with a mode this garage does not offer,
 // neither).
 void truckSelection::markControlInForce() {
-    const vehicle::ControlMode mode = vehicle::controlMode();
+    const vehicle::ControlMode mode = vehicle::controlMode(engine());
     setMark(Arrow, mode == vehicle::ControlMode::TouchButtons);
     setMark(Steering, mode == vehicle::ControlMode::SteeringWheel);
 }
 
 void truckSelection::onClickControlButton() {
-    sounds::click();
+    sounds::click(engine());
     if (auto* panel = ControlSelection.get())
         actions::ScaleAction(*panel, 1, kPanelSeconds, tween::Ease::Linear, tween::LoopMode::None);
 }
 
 void truckSelection::onClickControlsButton(int i) {
-    sounds::click();
+    sounds::click(engine());
     if (i == 0) {
-        vehicle::setControlMode(vehicle::ControlMode::TouchButtons);
+        vehicle::setControlMode(engine(), vehicle::ControlMode::TouchButtons);
         setMark(Arrow, true);
         setMark(Steering, false);
         prefs::setInt(keys::kControlSelection, 0);
     } else if (i == 1) {
-        vehicle::setControlMode(vehicle::ControlMode::SteeringWheel);
+        vehicle::setControlMode(engine(), vehicle::ControlMode::SteeringWheel);
         setMark(Steering, true);
         setMark(Arrow, false);
         prefs::setInt(keys::kControlSelection, 1);

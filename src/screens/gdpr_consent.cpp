@@ -28,7 +28,7 @@ CONVOY_REFLECT(GDPRConsent) {
 }
 
 void GDPRConsent::Start() {
-    UniversalAnalytics::LogScreenView("Main Menu");
+    UniversalAnalytics::LogScreenView(engine(), "Main Menu");
     invoke("SetViewContents", kContentsDelay);
 }
 
@@ -46,7 +46,7 @@ void GDPRConsent::SetViewContents() {
 }
 
 void GDPRConsent::OnIAgreeButtonClicked() {
-    game_state::logDebug("IAgree Clicked");
+    game_state::logDebug(engine(), "IAgree Clicked");
     prefs::setInt(TAG_GRPD, 1);
     // The joystick is this flow's default: it never replaces a choice the
     // player has made (the automatic agreement runs on every start).
@@ -57,6 +57,6 @@ void GDPRConsent::OnIAgreeButtonClicked() {
 }
 
 void GDPRConsent::OnPrivacyPolicyButtonClicked() {
-    game_state::logDebug("PrivacyPolicy Clicked");
-    if (publisher == Publisher::KESTRELPLAY) screens::openConfiguredPage(settings::kPrivacyPolicyUrl);
+    game_state::logDebug(engine(), "PrivacyPolicy Clicked");
+    if (publisher == Publisher::KESTRELPLAY) settings::openConfiguredPage(engine(), settings::kPrivacyPolicyUrl);
 }

@@ -35,7 +35,7 @@ CONVOY_REFLECT(LoadingView) {
 }
 
 void LoadingView::Start() {
-    UniversalAnalytics::LogScreenView("Loading View");
+    UniversalAnalytics::LogScreenView(engine(), "Loading View");
     invoke("SetViewContents", kContentsDelay);
     invoke("ShowMonetizationAd", kAdDelay);
     engine::Resources& res = engine().resources();
@@ -53,9 +53,9 @@ void LoadingView::ShowMonetizationAd() {}
 
 void LoadingView::LoadStage() {
     // From here on, the first copy of the game state that goes away brings the level map back.
-    GameManager::setApplicationIsQuitting(false);
+    GameManager::setApplicationIsQuitting(engine(), false);
 
-    GameManager* gm = game_state::require("LoadingView");
+    GameManager* gm = game_state::require(engine(), "LoadingView");
     bool known = false;
     if (gm && gm->selectedLevel) {
         const std::string& id = gm->selectedLevel->id;

@@ -57,8 +57,8 @@ CONVOY_REFLECT(MainView) {
 }
 
 void MainView::Awake() {
-    UniversalAnalytics::LogScreenView("Main Menu");
-    GameManager* gm = game_state::require("MainView");
+    UniversalAnalytics::LogScreenView(engine(), "Main Menu");
+    GameManager* gm = game_state::require(engine(), "MainView");
     if (gm) gm->isLoadingComplete = false;
     startRoutine("Loading");
     invoke("EnableLiveScene", kLiveSceneDelay);
@@ -69,7 +69,7 @@ void MainView::Awake() {
 }
 
 void MainView::Update() {
-    GameManager* gm = screens::gameStateFor("MainView", warned_);
+    GameManager* gm = screens::gameStateFor(engine(), "MainView", warned_);
     if (!gm) return;
     if (gm->isVideoRewardEarned) {
         showNotice(videoCoinsRewardedMsg);
@@ -112,7 +112,7 @@ engine::Routine MainView::Loading() {
     screens::setActive(LoadingImage, true);
     co_await engine::waitSeconds(kLoadingSeconds);
     screens::setActive(LoadingImage, false);
-    if (GameManager* gm = game_state::require("MainView")) gm->isLoadingComplete = true;
+    if (GameManager* gm = game_state::require(engine(), "MainView")) gm->isLoadingComplete = true;
     startRoutine("EngineRunning");
 }
 
@@ -128,7 +128,7 @@ engine::Routine MainView::EngineRunning() {
         source->play();
     }
     co_await engine::waitSeconds(kIdleSeconds);
-    GameManager* gm = game_state::require("MainView");
+    GameManager* gm = game_state::require(engine(), "MainView");
     if (gm && !gm->isMainScene) {
         if (engine::Animator* show = truckAnimator(MainViewTruck)) show->setEnabled(true);
         gm->isMainScene = true;
@@ -148,12 +148,12 @@ void MainView::ShowMonetizationAd() {}
 
 // A reward video is never on offer in this flow; when one is, the button does nothing here.
 void MainView::offerRewardVideo() {
-    if (GameManager* gm = game_state::require("MainView"); gm && !gm->isRewardedVideoAvailable)
+    if (GameManager* gm = game_state::require(engine(), "MainView"); gm && !gm->isRewardedVideoAvailable)
         showNotice(videoNotAvailableMsg);
 }
 
 void MainView::OnPlayButtonClicked() {
-    game_state::logDebug("Play Clicked");
+    game_state::logDebug(engine(), "Play Clicked");
     screens::setActive(MainViewTruck, false);
     screens::setActive(MainViewCamera, false);
     screens::setActive(SelectionViewCamera, true);
@@ -161,30 +161,30 @@ void MainView::OnPlayButtonClicked() {
     else engine().log().warning("MainView: no NavigationManager in any loaded scene; the garage is not shown");
 }
 
-void MainView::OnRateUsButtonClicked() { game_state::logDebug("RateUs Clicked"); }
+void MainView::OnRateUsButtonClicked() { game_state::logDebug(engine(), "RateUs Clicked"); }
 
 void MainView::OnMoreFunButtonClicked() {
-    game_state::logDebug("MoreFun Clicked");
-    screens::openConfiguredPage(settings::kPublisherPageUrl);
+    game_state::logDebug(engine(), "MoreFun Clicked");
+    settings::openConfiguredPage(engine(), settings::kPublisherPageUrl);
 }
 
 void MainView::OnRewardButtonClicked() {
-    game_state::logDebug("Reward Clicked");
+    game_state::logDebug(engine(), "Reward Clicked");
     offerRewardVideo();
 }
 
 void MainView::OnAddCurrencyButtonClicked() {
-    game_state::logDebug("AddCurrency Clicked");
+    game_state::logDebug(engine(), "AddCurrency Clicked");
     offerRewardVideo();
 }
 
 void MainView::OnPrivacyPolicyButtonClicked() {
-    game_state::logDebug("PrivacyPolicy Clicked");
-    screens::openConfiguredPage(settings::kPrivacyPolicyUrl);
+    game_state::logDebug(engine(), "PrivacyPolicy Clicked");
+    settings::openConfiguredPage(engine(), settings::kPrivacyPolicyUrl);
 }
 
 void MainView::OnQuitNoButtonClicked() {
-    game_state::logDebug("QuitNo Clicked");
+    game_state::logDebug(engine(), "QuitNo Clicked");
     if (engine::GameObject* popup = quitPopup.get()) {
         tween::stop(*popup, false); // a pop-up still growing must not come back
         popup->transform().setLocalScale({0, 0, 0});
@@ -192,6 +192,6 @@ void MainView::OnQuitNoButtonClicked() {
 }
 
 void MainView::OnQuitYesButtonClicked() {
-    game_state::logDebug("QuitYes Clicked");
+    game_state::logDebug(engine(), "QuitYes Clicked");
     engine().app().quit();
 }

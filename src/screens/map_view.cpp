@@ -90,8 +90,8 @@ CONVOY_REFLECT(MapView) {
 }
 
 void MapView::Start() {
-    UniversalAnalytics::LogScreenView("Map View");
-    GameManager* gm = game_state::require("MapView");
+    UniversalAnalytics::LogScreenView(engine(), "Map View");
+    GameManager* gm = game_state::require(engine(), "MapView");
     if (gm) gm->isVideoRewardEarned = false;
     Truck2 = Truck3 = Truck4 = Truck5 = false;
     SetData();
@@ -103,7 +103,7 @@ void MapView::Start() {
 }
 
 void MapView::Update() {
-    GameManager* gm = screens::gameStateFor("MapView", warned_);
+    GameManager* gm = screens::gameStateFor(engine(), "MapView", warned_);
     if (gm && gm->isVideoRewardEarned) {
         showNotice(videoCoinsRewardedMsg);
         screens::setText(currency, std::to_string(gm->curreny));
@@ -142,7 +142,7 @@ int MapView::GetMaxLevelUnlockedIndex() const {
 }
 
 void MapView::SetViewContents() {
-    GameManager* gm = game_state::require("MapView");
+    GameManager* gm = game_state::require(engine(), "MapView");
     if (!gm || gm->levelsDataList.empty()) return;
     std::optional<int> chosen;
     if (gm->selectedLevel) chosen = levelNumber(gm->selectedLevel->id);
@@ -168,8 +168,8 @@ void MapView::SetViewContents() {
 void MapView::SetMapState() {
     GameManager* gm = GameManager::instance(engine());
     if (!gm) return;
-    auto hide = [](const std::string& path) {
-        if (engine::GameObject* o = screens::findActiveByPath(path)) o->setActive(false);
+    auto hide = [this](const std::string& path) {
+        if (engine::GameObject* o = screens::findActiveByPath(engine(), path)) o->setActive(false);
     };
     for (std::size_t k = 0; k < gm->levelsDataList.size(); ++k) {
         engine::GameObject* button = at(levels, static_cast<int>(k));
@@ -201,7 +201,7 @@ void MapView::SetLevelHudInfo() {
 
 void MapView::OnLevelButtonClicked(int value) {
     selectedIndex = value - 1;
-    GameManager* gm = game_state::require("MapView");
+    GameManager* gm = game_state::require(engine(), "MapView");
     if (!gm) return;
     if (selectedIndex < 0 || static_cast<std::size_t>(selectedIndex) >= gm->levelsDataList.size()) {
         engine().log().warning("MapView: there is no level " + std::to_string(value));
@@ -218,8 +218,8 @@ void MapView::OnLevelButtonClicked(int value) {
 }
 
 void MapView::OnPlayButtonClicked() {
-    game_state::logDebug("Play Clicked");
-    GameManager* gm = game_state::require("MapView");
+    game_state::logDebug(engine(), "Play Clicked");
+    GameManager* gm = game_state::require(engine(), "MapView");
     if (!gm) return;
     if (!gm->selectedLevel) {
         engine().log().warning("MapView: no level is chosen yet; nothing starts");
@@ -301,14 +301,14 @@ void MapView::onClickRightButton() {
 }
 
 void MapView::OnAddCurrencyButtonClicked() {
-    game_state::logDebug("AddCurrency Clicked");
+    game_state::logDebug(engine(), "AddCurrency Clicked");
     // A reward video is never on offer in this flow; when one is, nothing happens here.
-    if (GameManager* gm = game_state::require("MapView"); gm && !gm->isRewardedVideoAvailable)
+    if (GameManager* gm = game_state::require(engine(), "MapView"); gm && !gm->isRewardedVideoAvailable)
         showNotice(videoNotAvailableMsg);
 }
 
 void MapView::OnBackButtonClicked() {
-    game_state::logDebug("Back Clicked");
+    game_state::logDebug(engine(), "Back Clicked");
     if (NavigationManager* nav = NavigationManager::instance(engine())) nav->ReplaceScene(GameScene::SELECTION);
     else engine().log().warning("MapView: no NavigationManager in any loaded scene; the garage is not shown");
 }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/game_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/render.h"
@@ -9,7 +10,7 @@
 #include "platform/engine/ui.h"
 
 namespace {
-using Single = engine::SingleLive<NavigationManager>;
+using Single = engine::SingleLive<NavigationManager, engine::FirstClaimWins>;
 
 const engine::TemplateRef kNoTemplate;
 
@@ -42,11 +43,16 @@ CONVOY_REFLECT(NavigationManager) {
 }
 
 NavigationManager* NavigationManager::instance(engine::Engine& e) { return Single::instance(e); }
-NavigationManager* NavigationManager::instance() { return Single::instance(); }
 
 void NavigationManager::Awake() {
     engine().log().info("Awake Called");
-    Single::claim(this);
+    if (!Single::claim(this)) return;
+    // The run's game state asks for the level map when a copy of it goes away.
+    engine::Engine& e = engine();
+    GameManager::setLevelMapRequest(e, [&e] {
+        if (NavigationManager* nav = NavigationManager::instance(e)) nav->ReplaceScene(GameScene::MAP);
+        else e.log().warning("GameManager: no NavigationManager in any loaded scene; the level map is not shown");
+    });
 }
 
 void NavigationManager::Start() {

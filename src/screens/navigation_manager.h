@@ -29,7 +29,6 @@ public:
     // The current navigation; adopts the first NavigationManager among the
     // loaded objects when none is current. Null when no loaded scene holds one.
     static NavigationManager* instance(engine::Engine& engine);
-    static NavigationManager* instance(); // the current engine's (code with no object)
 
     // Shows `scene` in place of the screen shown.
     void ReplaceScene(GameScene scene);

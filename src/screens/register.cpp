@@ -15,10 +15,5 @@ namespace screens {
 void registerTypes() {
     engine::registerClasses<ActionManager>();
     engine::registerClasses<NavigationManager, GDPRConsent, MainView, SelectionView, MapView, LoadingView>();
-    // The game state asks for the level map when a copy of it goes away.
-    GameManager::setLevelMapRequest([] {
-        if (NavigationManager* nav = NavigationManager::instance()) nav->ReplaceScene(GameScene::MAP);
-        else engine::log().warning("GameManager: no NavigationManager in any loaded scene; the level map is not shown");
-    });
 }
 }

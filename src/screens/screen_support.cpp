@@ -1,19 +1,17 @@
 #include "screens/screen_support.h"
 
 #include "core/game_manager.h"
-#include "core/settings.h"
 #include "platform/engine/engine.h"
 
 namespace screens {
 
-engine::GameObject* findActiveByPath(std::string_view path) {
-    engine::Engine* e = engine::Engine::current();
-    if (!e || path.empty()) return nullptr;
+engine::GameObject* findActiveByPath(engine::Engine& e, std::string_view path) {
+    if (path.empty()) return nullptr;
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     engine::GameObject* found = nullptr;
-    e->forEachObject(
+    e.forEachObject(
         [&](engine::GameObject& o) {
             if (found || o.name() != first) return;
             engine::GameObject* hit = rest.empty() ? &o : o.findChild(rest);
@@ -31,21 +29,11 @@ void setText(const engine::Ref<engine::Text>& text, const std::string& value) {
     if (engine::Text* t = text.get()) t->text = value;
 }
 
-void openConfiguredPage(const std::string& settingsKey) {
-    const std::string url = settings::get(settingsKey);
-    if (url.empty()) {
-        engine::log().warning("no web address is configured under \"" + settingsKey + "\"; nothing opened");
-        return;
-    }
-    // openUrl hands over only plain http(s) addresses, and warns about anything else.
-    engine::current().app().openUrl(url);
-}
-
-GameManager* gameStateFor(const std::string& screen, bool& warned) {
-    GameManager* gm = GameManager::instance();
+GameManager* gameStateFor(engine::Engine& e, const std::string& screen, bool& warned) {
+    GameManager* gm = GameManager::instance(e);
     if (!gm && !warned) {
         warned = true;
-        engine::log().warning(screen + ": no GameManager in any loaded scene; its checks are skipped");
+        e.log().warning(screen + ": no GameManager in any loaded scene; its checks are skipped");
     }
     return gm;
 }

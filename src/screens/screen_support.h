@@ -15,18 +15,14 @@ namespace screens {
 // The object at `path` ("Level3/Stars/Star2"), whose first step may be any
 // object in the scene: active objects only, like every look-up by path the
 // screens make. Null when there is none.
-engine::GameObject* findActiveByPath(std::string_view path);
+engine::GameObject* findActiveByPath(engine::Engine& engine, std::string_view path);
 
 // Null-safe shorthands for configured references that may be left empty.
 void setActive(const engine::Ref<engine::GameObject>& obj, bool active);
 void setText(const engine::Ref<engine::Text>& text, const std::string& value);
 
-// Opens the web address kept under `settingsKey` in the settings file. An
-// empty or unsafe address is refused with a warning and nothing is opened.
-void openConfiguredPage(const std::string& settingsKey);
-
 // The game state for a screen's per-frame check: null when there is none,
 // warning once per screen (through `warned`) instead of every frame.
-GameManager* gameStateFor(const std::string& screen, bool& warned);
+GameManager* gameStateFor(engine::Engine& engine, const std::string& screen, bool& warned);
 
 } // namespace screens

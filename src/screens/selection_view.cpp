@@ -80,7 +80,7 @@ CONVOY_REFLECT(SelectionView) {
         .state("SelectionViewCamera", &SelectionView::SelectionViewCamera)
         // The package-wide on-screen control mode, for scripts.
         .computed("controlMode",
-                  [](const SelectionView&) { return engine::Json(vehicle::controlModeName(vehicle::controlMode())); })
+                  [](const SelectionView& v) { return engine::Json(vehicle::controlModeName(vehicle::controlMode(v.engine()))); })
         .method("OnLeftArrowButtonClicked", &SelectionView::OnLeftArrowButtonClicked)
         .method("OnRightArrowButtonClicked", &SelectionView::OnRightArrowButtonClicked)
         .method("OnBuyButtonClicked", &SelectionView::OnBuyButtonClicked)
@@ -94,8 +94,8 @@ CONVOY_REFLECT(SelectionView) {
 }
 
 void SelectionView::Start() {
-    UniversalAnalytics::LogScreenView("Selection Menu");
-    GameManager* gm = game_state::require("SelectionView");
+    UniversalAnalytics::LogScreenView(engine(), "Selection Menu");
+    GameManager* gm = game_state::require(engine(), "SelectionView");
     if (gm) gm->isVideoRewardEarned = false;
     // The vehicle in use: the one chosen when the player last went on from here.
     inUse_ = 0;
@@ -132,7 +132,7 @@ void SelectionView::Start() {
 }
 
 void SelectionView::Update() {
-    GameManager* gm = screens::gameStateFor("SelectionView", warned_);
+    GameManager* gm = screens::gameStateFor(engine(), "SelectionView", warned_);
     if (gm && gm->isVideoRewardEarned) {
         showNotice(videoCoinsRewardedMsg);
         screens::setText(currency, std::to_string(gm->curreny));
@@ -144,14 +144,14 @@ void SelectionView::Update() {
 void SelectionView::markSavedControl() {
     const auto mode = control_choice::modeFor(control_choice::Flow::OneScene, prefs::getInt(keys::kControlSelection, 0));
     if (!mode) return; // no choice marked; the mode stays as it is
-    vehicle::setControlMode(*mode);
+    vehicle::setControlMode(engine(), *mode);
     setMark(Steering, *mode == vehicle::ControlMode::SteeringWheel);
     setMark(Arrow, *mode == vehicle::ControlMode::TouchButtons);
     setMark(Joystick, *mode == vehicle::ControlMode::Joystick);
 }
 
 void SelectionView::SetViewContents() {
-    GameManager* gm = game_state::require("SelectionView");
+    GameManager* gm = game_state::require(engine(), "SelectionView");
     if (!gm) return;
     if (selectedIndex < 0 || static_cast<std::size_t>(selectedIndex) >= gm->carsDataList.size()) return;
     gm->selectedCar = &gm->carsDataList[static_cast<std::size_t>(selectedIndex)];
@@ -196,8 +196,8 @@ void SelectionView::hideFromStand(std::size_t index) {
 }
 
 void SelectionView::browse(int step) {
-    game_state::logDebug(step < 0 ? "LeftArrow Clicked" : "RightArrow Clicked");
-    GameManager* gm = game_state::require("SelectionView");
+    game_state::logDebug(engine(), step < 0 ? "LeftArrow Clicked" : "RightArrow Clicked");
+    GameManager* gm = game_state::require(engine(), "SelectionView");
     if (!gm || gm->carsDataList.empty()) return;
     hideFromStand(static_cast<std::size_t>(selectedIndex));
     const int count = static_cast<int>(gm->carsDataList.size());
@@ -212,8 +212,8 @@ void SelectionView::OnLeftArrowButtonClicked() { browse(-1); }
 void SelectionView::OnRightArrowButtonClicked() { browse(+1); }
 
 void SelectionView::OnBuyButtonClicked() {
-    game_state::logDebug("Buy Clicked");
-    GameManager* gm = game_state::require("SelectionView");
+    game_state::logDebug(engine(), "Buy Clicked");
+    GameManager* gm = game_state::require(engine(), "SelectionView");
     if (!gm || !gm->selectedCar || !gm->selectedCar->isLocked) return;
     CarItem& car = *gm->selectedCar;
     if (gm->curreny < car.price) {
@@ -244,9 +244,9 @@ void SelectionView::OnBuyButtonClicked() {
 }
 
 void SelectionView::OnAddCurrencyButtonClicked() {
-    game_state::logDebug("AddCurrency Clicked");
+    game_state::logDebug(engine(), "AddCurrency Clicked");
     // A reward video is never on offer in this flow; when one is, nothing happens here.
-    if (GameManager* gm = game_state::require("SelectionView"); gm && !gm->isRewardedVideoAvailable)
+    if (GameManager* gm = game_state::require(engine(), "SelectionView"); gm && !gm->isRewardedVideoAvailable)
         showNotice(videoNotAvailableMsg);
 }
 
@@ -255,21 +255,21 @@ void SelectionView::OnControlSelectionButtonClick() { showNotice(ControlSelectio
 void SelectionView::OnArrowSteerClick(int i) {
     switch (i) {
     case kSteeringCode:
-        vehicle::setControlMode(vehicle::ControlMode::SteeringWheel);
+        vehicle::setControlMode(engine(), vehicle::ControlMode::SteeringWheel);
         setMark(Steering, true);
         setMark(Arrow, false);
         setMark(Joystick, false);
         prefs::setInt(keys::kControlSelection, kSteeringCode);
         break;
     case kArrowCode:
-        vehicle::setControlMode(vehicle::ControlMode::TouchButtons);
+        vehicle::setControlMode(engine(), vehicle::ControlMode::TouchButtons);
         setMark(Arrow, true);
         setMark(Steering, false);
         setMark(Joystick, false);
         prefs::setInt(keys::kControlSelection, kArrowCode);
         break;
     case kJoystickCode:
-        vehicle::setControlMode(vehicle::ControlMode::Joystick);
+        vehicle::setControlMode(engine(), vehicle::ControlMode::Joystick);
         setMark(Joystick, true);
         setMark(Steering, false);
         setMark(Arrow, false);
@@ -287,7 +287,7 @@ void SelectionView::OnArrowSteerClick(int i) {
 }
 
 void SelectionView::OnPlayButtonClicked() {
-    game_state::logDebug("Play Clicked");
+    game_state::logDebug(engine(), "Play Clicked");
     inUse_ = selectedIndex;
     screens::setActive(inUseMark, true);
     if (NavigationManager* nav = NavigationManager::instance(engine())) nav->ReplaceScene(GameScene::MAP);
@@ -295,7 +295,7 @@ void SelectionView::OnPlayButtonClicked() {
 }
 
 void SelectionView::OnBackButtonClicked() {
-    game_state::logDebug("Back Clicked");
+    game_state::logDebug(engine(), "Back Clicked");
     for (std::size_t i = 0; i < cars.size(); ++i) hideFromStand(i);
     if (NavigationManager* nav = NavigationManager::instance(engine())) nav->ReplaceScene(GameScene::MAINMENU);
     else engine().log().warning("SelectionView: no NavigationManager in any loaded scene; the main screen is not shown");

@@ -14,6 +14,8 @@
 
 namespace {
 
+using Single = engine::SingleLive<AdsSDKManager, engine::FirstClaimWins>;
+
 constexpr const char* kIdsResource = "AdIds";
 constexpr const char* kInterstitialKey = "AdMobInterIDAndroid";
 constexpr const char* kBannerKey = "AdMobBannerIDAndroid";
@@ -41,7 +43,11 @@ std::string decimal(double value) {
     return std::string(buffer.data(), end);
 }
 
-void tell(VideoResult result) { AdsSDKManager::RewardedVideo.raise(result); }
+struct RewardedSubscribers {
+    RewardedEvent event;
+};
+
+void tell(engine::Engine& e, VideoResult result) { AdsSDKManager::RewardedVideo(e).raise(result); }
 
 } // namespace
 
@@ -58,24 +64,22 @@ CONVOY_REFLECT(AdsSDKManager) {
 
 // ---- creation and first frame ----------------------------------------------
 
-AdsSDKManager* AdsSDKManager::Instance() {
-    if (AdsSDKManager* live = engine::SingleLive<AdsSDKManager>::instance()) {
-        instance = engine::Ref<AdsSDKManager>(live);
-        return live;
-    }
-    engine::Engine* e = engine::Engine::current();
-    if (!e) return nullptr;
-    engine::GameObject* object = e->createObject("AdsSDKManager");
+RewardedEvent& AdsSDKManager::RewardedVideo(engine::Engine& e) { return e.ensureService<RewardedSubscribers>().event; }
+
+AdsSDKManager* AdsSDKManager::instance(engine::Engine& e) { return Single::current(e); }
+
+AdsSDKManager* AdsSDKManager::Instance(engine::Engine& e) {
+    if (AdsSDKManager* live = Single::instance(e)) return live;
+    engine::GameObject* object = e.createObject("AdsSDKManager");
     object->addComponent<AdsSDKManager>(); // its Awake claims the live slot and reads the ids
     object->setSurviveSceneLoads(true);
-    return instance.get();
+    return Single::current(e);
 }
 
 void AdsSDKManager::Awake() {
     // A copy arriving with a later scene: its object goes at the end of the frame.
-    if (!engine::SingleLive<AdsSDKManager>::claim(this)) return;
+    if (!Single::claim(this)) return;
     claimed_ = true;
-    instance = engine::Ref<AdsSDKManager>(this);
     loadIds();
 }
 
@@ -284,24 +288,24 @@ void AdsSDKManager::attachRewardedHandlers(ads::RewardedVideoAd& video) {
     loadedHandler_ = video.loaded.add([self, shared] {
         if (!self) return;
         shared->show();
-        engine::log().info("HandleRewardBasedVideoLoaded event received");
+        self->engine().log().info("HandleRewardBasedVideoLoaded event received");
     });
     video.failedToLoad.add([self](const std::string& message) {
         AdsSDKManager* manager = self.get();
         if (!manager) return;
         manager->showSecondRewardedVideo();
-        engine::log().info("HandleRewardBasedVideoFailedToLoad event received with message: " + message);
+        manager->engine().log().info("HandleRewardBasedVideoFailedToLoad event received with message: " + message);
     });
     video.rewarded.add([self](const ads::Reward& reward) {
         if (!self) return;
-        tell(VideoResult::success);
-        engine::log().info("HandleRewardBasedVideoRewarded event received for " + decimal(reward.amount) + " " +
-                           reward.type);
+        tell(self->engine(), VideoResult::success);
+        self->engine().log().info("HandleRewardBasedVideoRewarded event received for " + decimal(reward.amount) + " " +
+                                  reward.type);
     });
     video.closed.add([self] {
         if (!self) return;
-        tell(VideoResult::fail);
-        engine::log().info("HandleRewardBasedVideoClosed event received");
+        tell(self->engine(), VideoResult::fail);
+        self->engine().log().info("HandleRewardBasedVideoClosed event received");
     });
 }
 
@@ -309,19 +313,19 @@ void AdsSDKManager::showSecondRewardedVideo() {
     ads::SimulatedAds* networks = networksFor("rewarded video");
     if (!networks) return;
     ads::ShowOptions rewardedOptions;
-    rewardedOptions.resultCallback = [](ads::ShowResult result) {
+    rewardedOptions.resultCallback = [e = &engine()](ads::ShowResult result) {
         switch (result) {
         case ads::ShowResult::Failed:
-            tell(VideoResult::error);
-            engine::log().error("Video failed to show");
+            tell(*e, VideoResult::error);
+            e->log().error("Video failed to show");
             break;
         case ads::ShowResult::Skipped:
-            tell(VideoResult::fail);
-            engine::log().warning("Video was skipped - Do NOT reward the player");
+            tell(*e, VideoResult::fail);
+            e->log().warning("Video was skipped - Do NOT reward the player");
             break;
         case ads::ShowResult::Finished:
-            tell(VideoResult::success);
-            engine::log().info("Video completed - Offer a reward to the player");
+            tell(*e, VideoResult::success);
+            e->log().info("Video completed - Offer a reward to the player");
             break;
         }
     };

@@ -48,16 +48,18 @@ public:
     bool ChildDirectedTreatment = true;
 
     // ---- state ----------------------------------------------------------
-    // Subscribers told the outcome of each rewarded video, in subscription order.
-    static inline RewardedEvent RewardedVideo;
+    // Subscribers told the outcome of each rewarded video of `engine`'s run,
+    // in subscription order.
+    static RewardedEvent& RewardedVideo(engine::Engine& engine);
     // The first-network interstitial most recently created.
     std::shared_ptr<ads::InterstitialAd> interstitial;
     // The parsed "AdIds" resource (empty when it could not be read).
     std::optional<text::XmlDocument> xmlDoc;
     // Second-network show options for interstitials; made on the first frame.
     ads::ShowOptions options;
-    // The live manager (the one that claimed the single live slot).
-    static inline engine::Ref<AdsSDKManager> instance;
+    // The live manager of `engine`'s run (the one that claimed the single
+    // live slot), or null.
+    static AdsSDKManager* instance(engine::Engine& engine);
     // Interstitial rotation: 1 = first network next, 2 = second network next.
     int temp = 1;
     // The banner most recently created.
@@ -70,8 +72,7 @@ public:
     // ---- interface ------------------------------------------------------
     // The live manager; when there is none, the first one among the loaded
     // objects, or else a new object "AdsSDKManager" that survives scene loads.
-    // Null only when no engine is running.
-    static AdsSDKManager* Instance();
+    static AdsSDKManager* Instance(engine::Engine& engine);
 
     // Shows one interstitial, alternating networks.
     void ShowAdd();

@@ -16,19 +16,19 @@ CONVOY_REFLECT(CustomCrossPromo) {
         .state("url", &CustomCrossPromo::url)
         .state("currentPromotionIndex", &CustomCrossPromo::currentPromotionIndex)
         .computed("platform",
-                  [](const CustomCrossPromo&) {
-                      const auto* s = CustomCrossPromo::shared();
+                  [](const CustomCrossPromo& c) {
+                      const auto* s = CustomCrossPromo::shared(c.engine());
                       return engine::Json(s ? s->platform : std::string());
                   })
         .computed("packages",
-                  [](const CustomCrossPromo&) {
-                      const auto* s = CustomCrossPromo::shared();
+                  [](const CustomCrossPromo& c) {
+                      const auto* s = CustomCrossPromo::shared(c.engine());
                       return s ? engine::Json(s->packages) : engine::Json::array();
                   })
         .computed("promotionalSprites",
-                  [](const CustomCrossPromo&) {
+                  [](const CustomCrossPromo& c) {
                       engine::Json list = engine::Json::array();
-                      if (const auto* s = CustomCrossPromo::shared(); s && s->promotionalSprites)
+                      if (const auto* s = CustomCrossPromo::shared(c.engine()); s && s->promotionalSprites)
                           for (const auto& p : *s->promotionalSprites) list.push_back(p._package);
                       return list;
                   })
@@ -59,13 +59,7 @@ std::shared_ptr<engine::Texture> placeholderTexture(const std::string& name) {
 
 } // namespace
 
-CustomCrossPromo::Shared* CustomCrossPromo::shared() {
-    engine::Engine* e = engine::Engine::current();
-    if (!e) return nullptr;
-    if (Shared* s = e->service<Shared>()) return s;
-    e->setService(std::make_shared<Shared>());
-    return e->service<Shared>();
-}
+CustomCrossPromo::Shared* CustomCrossPromo::shared(engine::Engine& e) { return &e.ensureService<Shared>(); }
 
 void CustomCrossPromo::log(const std::string& msg) { engine().log().info(msg); }
 
@@ -85,7 +79,7 @@ std::vector<std::string> CustomCrossPromo::splitPackages(std::string_view text) 
 }
 
 std::string CustomCrossPromo::serverFolder() {
-    std::string base = settings::get(kServerKey);
+    std::string base = settings::get(engine(), kServerKey);
     if (base.empty()) {
         logSetupError(std::string("Error .. no cross-promotion server is configured under \"") + kServerKey + "\"");
         return {};
@@ -95,14 +89,14 @@ std::string CustomCrossPromo::serverFolder() {
         return {};
     }
     if (base.back() != '/') base += '/';
-    const Shared* s = shared();
+    const Shared* s = shared(engine());
     return base + (s ? s->platform : std::string(kPlatform));
 }
 
 void CustomCrossPromo::Start() { startRoutine(loadPromotions(), "Start"); }
 
 engine::Routine CustomCrossPromo::loadPromotions() {
-    Shared* s = shared();
+    Shared* s = shared(engine());
     if (!s) co_return;
     s->platform = kPlatform;
     if (!s->promotionalSprites) s->promotionalSprites.emplace();
@@ -128,14 +122,14 @@ engine::Routine CustomCrossPromo::loadPromotions() {
                  std::to_string(kMaxPackages) + " are used");
         ids.resize(kMaxPackages);
     }
-    s = shared();
+    s = shared(engine());
     if (!s) co_return;
     s->packages = std::move(ids);
     if (!s->packages.empty()) startRoutine(makeTextures(), "makeTextures");
 }
 
 engine::Routine CustomCrossPromo::makeTextures() {
-    Shared* s = shared();
+    Shared* s = shared(engine());
     if (!s) co_return;
     const std::vector<std::string> ids = s->packages; // a copy another instance cannot change under us
     const std::string folder = serverFolder();
@@ -163,12 +157,12 @@ engine::Routine CustomCrossPromo::makeTextures() {
         texture->height = picture.height;
         texture->rgba = picture.rgba;
         ++texture->revision;
-        s = shared();
+        s = shared(engine());
         if (!s || !s->promotionalSprites) co_return;
         if (id != ApplicationPackage) s->promotionalSprites->emplace_back(texture, id);
     }
 
-    s = shared();
+    s = shared(engine());
     if (!s || !s->promotionalSprites) co_return;
     log("Promotions" + std::to_string(s->promotionalSprites->size()));
     log("Packages::" + std::to_string(s->packages.size()));
@@ -176,7 +170,7 @@ engine::Routine CustomCrossPromo::makeTextures() {
 }
 
 void CustomCrossPromo::verifyTextures() {
-    const Shared* s = shared();
+    const Shared* s = shared(engine());
     const std::size_t total = s && s->promotionalSprites ? s->promotionalSprites->size() : 0;
     if (currentPromotionIndex < static_cast<int>(total) - 1) ++currentPromotionIndex;
     else currentPromotionIndex = 0;
@@ -197,11 +191,11 @@ void CustomCrossPromo::verifyTextures() {
 }
 
 void CustomCrossPromo::onClick() {
-    const Shared* s = shared();
+    const Shared* s = shared(engine());
     if (!s || !s->promotionalSprites || currentPromotionIndex < 0 ||
         currentPromotionIndex >= static_cast<int>(s->promotionalSprites->size()))
         return;
-    const std::string prefix = settings::get(kStorePrefixKey);
+    const std::string prefix = settings::get(engine(), kStorePrefixKey);
     if (prefix.empty()) {
         engine().log().warning(std::string("CustomCrossPromo: no store page prefix is configured under \"") +
                                kStorePrefixKey + "\"; nothing opened");

@@ -43,7 +43,7 @@ public:
         std::optional<std::vector<CustomSprite>> promotionalSprites;
     };
     // The current engine's shared lists (made on first use); null without an engine.
-    static Shared* shared();
+    static Shared* shared(engine::Engine& engine);
 
     static constexpr const char* kServerKey = "crossPromoServerUrl";
     static constexpr const char* kStorePrefixKey = "crossPromoStorePrefix";

@@ -9,7 +9,7 @@ CONVOY_REFLECT(RateUs) { r.field("AndroidBundleID", &RateUs::AndroidBundleID).me
 
 void RateUs::OnClick() {
     if (AndroidBundleID.empty()) return;
-    std::string link = settings::get(kStoreLinkFormKey);
+    std::string link = settings::get(engine(), kStoreLinkFormKey);
     const std::size_t at = link.find(kIdPlaceholder);
     if (at == std::string::npos) {
         engine().log().warning(std::string("RateUs: the setting \"") + kStoreLinkFormKey + "\" has no " +

@@ -17,6 +17,14 @@ CONVOY_REFLECT(RateUsScript) {
         .method("RateNever", &RateUsScript::RateNever);
 }
 
+namespace {
+struct RatePrompt {
+    ads::Event<> show;
+};
+} // namespace
+
+ads::Event<>& RateUsScript::ShowRateDailogue(engine::Engine& e) { return e.ensureService<RatePrompt>().show; }
+
 void RateUsScript::Awake() {
     HideDialogue();
     if (!isMainMenu) return;
@@ -28,7 +36,7 @@ void RateUsScript::Awake() {
 void RateUsScript::OnEnable() {
     unsubscribe();
     const engine::Ref<RateUsScript> self(this);
-    subscription_ = ShowRateDailogue.add([self] {
+    subscription_ = ShowRateDailogue(engine()).add([self] {
         if (RateUsScript* s = self.get()) s->showDialogue();
     });
 }
@@ -38,7 +46,7 @@ void RateUsScript::OnDisable() { unsubscribe(); }
 void RateUsScript::OnDestroy() { unsubscribe(); }
 
 void RateUsScript::unsubscribe() {
-    if (subscription_ != 0) ShowRateDailogue.remove(subscription_);
+    if (subscription_ != 0) ShowRateDailogue(engine()).remove(subscription_);
     subscription_ = 0;
 }
 
@@ -60,7 +68,7 @@ void RateUsScript::HideDialogue() {
 void RateUsScript::RateNow() {
     prefs::setInt(keys::kRateStatus, 1);
     prefs::save();
-    const std::string page = settings::get(settings::kStorePageUrl);
+    const std::string page = settings::get(engine(), settings::kStorePageUrl);
     if (page.empty())
         engine().log().warning("RateUsScript: no store page is configured under \"" +
                                std::string(settings::kStorePageUrl) + "\"; nothing opened");

@@ -9,8 +9,8 @@
 // menu's openings in "RateCount" and, on every third one, shows the dialogue
 // one second (game time) after the menu opens, unless the player has rated
 // or declined for good ("RateStatus" 1). Its three buttons rate now, ask
-// later, or never ask again. Any code may raise ShowRateDailogue to have
-// every enabled rate script show its dialogue at once (still only while
+// later, or never ask again. Any code may raise ShowRateDailogue(engine) to
+// have every enabled rate script of that run show its dialogue at once (still only while
 // "RateStatus" is 0); the game itself never does.
 //
 // Keep the script on an object of its own: the dialogue is hidden through its
@@ -24,7 +24,8 @@ public:
 
     // ---- state -------------------------------------------------------------
     int count = 0; // this visit's number, counted when the script was created
-    static inline ads::Event<> ShowRateDailogue;
+    // Raised to show the dialogue now; one per run (engine).
+    static ads::Event<>& ShowRateDailogue(engine::Engine& engine);
 
     static constexpr int kVisitsPerPrompt = 3;
     static constexpr float kPromptDelaySeconds = 1.0f;

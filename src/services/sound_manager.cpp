@@ -19,13 +19,12 @@ CONVOY_REFLECT(SoundManager) {
         .method("SetBackgroundMusicPitch", &SoundManager::SetBackgroundMusicPitch);
 }
 
-using Single = engine::SingleLive<SoundManager>;
+using Single = engine::SingleLive<SoundManager, engine::FirstClaimWins>;
 
 void SoundManager::Awake() { Single::claim(this); }
 
 // An adopted manager serves the rest of the run, like a created one.
 SoundManager* SoundManager::instance(engine::Engine& e) { return Single::instance(e); }
-SoundManager* SoundManager::instance() { return Single::instance(); }
 
 void SoundManager::playOnce(const std::shared_ptr<engine::AudioClip>& clip) {
     if (!clip) return;
@@ -46,9 +45,9 @@ void SoundManager::SetBackgroundMusicPitch(float value) {
 }
 
 namespace sounds {
-void click() { if (auto* s = SoundManager::instance()) s->PlayButtonClickSound(); }
-void success() { if (auto* s = SoundManager::instance()) s->PlaySuccess(); }
-void failure() { if (auto* s = SoundManager::instance()) s->PlayFailure(); }
-void popup() { if (auto* s = SoundManager::instance()) s->PlayPopupSound(); }
-void gateOpen() { if (auto* s = SoundManager::instance()) s->PlayGateOpenSound(); }
+void click(engine::Engine& e) { if (auto* s = SoundManager::instance(e)) s->PlayButtonClickSound(); }
+void success(engine::Engine& e) { if (auto* s = SoundManager::instance(e)) s->PlaySuccess(); }
+void failure(engine::Engine& e) { if (auto* s = SoundManager::instance(e)) s->PlayFailure(); }
+void popup(engine::Engine& e) { if (auto* s = SoundManager::instance(e)) s->PlayPopupSound(); }
+void gateOpen(engine::Engine& e) { if (auto* s = SoundManager::instance(e)) s->PlayGateOpenSound(); }
 } // namespace sounds

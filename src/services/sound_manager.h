@@ -23,7 +23,6 @@ public:
     // The current manager; adopts the first one among loaded objects when
     // none is current. Null when no scene holds one.
     static SoundManager* instance(engine::Engine& engine);
-    static SoundManager* instance(); // the current engine's (code with no object)
 
     void PlayButtonClickSound();
     void PlaySuccess();
@@ -42,9 +41,9 @@ private:
 // Callers that must not fail without a sound manager: plays the click, or
 // nothing when no scene holds one.
 namespace sounds {
-void click();
-void success();
-void failure();
-void popup();
-void gateOpen();
+void click(engine::Engine& engine);
+void success(engine::Engine& engine);
+void failure(engine::Engine& engine);
+void popup(engine::Engine& engine);
+void gateOpen(engine::Engine& engine);
 } // namespace sounds

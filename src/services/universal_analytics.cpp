@@ -5,14 +5,13 @@
 #include "platform/engine/single_live.h"
 
 namespace {
-using Single = engine::SingleLive<UniversalAnalytics>;
+using Single = engine::SingleLive<UniversalAnalytics, engine::FirstClaimWins>;
 
-// The front reports go to: the one that claimed the current engine's run or
-// was adopted by instance() (reports come from code with no object).
-UniversalAnalytics* reportTarget(const std::string& what) {
-    engine::Engine* e = engine::Engine::current();
-    UniversalAnalytics* front = e ? engine::LiveSlot<UniversalAnalytics>::get(*e) : nullptr;
-    if (!front) engine::log().warning("UniversalAnalytics: no analytics front is live; " + what + " not logged");
+// The front reports go to: the one that claimed the engine's run or was
+// adopted by instance().
+UniversalAnalytics* reportTarget(engine::Engine& e, const std::string& what) {
+    UniversalAnalytics* front = Single::current(e);
+    if (!front) e.log().warning("UniversalAnalytics: no analytics front is live; " + what + " not logged");
     return front;
 }
 } // namespace
@@ -22,16 +21,16 @@ CONVOY_REFLECT(UniversalAnalytics) {
         .method("LogDebug", &UniversalAnalytics::LogDebug);
 }
 
-UniversalAnalytics* UniversalAnalytics::instance() { return Single::instance(); }
+UniversalAnalytics* UniversalAnalytics::instance(engine::Engine& e) { return Single::instance(e); }
 
-void UniversalAnalytics::LogScreenView(const std::string& screenName) {
-    if (UniversalAnalytics* front = reportTarget("screen view \"" + screenName + "\""))
+void UniversalAnalytics::LogScreenView(engine::Engine& e, const std::string& screenName) {
+    if (UniversalAnalytics* front = reportTarget(e, "screen view \"" + screenName + "\""))
         front->LogDebug("Screen: " + screenName);
 }
 
-void UniversalAnalytics::LogEvent(const std::string& category, const std::string& action, const std::string& label,
-                                  int /*value*/) {
-    if (UniversalAnalytics* front = reportTarget("event \"" + category + "\""))
+void UniversalAnalytics::LogEvent(engine::Engine& e, const std::string& category, const std::string& action,
+                                  const std::string& label, int /*value*/) {
+    if (UniversalAnalytics* front = reportTarget(e, "event \"" + category + "\""))
         front->LogDebug("Category: " + category + " | Action: " + action + " | Label: " + label);
 }
 

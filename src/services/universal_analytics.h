@@ -15,13 +15,13 @@ public:
 
     // The current front; adopts the first UniversalAnalytics among the
     // loaded objects when none is current. Null when no loaded scene holds one.
-    static UniversalAnalytics* instance();
+    static UniversalAnalytics* instance(engine::Engine& engine);
 
     // Report through the current front as it is (no look-up). With none
     // current, the report is dropped with a warning.
-    static void LogScreenView(const std::string& screenName);
-    static void LogEvent(const std::string& category, const std::string& action, const std::string& label,
-                         int value);
+    static void LogScreenView(engine::Engine& engine, const std::string& screenName);
+    static void LogEvent(engine::Engine& engine, const std::string& category, const std::string& action,
+                         const std::string& label, int value);
 
     // "UniversalAnalyticsX >> " + message, when showDebugLogs is set.
     void LogDebug(const std::string& message);

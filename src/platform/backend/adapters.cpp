@@ -6,9 +6,9 @@
 
 namespace backend {
 
-RadarView radarFromMinimap() {
+RadarView radarFromMinimap(engine::Engine& engine) {
     RadarView v;
-    radar::MinimapController* m = radar::MinimapController::instance();
+    radar::MinimapController* m = radar::MinimapController::instance(engine);
     if (!m || !m->isActiveAndEnabled()) return v;
     engine::GameObject* player = m->player.get();
     if (!player || !player->activeInHierarchy()) return v;

@@ -9,11 +9,15 @@ namespace ads {
 struct AdDisplay;
 }
 
+namespace engine {
+class Engine;
+}
+
 namespace backend {
 
-// The minimap of the loaded scene (radar::MinimapController::instance()):
+// The minimap of `engine`'s loaded scene (radar::MinimapController::instance):
 // shown while it is active, enabled and has a player.
-RadarView radarFromMinimap();
+RadarView radarFromMinimap(engine::Engine& engine);
 
 AdView adViewOf(const ads::AdDisplay& display);
 

@@ -5,9 +5,8 @@
 namespace engine {
 
 // One remembered T per engine: the slot is a service of the engine, so two
-// engines in one process never see each other's T. Every "the one X of this
-// run" (the game manager, the follow camera, the minimap, the mission UI)
-// keeps its T here.
+// engines in one process never see each other's T. SingleLive below is
+// built on it; nothing else needs it.
 template <class T>
 class LiveSlot {
 public:
@@ -38,49 +37,84 @@ private:
     };
 };
 
-// The "single live component" rule: the first instance of T that claims it
-// becomes its engine's current T and survives scene loads; a later copy
-// destroys its own object. instance() adopts the first T found among loaded
-// objects when none is current yet, and returns nullptr when there is none.
-template <class T>
+// How SingleLive decides: whether a later claim replaces the current T,
+// whether a copy that loses destroys its own object, whether the winner
+// survives scene loads, and what instance() does when there is no current T.
+struct SingleLivePolicy {
+    bool laterReplaces = false;
+    bool loserDestroysItself = false;
+    bool survivesSceneLoads = false;
+    bool adoptOnMiss = false;
+    bool adoptInactive = false;      // the adopted T may be inactive
+    bool whileBeingDestroyed = false; // instance() still answers with a T being destroyed
+};
+
+// The policies, each named after what it does.
+
+// The first T to claim is the one and survives scene loads; a later copy
+// destroys its own object. With none current, instance() adopts the first
+// active T among the loaded objects (the managers of the menu flows).
+inline constexpr SingleLivePolicy FirstClaimWins{
+    .loserDestroysItself = true, .survivesSceneLoads = true, .adoptOnMiss = true};
+
+// The first T to claim is the one; later ones stay, unused. With none
+// current, instance() adopts the first T among the loaded objects, inactive
+// ones included (the driving camera, hidden during a cut-scene).
+inline constexpr SingleLivePolicy FirstClaimKept{.adoptOnMiss = true, .adoptInactive = true};
+
+// The last T to claim is the one. With none current, instance() adopts the
+// first T among the loaded objects, inactive ones included (the minimap).
+inline constexpr SingleLivePolicy LastSetWins{.laterReplaces = true, .adoptOnMiss = true, .adoptInactive = true};
+
+// The T claims on its first frame (Start) and is the one until it goes;
+// instance() adopts nothing and still answers while the T is being
+// destroyed (the mission's controller and interface).
+inline constexpr SingleLivePolicy SetOnFirstFrame{.laterReplaces = true, .whileBeingDestroyed = true};
+
+// "The one T of this run", one per engine, by Policy. T calls claim(this)
+// where the policy says (Awake; Start for SetOnFirstFrame) and release(this)
+// in OnDestroy; everyone else asks instance(engine).
+template <class T, SingleLivePolicy Policy>
 class SingleLive {
 public:
-    // Call from T::Awake(). Returns false when this copy is a duplicate (its
-    // object is then destroyed at the end of the frame).
+    // Returns false when `self` is not its engine's T after the claim (with
+    // FirstClaimWins its object is then destroyed at the end of the frame).
     static bool claim(T* self) {
         Engine& e = self->engine();
-        T* cur = Slot::get(e);
-        if (cur && cur != self) {
-            e.destroy(&self->gameObject());
+        T* cur = current(e);
+        if (cur && cur != self && !Policy.laterReplaces) {
+            if constexpr (Policy.loserDestroysItself) e.destroy(&self->gameObject());
             return false;
         }
-        Slot::set(e, self);
-        self->gameObject().setSurviveSceneLoads(true);
+        take(e, self);
         return true;
     }
+    static void release(T* self) { Slot::release(self->engine(), self); }
+    // The current T of `e` without adopting one.
+    static T* current(const Engine& e) {
+        if constexpr (Policy.whileBeingDestroyed) return Slot::remembered(e);
+        else return Slot::get(e);
+    }
     static T* instance(Engine& e) {
-        if (T* cur = Slot::get(e)) return cur;
-        Slot::reset(e);
-        if (T* found = e.findObjectOfType<T>()) {
-            Slot::set(e, found);
-            found->gameObject().setSurviveSceneLoads(true);
-            return found;
+        if (T* cur = current(e)) return cur;
+        if constexpr (Policy.adoptOnMiss) {
+            Slot::reset(e);
+            if (T* found = e.findObjectOfType<T>(Policy.adoptInactive)) {
+                take(e, found);
+                return found;
+            }
         }
         return nullptr;
     }
-    // For code with no object: the current engine's T.
-    static T* instance() {
-        Engine* e = Engine::current();
-        return e ? instance(*e) : nullptr;
-    }
     static bool isCurrent(const T* self) { return Slot::remembered(self->engine()) == self; }
     static void reset(Engine& e) { Slot::reset(e); }
-    static void reset() {
-        if (Engine* e = Engine::current()) reset(*e);
-    }
 
 private:
     using Slot = LiveSlot<T>;
+    static void take(Engine& e, T* t) {
+        Slot::set(e, t);
+        if constexpr (Policy.survivesSceneLoads) t->gameObject().setSurviveSceneLoads(true);
+    }
 };
 
 } // namespace engine

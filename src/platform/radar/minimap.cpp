@@ -26,22 +26,14 @@ CONVOY_REFLECT(MinimapController) {
 
 namespace {
 // The minimap that woke last in each engine.
-using Slot = engine::LiveSlot<MinimapController>;
+using Single = engine::SingleLive<MinimapController, engine::LastSetWins>;
 } // namespace
 
-MinimapController* MinimapController::instance(engine::Engine& e) {
-    if (MinimapController* m = Slot::get(e)) return m;
-    return e.findObjectOfType<MinimapController>(true);
-}
+MinimapController* MinimapController::instance(engine::Engine& e) { return Single::instance(e); }
 
-MinimapController* MinimapController::instance() {
-    engine::Engine* e = engine::Engine::current();
-    return e ? instance(*e) : nullptr;
-}
+void MinimapController::Awake() { Single::claim(this); }
 
-void MinimapController::Awake() { Slot::set(engine(), this); }
-
-void MinimapController::OnDestroy() { Slot::release(engine(), this); }
+void MinimapController::OnDestroy() { Single::release(this); }
 
 float MinimapController::playerHeading() const {
     engine::GameObject* p = player.get();

@@ -38,7 +38,6 @@ public:
     // The minimap of the loaded scene: the last one to wake, else the first
     // found among loaded objects (inactive included), else null.
     static MinimapController* instance(engine::Engine& engine);
-    static MinimapController* instance(); // the current engine's (code with no object)
 
     void setPlayer(engine::GameObject* p) { player = engine::Ref<engine::GameObject>(p); }
     // The player's heading in degrees, 0 along world +z, 90 along +x.

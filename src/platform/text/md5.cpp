@@ -1,7 +1,8 @@
 #include "platform/text/md5.h"
 
-#include <openssl/evp.h>
+#include <cstdint>
 
+#include <md5.h>
 
 namespace text {
 namespace {
@@ -55,15 +56,17 @@ std::string toAscii(std::string_view utf8) {
 
 std::string md5UpperHex(std::string_view text) {
     const std::string ascii = toAscii(text);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(ascii.data(), ascii.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
+    MD5_CTX context;
+    MD5Init(&context);
+    MD5Update(&context, reinterpret_cast<const std::uint8_t*>(ascii.data()), ascii.size());
+    std::uint8_t digest[MD5_DIGEST_LENGTH];
+    MD5Final(digest, &context);
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(length * 2);
-    for (unsigned int k = 0; k < length; ++k) {
-        out += kHex[digest[k] >> 4];
-        out += kHex[digest[k] & 0x0F];
+    out.reserve(MD5_DIGEST_LENGTH * 2);
+    for (const std::uint8_t byte : digest) {
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
     }
     return out;
 }

@@ -11,9 +11,7 @@ namespace text {
 std::string toAscii(std::string_view utf8);
 
 // The MD5 digest of toAscii(text) as 32 upper-case hexadecimal digits, two
-// per byte in byte order. Returns an empty string only if the digest itself
-// is unavailable (the crypto library refused), which never happens with a
-// standard libcrypto.
+// per byte in byte order (libmd's MD5).
 std::string md5UpperHex(std::string_view text);
 
 } // namespace text

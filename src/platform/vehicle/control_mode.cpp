@@ -1,23 +1,21 @@
 #include "platform/vehicle/control_mode.h"
 
-#include <cctype>
+#include "platform/engine/engine.h"
+#include "platform/vehicle/names.h"
 
 namespace vehicle {
 
 namespace {
-ControlMode gMode = ControlMode::TouchButtons;
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+struct RunControlMode {
+    ControlMode mode = ControlMode::TouchButtons;
+};
 } // namespace
 
-void setControlMode(ControlMode mode) { gMode = mode; }
-ControlMode controlMode() { return gMode; }
+void setControlMode(engine::Engine& e, ControlMode mode) { e.ensureService<RunControlMode>().mode = mode; }
+ControlMode controlMode(const engine::Engine& e) {
+    const RunControlMode* m = e.service<RunControlMode>();
+    return m ? m->mode : ControlMode::TouchButtons;
+}
 
 const char* controlModeName(ControlMode mode) {
     switch (mode) {

@@ -12,7 +12,7 @@ namespace vehicle {
 
 namespace {
 
-using Slot = engine::LiveSlot<FollowCamera>;
+using Single = engine::SingleLive<FollowCamera, engine::FirstClaimKept>;
 
 float wrap180(float deg) {
     float r = std::fmod(deg + 180.0f, 360.0f);
@@ -38,25 +38,11 @@ CONVOY_REFLECT(FollowCamera) {
         .computed("framesInsideSolid", [](const FollowCamera& c) { return engine::Json(c.framesInsideSolid()); });
 }
 
-FollowCamera* FollowCamera::instance(engine::Engine& e) {
-    if (FollowCamera* cur = Slot::get(e)) return cur;
-    if (FollowCamera* found = e.findObjectOfType<FollowCamera>(true)) {
-        Slot::set(e, found);
-        return found;
-    }
-    return nullptr;
-}
+FollowCamera* FollowCamera::instance(engine::Engine& e) { return Single::instance(e); }
 
-FollowCamera* FollowCamera::instance() {
-    engine::Engine* e = engine::Engine::current();
-    return e ? instance(*e) : nullptr;
-}
+void FollowCamera::Awake() { Single::claim(this); }
 
-void FollowCamera::Awake() {
-    if (!Slot::get(engine())) Slot::set(engine(), this);
-}
-
-void FollowCamera::OnDestroy() { Slot::release(engine(), this); }
+void FollowCamera::OnDestroy() { Single::release(this); }
 
 void FollowCamera::setPlayerCar(CarController* car) {
     playerCar = engine::Ref<CarController>(car);

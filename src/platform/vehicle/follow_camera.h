@@ -11,7 +11,7 @@ class CarController;
 // The driving camera: follows the player's car from behind and above,
 // turning and rising with it smoothly (late in the frame, after physics and
 // animation have moved the car). A car that stands still leaves the camera
-// settled on it. The package keeps a single camera: instance() is the first
+// settled on it. The package keeps a single camera: instance(engine) is the first
 // one created (or found among loaded objects).
 //
 // It hangs on a spring arm from a pivot above the car: a bundle of rays
@@ -44,7 +44,6 @@ public:
     float shakeSeconds = 0.45f; // how long a jolt takes to die away
 
     static FollowCamera* instance(engine::Engine& engine);
-    static FollowCamera* instance(); // the current engine's (code with no object)
 
     // Follows `car` from the next late update on, starting right behind it.
     void setPlayerCar(CarController* car);

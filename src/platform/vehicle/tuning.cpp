@@ -1,7 +1,8 @@
 #include "platform/vehicle/tuning.h"
 
-#include <cctype>
 #include <string>
+
+#include "platform/vehicle/names.h"
 
 namespace vehicle {
 
@@ -126,14 +127,6 @@ const Preset& presetAt(int index) {
     };
     constexpr int n = static_cast<int>(sizeof(presets) / sizeof(presets[0]));
     return presets[index >= 0 && index < n ? index : 0];
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 } // namespace

@@ -32,9 +32,4 @@ Client* client(const engine::Engine& engine) {
     return installed ? installed->client.get() : nullptr;
 }
 
-Client* current() {
-    const engine::Engine* e = engine::Engine::current();
-    return e ? client(*e) : nullptr;
-}
-
 } // namespace web

@@ -21,8 +21,4 @@ std::shared_ptr<Client> install(engine::Engine& engine);
 // The client installed into `engine`, or nullptr.
 Client* client(const engine::Engine& engine);
 
-// The client of the current engine, or nullptr when there is no engine or
-// nothing was installed into it.
-Client* current();
-
 } // namespace web

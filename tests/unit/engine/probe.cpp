@@ -99,14 +99,14 @@ CONVOY_REFLECT(FixedOnly) {}
 CONVOY_REFLECT(QuietLate) {}
 CONVOY_REFLECT(FixedOnlyChild) { r.inherit<FixedOnly>(); }
 
-void Keeper::Awake() { claimed = engine::SingleLive<Keeper>::claim(this); }
+void Keeper::Awake() { claimed = engine::SingleLive<Keeper, engine::FirstClaimWins>::claim(this); }
 
 CONVOY_REFLECT(Keeper) { r.state("serial", &Keeper::serial); }
 
 void EngineFixture::TearDown() {
     // Hooks capture the test's locals; the engine's teardown must not run them.
     for (Probe* p : Probe::alive()) p->clearHooks();
-    engine::SingleLive<Keeper>::reset();
+    engine::SingleLive<Keeper, engine::FirstClaimWins>::reset(eng);
 }
 
 Probe* EngineFixture::spawn(const std::string& name, bool active, engine::GameObject* parent) {

@@ -137,6 +137,8 @@ TEST_F(Scenes, FailedSceneLoadIsReportedAndLogged) {
 
 using SingleLive = EngineFixture;
 
+using KeeperLive = engine::SingleLive<Keeper, engine::FirstClaimWins>;
+
 Keeper* addKeeper(engine::Engine& e, const std::string& name, int serial) {
     engine::GameObject* o = e.createObject(name);
     auto k = std::make_shared<Keeper>();
@@ -153,39 +155,39 @@ TEST_F(SingleLive, FirstBecomesCurrentAndSurvivesLaterCopiesDestroyTheirObject) 
     Keeper* first = addKeeper(eng, "FirstKeeper", 1);
     EXPECT_TRUE(first->claimed);
     EXPECT_TRUE(first->gameObject().surviveSceneLoads());
-    EXPECT_EQ(engine::SingleLive<Keeper>::instance(), first);
+    EXPECT_EQ(KeeperLive::instance(eng), first);
 
     eng.loadScene("Next");
     frames(1); // the copy is woken by the load and gone by the end of the same frame
     EXPECT_EQ(eng.find("SceneKeeper"), nullptr);
     EXPECT_EQ(eng.roots().size(), 1u);
-    EXPECT_EQ(engine::SingleLive<Keeper>::instance(), first);
+    EXPECT_EQ(KeeperLive::instance(eng), first);
     EXPECT_EQ(eng.find("FirstKeeper"), &first->gameObject());
 }
 
 TEST_F(SingleLive, InstanceAdoptsTheFirstFoundAndMarksItToSurvive) {
-    EXPECT_EQ(engine::SingleLive<Keeper>::instance(), nullptr);
+    EXPECT_EQ(KeeperLive::instance(eng), nullptr);
 
     engine::GameObject* off = eng.createObject("Off");
     off->setActive(false);
     off->addComponent<Keeper>(); // never woken: not a candidate
     Keeper* k = addKeeper(eng, "K", 7);
-    engine::SingleLive<Keeper>::reset(); // as if nothing had claimed yet
+    KeeperLive::reset(eng); // as if nothing had claimed yet
     k->gameObject().setSurviveSceneLoads(false);
 
-    EXPECT_EQ(engine::SingleLive<Keeper>::instance(), k);
+    EXPECT_EQ(KeeperLive::instance(eng), k);
     EXPECT_TRUE(k->gameObject().surviveSceneLoads());
-    EXPECT_TRUE(engine::SingleLive<Keeper>::isCurrent(k));
+    EXPECT_TRUE(KeeperLive::isCurrent(k));
 }
 
 TEST_F(SingleLive, DestroyedCurrentMakesRoomForTheNextCopy) {
     Keeper* first = addKeeper(eng, "First", 1);
     eng.destroy(&first->gameObject());
-    EXPECT_EQ(engine::SingleLive<Keeper>::instance(), nullptr); // pending destroy is gone already
+    EXPECT_EQ(KeeperLive::instance(eng), nullptr); // pending destroy is gone already
     frames(1);
     Keeper* second = addKeeper(eng, "Second", 2);
     EXPECT_TRUE(second->claimed);
-    EXPECT_EQ(engine::SingleLive<Keeper>::instance(), second);
+    EXPECT_EQ(KeeperLive::instance(eng), second);
 }
 
 class Lookups : public EngineFixture {

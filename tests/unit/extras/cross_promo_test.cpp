@@ -63,9 +63,9 @@ protected:
         return h.runUntil([&] { return h.count("Packages::") > 0; });
     }
 
-    static Ids promotions() {
+    static Ids promotions(extrastest::Harness& h) {
         Ids out;
-        for (const auto& p : *CustomCrossPromo::shared()->promotionalSprites) out.push_back(p._package);
+        for (const auto& p : *CustomCrossPromo::shared(h.eng())->promotionalSprites) out.push_back(p._package);
         return out;
     }
 
@@ -91,10 +91,10 @@ TEST_F(CrossPromo, ACrLfListWithABlankLineGivesTwoIdsAndTheirIcons) {
     extrastest::Harness h(settings());
     spawn(h);
     ASSERT_TRUE(loadIcons(h));
-    EXPECT_EQ(CustomCrossPromo::shared()->packages, (Ids{"a.b.c", "d.e.f"}));
-    EXPECT_EQ(CustomCrossPromo::shared()->platform, "Android");
+    EXPECT_EQ(CustomCrossPromo::shared(h.eng())->packages, (Ids{"a.b.c", "d.e.f"}));
+    EXPECT_EQ(CustomCrossPromo::shared(h.eng())->platform, "Android");
     EXPECT_EQ(iconRequests(), (Ids{"/Android/icons/a.b.c.png", "/Android/icons/d.e.f.png"}));
-    EXPECT_EQ(promotions(), (Ids{"a.b.c", "d.e.f"}));
+    EXPECT_EQ(promotions(h), (Ids{"a.b.c", "d.e.f"}));
     EXPECT_EQ(h.count("Done..(0.25, 0.25)"), 2u);
     EXPECT_EQ(h.count("Promotions2"), 1u);
     EXPECT_EQ(h.count("Packages::2"), 1u);
@@ -125,7 +125,7 @@ TEST_F(CrossPromo, TheGamesOwnIdIsDownloadedButNeverShownAndBadIconsAreSkipped) 
     ASSERT_TRUE(loadIcons(h));
 
     EXPECT_EQ(iconRequests().size(), 5u) << "every id is fetched, the game's own too";
-    EXPECT_EQ(promotions(), (Ids{"good.app"}));
+    EXPECT_EQ(promotions(h), (Ids{"good.app"}));
     EXPECT_EQ(h.count("Error .. HTTP 404"), 1u);
     EXPECT_EQ(h.count("Error .. "), 3u);
     EXPECT_EQ(h.count("Done.."), 2u);
@@ -201,7 +201,7 @@ TEST_P(CrossPromoListFailure, IsLoggedAndNothingIsFetchedOrRotated) {
     EXPECT_TRUE(iconRequests().empty());
     EXPECT_EQ(h.count("verifyTextures"), 0u);
     EXPECT_EQ(promo.currentPromotionIndex, -1);
-    EXPECT_TRUE(CustomCrossPromo::shared()->packages.empty());
+    EXPECT_TRUE(CustomCrossPromo::shared(h.eng())->packages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,7 +232,7 @@ TEST_F(CrossPromo, ALaterCopyFindsThePromotionsLoadedAndDownloadsNothing) {
     EXPECT_EQ(second.currentPromotionIndex, -1);
     EXPECT_EQ(second.getComponent<engine::Image>()->sprite.name, "ScenePicture");
     EXPECT_EQ(h.count("verifyTextures"), 0u);
-    EXPECT_EQ(promotions(), (Ids{"p0", "p1"}));
+    EXPECT_EQ(promotions(h), (Ids{"p0", "p1"}));
 }
 
 TEST_F(CrossPromo, AListOfOnlyTheGamesOwnIdLogsTheRotationErrorEveryThreeSeconds) {

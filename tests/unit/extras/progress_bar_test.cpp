@@ -135,14 +135,14 @@ TEST(ProgressBarGameState, PauseHoldsTheFillAndTheEndStopsTheSteps) {
     h.run(2.5);
     EXPECT_NEAR(b.image->fillAmount(), 0.8f, 1e-5f);
 
-    GameManager::instance()->isGamePaused = true;
+    GameManager::instance(h.eng())->isGamePaused = true;
     h.run(3);
     EXPECT_NEAR(b.image->fillAmount(), 0.8f, 1e-5f) << "paused: the steps go on, the fill stays";
-    GameManager::instance()->isGamePaused = false;
+    GameManager::instance(h.eng())->isGamePaused = false;
     h.run(2);
     EXPECT_NEAR(b.image->fillAmount(), 0.6f, 1e-5f);
 
-    GameManager::instance()->isGameEnded = true;
+    GameManager::instance(h.eng())->isGameEnded = true;
     h.run(5);
     EXPECT_NEAR(b.image->fillAmount(), 0.5f, 1e-5f) << "the step under way when the game ended still lands";
     EXPECT_EQ(tween::count(b.bar->gameObject()), 0u);

@@ -99,7 +99,7 @@ TEST_P(RatePromptFinalChoice, NeverAsksAgainNotEvenWhenRaised) {
     }
     EXPECT_EQ(visitMainMenu(h, 6, 4), (std::vector<int>{}));
     MenuVisit menu(h, true);
-    RateUsScript::ShowRateDailogue.raise();
+    RateUsScript::ShowRateDailogue(h.eng()).raise();
     h.frame();
     EXPECT_FALSE(menu.shown());
 }
@@ -139,7 +139,7 @@ TEST(RatePrompt, AnotherMenusScriptOnlyHidesItsDialogueButStillAnswersTheRaise) 
         // Raised: every enabled script shows its dialogue at once; a disabled one does not listen.
         MenuVisit second(h, false);
         second.script().setEnabled(false);
-        RateUsScript::ShowRateDailogue.raise();
+        RateUsScript::ShowRateDailogue(h.eng()).raise();
         EXPECT_TRUE(other.shown());
         EXPECT_FALSE(second.shown());
     }

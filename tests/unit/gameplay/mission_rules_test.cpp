@@ -46,7 +46,7 @@ void drive(Mission& m, int level, int vehicle) {
     ASSERT_TRUE(m.untilObjective());
     ASSERT_TRUE(m.press("onClickDriveButton"));
     m.frames(2);
-    ASSERT_NE(GamePlay::instance(), nullptr);
+    ASSERT_NE(GamePlay::instance(m.engine()), nullptr);
 }
 
 // Drives straight on until the gate check holds the vehicle and the keypad is fully open.
@@ -148,7 +148,7 @@ TEST(Parking, The202ndStepInTheBayWins) {
     Mission m;
     drive(m, 3, 0);
     PlayUI& ui = m.ui();
-    GamePlay& gp = *GamePlay::instance();
+    GamePlay& gp = *GamePlay::instance(m.engine());
     GameObject& car = gp.gameObject();
     GameObject& bay = *ui.level()->findChild("ParkingBay");
     for (int i = 0; i < 201; ++i) m.engine().dispatchTriggerStay(car, bay);
@@ -166,7 +166,7 @@ TEST(Parking, LeavingTheBayEmptiesTheGauge) {
     Mission m;
     drive(m, 0, 3);
     PlayUI& ui = m.ui();
-    GamePlay& gp = *GamePlay::instance();
+    GamePlay& gp = *GamePlay::instance(m.engine());
     GameObject& car = gp.gameObject();
     GameObject& bay = *ui.level()->findChild("ParkingBay");
     for (int i = 0; i < 150; ++i) m.engine().dispatchTriggerStay(car, bay);
@@ -204,7 +204,7 @@ TEST(Parking, TheGaugeStaysFullAtTheWin) {
     standInTheBay(m);
     PlayUI& ui = m.ui();
     ASSERT_TRUE(m.until([&] { return ui.LevelCompletedPanel->activeSelf(); }, 6));
-    GamePlay& gp = *GamePlay::instance();
+    GamePlay& gp = *GamePlay::instance(m.engine());
     EXPECT_FLOAT_EQ(gp.ParkingTime, 1.0049993f);
     EXPECT_FLOAT_EQ(gp.ParkingImage->fillAmount(), 1.0f);
     m.seconds(1);
@@ -216,7 +216,7 @@ TEST(Parking, NothingIsWonBehindThePausePanel) {
     drive(m, 0, 1);
     standInTheBay(m);
     PlayUI& ui = m.ui();
-    GamePlay& gp = *GamePlay::instance();
+    GamePlay& gp = *GamePlay::instance(m.engine());
     ASSERT_TRUE(m.until([&] { return gp.ParkingTime > 0.5f; }, 3));
     ASSERT_TRUE(m.press("onClickPauseButton"));
     const float held = gp.ParkingTime;
@@ -233,7 +233,7 @@ TEST(Police, TheFirstContactLosesOnceAndSaysWhy) {
     Mission m;
     drive(m, 5, 2);
     PlayUI& ui = m.ui();
-    GameObject& car = GamePlay::instance()->gameObject();
+    GameObject& car = GamePlay::instance(m.engine())->gameObject();
     GameObject& officer = *ui.level()->findChild("Police")->child(0);
     const int ads = adRequests(m);
     for (int i = 0; i < 3; ++i) {
@@ -251,7 +251,7 @@ TEST(Police, AContactAfterTheWinChangesNothing) {
     Mission m;
     drive(m, 5, 2);
     PlayUI& ui = m.ui();
-    GameObject& car = GamePlay::instance()->gameObject();
+    GameObject& car = GamePlay::instance(m.engine())->gameObject();
     GameObject& officer = *ui.level()->findChild("Police")->child(0);
     ui.LevelComplete();
     EXPECT_TRUE(ui.LevelCompletedPanel->activeSelf());

@@ -105,7 +105,7 @@ TEST_P(LevelSetUp, PlacesTheVehicleShowsTheObjectiveAndSetsTheLevelUp) {
 
     // Two seconds on: the rain has started on levels 1, 4 and 7 only.
     m.seconds(2);
-    engine::GameObject* rain = GamePlay::instance() ? GamePlay::instance()->rain.get() : nullptr;
+    engine::GameObject* rain = GamePlay::instance(m.engine()) ? GamePlay::instance(m.engine())->rain.get() : nullptr;
     ASSERT_NE(rain, nullptr);
     const bool raining = weatherOf(level) == Weather::Rain;
     EXPECT_EQ(rain->activeSelf(), raining);

@@ -118,7 +118,7 @@ TEST_F(SceneContent, ControllerListsCoverEveryLevelAndVehicle) {
 
 TEST_F(SceneContent, EveryLevelHasAPlayableRoute) {
     PlayUI& p = ui();
-    auto* map = radar::MinimapController::instance();
+    auto* map = radar::MinimapController::instance(mission_->engine());
     ASSERT_NE(map, nullptr);
     std::map<std::string, GameObject*> gates = {{"level1gate", p.level1gate.get()}, {"level2gate", p.level2gate.get()},
                                                 {"level3gate", p.level3gate.get()}, {"level4gate", p.level4gate.get()},

@@ -8,14 +8,22 @@
 #include <vector>
 
 #include "core/game_manager.h"
+#include "gameplay/game_play.h"
 #include "gameplay/play_ui.h"
 #include "mission_fixture.h"
 #include "platform/ads/ads_runtime.h"
-#include "platform/engine/single_live.h"
 #include "platform/physics/world.h"
+#include "platform/radar/minimap.h"
 #include "platform/runner/autopilot.h"
 #include "platform/tween/tween.h"
+#include "platform/vehicle/control_mode.h"
+#include "platform/vehicle/follow_camera.h"
 #include "platform/web/web_runtime.h"
+#include "screens/navigation_manager.h"
+#include "services/ads_sdk_manager.h"
+#include "services/rate_us_script.h"
+#include "services/sound_manager.h"
+#include "services/universal_analytics.h"
 
 namespace gameplaytest {
 namespace {
@@ -120,7 +128,17 @@ TEST(TwoEngines, MissionsSteppedAlternatelyStayApartAndPlayAsTheyDoAlone) {
     EXPECT_NE(uiA, uiB);
     EXPECT_EQ(uiA->gameObject().engine(), &a);
     EXPECT_EQ(uiB->gameObject().engine(), &b);
-    EXPECT_EQ(engine::SingleLive<GameManager>::instance(a), nullptr) << "the mission scene alone has no manager";
+    for (engine::Engine* e : {&a, &b}) {
+        SCOPED_TRACE(e == &a ? "first run" : "second run");
+        GamePlay* gp = GamePlay::instance(*e);
+        vehicle::FollowCamera* camera = vehicle::FollowCamera::instance(*e);
+        radar::MinimapController* map = radar::MinimapController::instance(*e);
+        ASSERT_TRUE(gp && camera && map);
+        EXPECT_EQ(gp->gameObject().engine(), e);
+        EXPECT_EQ(camera->gameObject().engine(), e);
+        EXPECT_EQ(map->gameObject().engine(), e);
+    }
+    EXPECT_EQ(GameManager::instance(a), nullptr) << "the mission scene alone has no manager";
     engine::GameObject* keeper = a.createObject("Manager");
     keeper->addComponent<GameManager>();
     EXPECT_EQ(GameManager::instance(a), keeper->getComponent<GameManager>());
@@ -138,6 +156,70 @@ TEST(TwoEngines, MissionsSteppedAlternatelyStayApartAndPlayAsTheyDoAlone) {
     // And the runs did differ: the second vehicle went its own way.
     const engine::Vec3 d = other.bus.back() - together.bus.back();
     EXPECT_GT(d.length(), 1.0f);
+}
+
+// What a run keeps besides its objects: the driving controls, the game
+// state's quitting flag, the rewarded-video and rating notifications and the
+// single live managers. Each engine has its own.
+TEST(TwoEngines, RunStateIsPerEngine) {
+    engine::Engine a;
+    engine::Engine b;
+
+    vehicle::setControlMode(a, vehicle::ControlMode::Joystick);
+    EXPECT_EQ(vehicle::controlMode(a), vehicle::ControlMode::Joystick);
+    EXPECT_EQ(vehicle::controlMode(b), vehicle::ControlMode::TouchButtons) << "a fresh run starts with the default";
+
+    GameManager::setApplicationIsQuitting(a, true);
+    EXPECT_TRUE(GameManager::applicationIsQuitting(a));
+    EXPECT_FALSE(GameManager::applicationIsQuitting(b));
+
+    int toldA = 0;
+    int toldB = 0;
+    AdsSDKManager::RewardedVideo(a).add([&](VideoResult) { ++toldA; });
+    AdsSDKManager::RewardedVideo(b).add([&](VideoResult) { ++toldB; });
+    AdsSDKManager::RewardedVideo(a).raise(VideoResult::success);
+    EXPECT_EQ(toldA, 1);
+    EXPECT_EQ(toldB, 0);
+    int asked = 0;
+    RateUsScript::ShowRateDailogue(b).add([&] { ++asked; });
+    RateUsScript::ShowRateDailogue(a).raise();
+    EXPECT_EQ(asked, 0);
+
+    // The managers of one run are not found from the other; the first of each
+    // run is its own, and a copy in the same run destroys itself.
+    struct Managers {
+        GameManager* state;
+        NavigationManager* navigation;
+        SoundManager* sound;
+        UniversalAnalytics* analytics;
+    };
+    auto place = [](engine::Engine& e) {
+        engine::GameObject* o = e.createObject("Managers");
+        return Managers{o->addComponent<GameManager>(), o->addComponent<NavigationManager>(),
+                        o->addComponent<SoundManager>(), o->addComponent<UniversalAnalytics>()};
+    };
+    const Managers inA = place(a);
+    EXPECT_EQ(GameManager::instance(b), nullptr);
+    EXPECT_EQ(NavigationManager::instance(b), nullptr);
+    EXPECT_EQ(SoundManager::instance(b), nullptr);
+    EXPECT_EQ(UniversalAnalytics::instance(b), nullptr);
+    EXPECT_EQ(AdsSDKManager::instance(b), nullptr);
+    const Managers inB = place(b);
+    EXPECT_EQ(GameManager::instance(a), inA.state);
+    EXPECT_EQ(GameManager::instance(b), inB.state);
+    EXPECT_EQ(NavigationManager::instance(b), inB.navigation);
+    EXPECT_EQ(SoundManager::instance(b), inB.sound);
+    EXPECT_EQ(UniversalAnalytics::instance(b), inB.analytics);
+    AdsSDKManager* adsA = AdsSDKManager::Instance(a);
+    ASSERT_NE(adsA, nullptr);
+    EXPECT_EQ(adsA->gameObject().engine(), &a);
+    EXPECT_EQ(AdsSDKManager::instance(b), nullptr) << "made in the run that asked";
+    EXPECT_NE(AdsSDKManager::Instance(b), adsA);
+
+    GameManager* copy = b.createObject("Copy")->addComponent<GameManager>();
+    EXPECT_TRUE(copy->gameObject().destroyPending());
+    EXPECT_EQ(GameManager::instance(b), inB.state);
+    EXPECT_EQ(GameManager::instance(a), inA.state);
 }
 
 } // namespace

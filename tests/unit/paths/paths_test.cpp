@@ -184,8 +184,8 @@ TEST_F(Motion, MinimapBlipsAreSeenFromThePlayerAndItsHeading) {
     map->markers = {north, far, hidden};
 
     EXPECT_TRUE(map->blips().empty()); // no player yet
-    ASSERT_EQ(radar::MinimapController::instance(), map);
-    radar::MinimapController::instance()->setPlayer(car);
+    ASSERT_EQ(radar::MinimapController::instance(eng), map);
+    radar::MinimapController::instance(eng)->setPlayer(car);
     EXPECT_NEAR(map->playerHeading(), 90, 1e-3f);
 
     auto blips = map->blips();

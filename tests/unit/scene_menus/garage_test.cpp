@@ -54,15 +54,15 @@ TEST(Garage, ControlChoicesSetTheDrivingControlMode) {
     h.load("TruckSelection");
     h.frame();
     auto& garage = h.first<truckSelection>();
-    vehicle::setControlMode(vehicle::ControlMode::Joystick);
+    vehicle::setControlMode(h.eng(), vehicle::ControlMode::Joystick);
     garage.onClickControlsButton(1);
-    EXPECT_EQ(vehicle::controlMode(), vehicle::ControlMode::SteeringWheel);
+    EXPECT_EQ(vehicle::controlMode(h.eng()), vehicle::ControlMode::SteeringWheel);
     EXPECT_EQ(h.store().getInt("ControlSelection", -1), 1);
     garage.onClickControlsButton(0);
-    EXPECT_EQ(vehicle::controlMode(), vehicle::ControlMode::TouchButtons);
+    EXPECT_EQ(vehicle::controlMode(h.eng()), vehicle::ControlMode::TouchButtons);
     EXPECT_EQ(h.store().getInt("ControlSelection", -1), 0);
     garage.onClickControlsButton(2); // no such choice here
-    EXPECT_EQ(vehicle::controlMode(), vehicle::ControlMode::TouchButtons);
+    EXPECT_EQ(vehicle::controlMode(h.eng()), vehicle::ControlMode::TouchButtons);
     EXPECT_EQ(h.store().getInt("ControlSelection", -1), 0);
 }
 
@@ -103,7 +103,7 @@ TEST(Garage, ManagersFromTheTitleCarryOver) {
     MenuHarness h;
     h.load("MainMenu");
     h.frame();
-    SoundManager* sounds = SoundManager::instance();
+    SoundManager* sounds = SoundManager::instance(h.eng());
     ASSERT_NE(sounds, nullptr);
     h.eng().loadScene("TruckSelection");
     h.frame();
@@ -111,7 +111,7 @@ TEST(Garage, ManagersFromTheTitleCarryOver) {
     ASSERT_EQ(h.eng().sceneName(), "TruckSelection");
     EXPECT_EQ(h.eng().findObjectsOfType<SoundManager>().size(), 1u);
     EXPECT_EQ(h.eng().findObjectsOfType<AdsSDKManager>().size(), 1u);
-    EXPECT_EQ(SoundManager::instance(), sounds);
+    EXPECT_EQ(SoundManager::instance(h.eng()), sounds);
     int musicStarts = 0;
     for (const auto& c : engine::headlessAudio(h.eng())->calls())
         if (c.kind == engine::AudioCallKind::Play && c.clip == "music") {

@@ -11,7 +11,6 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/resources.h"
-#include "scene_menus/menu_common.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ TEST_F(SettingsTest, ReadsStringsAndFallsBackToEmptyWithAWarning) {
         std::filesystem::remove(root / "settings.json");
         if (c.file) write(*c.file);
         eng.log().clear();
-        EXPECT_EQ(settings::get(c.key), c.value);
+        EXPECT_EQ(settings::get(eng, c.key), c.value);
         EXPECT_EQ(warnings(), *c.value ? 0u : 1u);
     }
 }
@@ -64,11 +63,11 @@ TEST_F(SettingsTest, ReadsStringsAndFallsBackToEmptyWithAWarning) {
 // A configured address is only opened when it is a plain web address.
 TEST_F(SettingsTest, OnlySafeConfiguredAddressesAreOpened) {
     write(R"json({"a": "https://example.org/privacy", "b": "javascript:alert(1)", "c": "https://x y", "d": ""})json");
-    scene_menus::openConfiguredPage("a");
-    scene_menus::openConfiguredPage("b");
-    scene_menus::openConfiguredPage("c");
-    scene_menus::openConfiguredPage("d");
-    scene_menus::openConfiguredPage("missing");
+    settings::openConfiguredPage(eng, "a");
+    settings::openConfiguredPage(eng, "b");
+    settings::openConfiguredPage(eng, "c");
+    settings::openConfiguredPage(eng, "d");
+    settings::openConfiguredPage(eng, "missing");
     ASSERT_EQ(eng.app().openedUrls().size(), 1u);
     EXPECT_EQ(eng.app().openedUrls()[0], "https://example.org/privacy");
     EXPECT_GE(warnings(), 4u);
@@ -79,8 +78,8 @@ TEST(SettingsFile, TheShippedFileIsAFlatObjectOfSafeAddresses) {
     eng.resources().setRoot(CONVOY_TEST_ASSETS);
     for (const char* key : {settings::kPrivacyPolicyUrl, settings::kPublisherPageUrl, settings::kStorePageUrl}) {
         SCOPED_TRACE(key);
-        EXPECT_TRUE(engine::isSafeWebAddress(settings::get(key)));
-        EXPECT_TRUE(settings::get(key).starts_with("https://"));
+        EXPECT_TRUE(engine::isSafeWebAddress(settings::get(eng, key)));
+        EXPECT_TRUE(settings::get(eng, key).starts_with("https://"));
     }
     EXPECT_TRUE(eng.log().lines().empty());
 }

@@ -78,8 +78,10 @@ public:
 
 // The outcomes told through RewardedVideo while it lives.
 struct Outcomes {
-    Outcomes() : token(AdsSDKManager::RewardedVideo.add([this](VideoResult r) { seen.push_back(r); })) {}
-    ~Outcomes() { AdsSDKManager::RewardedVideo.remove(token); }
+    explicit Outcomes(engine::Engine& e)
+        : eng(e), token(AdsSDKManager::RewardedVideo(e).add([this](VideoResult r) { seen.push_back(r); })) {}
+    ~Outcomes() { AdsSDKManager::RewardedVideo(eng).remove(token); }
+    engine::Engine& eng;
     std::vector<VideoResult> seen;
     RewardedEvent::Token token;
 };
@@ -145,7 +147,7 @@ TEST(AdsSDKManager, CopyInALaterSceneDestroysItselfAndTheFirstKeepsItsCounters) 
     std::string error;
     ASSERT_TRUE(h.eng.loadSceneNow("MainMenu", error)) << error;
     h.run(1.0);
-    AdsSDKManager* first = AdsSDKManager::Instance();
+    AdsSDKManager* first = AdsSDKManager::Instance(h.eng);
     ASSERT_NE(first, nullptr);
     first->ShowAdd();
     first->showRewardVideo();
@@ -157,7 +159,7 @@ TEST(AdsSDKManager, CopyInALaterSceneDestroysItselfAndTheFirstKeepsItsCounters) 
     const auto managers = h.eng.findObjectsOfType<AdsSDKManager>();
     ASSERT_EQ(managers.size(), 1u);
     EXPECT_EQ(managers[0], first);
-    EXPECT_EQ(AdsSDKManager::Instance(), first);
+    EXPECT_EQ(AdsSDKManager::Instance(h.eng), first);
     EXPECT_EQ(first->temp, 2);
     EXPECT_EQ(first->temp1, 2);
     // The copy neither read the ids nor started the networks again.
@@ -174,7 +176,7 @@ TEST(AdsSDKManager, RewardedVideosAlternateAndEachOutcomeIsToldOnce) {
     SimulationSettings s;
     s.rewardAmount = 2.5;
     Harness h(s);
-    Outcomes outcomes;
+    Outcomes outcomes(h.eng);
     AdsSDKManager* m = h.spawn();
     h.run(1.0);
     for (int i = 0; i < 3; ++i) {
@@ -222,7 +224,7 @@ TEST(AdsSDKManager, RewardedVideoOutcomesAndFallbacks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h(c.settings);
-        Outcomes outcomes;
+        Outcomes outcomes(h.eng);
         AdsSDKManager* m = h.spawn();
         h.run(1.0);
         m->temp1 = c.rotation;
@@ -327,7 +329,7 @@ TEST(AdsSDKManager, UnusableIdsOrNoNetworksTurnAdsOffWithOneErrorAndTheGameGoesO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h({}, c.ids, c.networks);
-        Outcomes outcomes;
+        Outcomes outcomes(h.eng);
         AdsSDKManager* m = h.spawn(true); // test mode would request a banner at start
         h.run(1.0);
         m->ShowAdd();
@@ -367,16 +369,16 @@ TEST(AdsSDKManager, InstanceFindsTheLiveManagerOrMakesOne) {
     {
         Harness h;
         AdsSDKManager* placed = h.spawn();
-        EXPECT_EQ(AdsSDKManager::Instance(), placed);
-        EXPECT_EQ(AdsSDKManager::instance.get(), placed);
+        EXPECT_EQ(AdsSDKManager::Instance(h.eng), placed);
+        EXPECT_EQ(AdsSDKManager::instance(h.eng), placed);
     }
     Harness h;
-    AdsSDKManager* made = AdsSDKManager::Instance();
+    AdsSDKManager* made = AdsSDKManager::Instance(h.eng);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->gameObject().name(), "AdsSDKManager");
     EXPECT_TRUE(made->gameObject().surviveSceneLoads());
     EXPECT_TRUE(made->adsEnabled());
-    EXPECT_EQ(AdsSDKManager::Instance(), made);
+    EXPECT_EQ(AdsSDKManager::Instance(h.eng), made);
     EXPECT_EQ(h.eng.findObjectsOfType<AdsSDKManager>().size(), 1u);
 }
 

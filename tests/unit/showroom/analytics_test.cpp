@@ -35,9 +35,9 @@ TEST_F(Analytics, ReportsAreExactLines) {
     spawn(true);
     eng.frame(1.0 / 60);
     eng.log().clear();
-    UniversalAnalytics::LogScreenView("Map View");
-    UniversalAnalytics::LogEvent(Constants::GA_CATEGORY_TYPE_ENGAGEMENT, Constants::GA_ACTION_TYPE_BUTTON, "Play", 5);
-    UniversalAnalytics::LogEvent("", "", "", 0);
+    UniversalAnalytics::LogScreenView(eng, "Map View");
+    UniversalAnalytics::LogEvent(eng, Constants::GA_CATEGORY_TYPE_ENGAGEMENT, Constants::GA_ACTION_TYPE_BUTTON, "Play", 5);
+    UniversalAnalytics::LogEvent(eng, "", "", "", 0);
     const std::vector<std::string> want = {
         "UniversalAnalyticsX >> Screen: Map View",
         "UniversalAnalyticsX >> Category: Engagement | Action: Button | Label: Play",
@@ -59,8 +59,8 @@ TEST_F(Analytics, LifecycleLinesFollowTheFlag) {
 TEST_F(Analytics, NothingAtAllWithoutTheFlag) {
     UniversalAnalytics* front = spawn(false);
     eng.frame(1.0 / 60);
-    UniversalAnalytics::LogScreenView("Loading View");
-    UniversalAnalytics::LogEvent("Game_Play", "Share", "x", 1);
+    UniversalAnalytics::LogScreenView(eng, "Loading View");
+    UniversalAnalytics::LogEvent(eng, "Game_Play", "Share", "x", 1);
     front->LogDebug("anything");
     front->gameObject().setActive(false);
     EXPECT_TRUE(eng.log().lines().empty());
@@ -72,8 +72,8 @@ TEST_F(Analytics, ALaterCopyTellsItsAwakeAndGoes) {
     UniversalAnalytics* copy = spawn(true, "Copy");
     EXPECT_TRUE(copy->gameObject().destroyPending());
     eng.frame(1.0 / 60);
-    EXPECT_EQ(UniversalAnalytics::instance(), first);
-    UniversalAnalytics::LogScreenView("Map View"); // the first front has no flag: nothing
+    EXPECT_EQ(UniversalAnalytics::instance(eng), first);
+    UniversalAnalytics::LogScreenView(eng, "Map View"); // the first front has no flag: nothing
     const std::vector<std::string> want = {"UniversalAnalyticsX >> Awake Called",
                                            "UniversalAnalyticsX >> OnEnable Called",
                                            "UniversalAnalyticsX >> OnDisable Called"};
@@ -81,8 +81,8 @@ TEST_F(Analytics, ALaterCopyTellsItsAwakeAndGoes) {
 }
 
 TEST_F(Analytics, WithoutAFrontReportsAreDroppedWithAWarning) {
-    EXPECT_EQ(UniversalAnalytics::instance(), nullptr);
-    UniversalAnalytics::LogScreenView("Map View");
+    EXPECT_EQ(UniversalAnalytics::instance(eng), nullptr);
+    UniversalAnalytics::LogScreenView(eng, "Map View");
     ASSERT_EQ(eng.log().lines().size(), 1u);
     EXPECT_EQ(eng.log().lines()[0].level, engine::LogLevel::Warning);
 }

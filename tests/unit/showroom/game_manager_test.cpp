@@ -159,13 +159,13 @@ TEST(GameManagerInstance, NoneInAnyLoadedSceneIsNull) {
     auto store = engine::PrefStore::openInMemory();
     engine::Engine eng;
     eng.setPrefs(store.get());
-    EXPECT_EQ(GameManager::instance(), nullptr);
-    game_state::logDebug("Play Clicked"); // callers warn and go on
+    EXPECT_EQ(GameManager::instance(eng), nullptr);
+    game_state::logDebug(eng, "Play Clicked"); // callers warn and go on
     ASSERT_FALSE(eng.log().lines().empty());
     EXPECT_EQ(eng.log().lines().back().level, engine::LogLevel::Warning);
     // An object that carries one is adopted and kept across scene loads.
     auto* gm = eng.createObject("State")->addComponent<GameManager>();
-    EXPECT_EQ(GameManager::instance(), gm);
+    EXPECT_EQ(GameManager::instance(eng), gm);
     EXPECT_TRUE(gm->gameObject().surviveSceneLoads());
 }
 
@@ -186,7 +186,7 @@ protected:
         standIn("Other", kMissionWithCopy);
         start("Showroom");
         run(0.3);
-        gm = GameManager::instance();
+        gm = GameManager::instance(*eng);
         ASSERT_NE(gm, nullptr);
     }
     std::size_t mapScreens() {
@@ -200,42 +200,42 @@ protected:
 
 TEST_F(GameStateCopies, ACopyAfterTheLoadingScreenBringsUpTheLevelMapOnce) {
     gm->selectedLevel = &gm->levelsDataList[0];
-    NavigationManager::instance()->ReplaceScene(GameScene::LOADING);
+    NavigationManager::instance(*eng)->ReplaceScene(GameScene::LOADING);
     run(0.8);
     ASSERT_EQ(eng->sceneName(), "GamePlay");
-    EXPECT_EQ(GameManager::instance(), gm) << "the first game state serves the whole run";
+    EXPECT_EQ(GameManager::instance(*eng), gm) << "the first game state serves the whole run";
     EXPECT_EQ(eng->findPath("/StrayState"), nullptr) << "the copy destroys itself";
     EXPECT_EQ(mapScreens(), 1u);
-    EXPECT_EQ(NavigationManager::instance()->navigationStack.back(), GameScene::MAP);
-    EXPECT_TRUE(GameManager::applicationIsQuitting()) << "the copy's destruction raises the flag";
+    EXPECT_EQ(NavigationManager::instance(*eng)->navigationStack.back(), GameScene::MAP);
+    EXPECT_TRUE(GameManager::applicationIsQuitting(*eng)) << "the copy's destruction raises the flag";
 
     // Without the loading screen in between, the next copy shows nothing new.
-    const auto shown = NavigationManager::instance()->navigationStack.size();
+    const auto shown = NavigationManager::instance(*eng)->navigationStack.size();
     eng->loadScene("Other");
     run(0.3);
     EXPECT_EQ(eng->sceneName(), "Other");
-    EXPECT_EQ(NavigationManager::instance()->navigationStack.size(), shown);
+    EXPECT_EQ(NavigationManager::instance(*eng)->navigationStack.size(), shown);
     EXPECT_EQ(mapScreens(), 0u) << "the map of the last scene went with it";
 }
 
 TEST_F(GameStateCopies, QuittingRaisesTheFlagBeforeAnythingIsDisabled) {
-    GameManager::setApplicationIsQuitting(false);
-    const auto shown = NavigationManager::instance()->navigationStack.size();
+    GameManager::setApplicationIsQuitting(*eng, false);
+    const auto shown = NavigationManager::instance(*eng)->navigationStack.size();
     eng->quit();
     EXPECT_EQ(lines("OnApplicationQuit Called"), 1u);
-    EXPECT_TRUE(GameManager::applicationIsQuitting());
+    EXPECT_TRUE(GameManager::applicationIsQuitting(*eng));
     eng->destroy(&gm->gameObject());
     frames(1);
-    EXPECT_EQ(NavigationManager::instance()->navigationStack.size(), shown);
+    EXPECT_EQ(NavigationManager::instance(*eng)->navigationStack.size(), shown);
 }
 
 TEST_F(GameStateCopies, EachRunStartsWithTheFlagCleared) {
-    GameManager::setApplicationIsQuitting(true);
+    GameManager::setApplicationIsQuitting(*eng, true);
     {
         engine::Engine nextRun;
-        EXPECT_FALSE(GameManager::applicationIsQuitting());
+        EXPECT_FALSE(GameManager::applicationIsQuitting(nextRun));
     }
-    EXPECT_TRUE(GameManager::applicationIsQuitting());
+    EXPECT_TRUE(GameManager::applicationIsQuitting(*eng));
 }
 
 } // namespace

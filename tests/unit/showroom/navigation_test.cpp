@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         start("Showroom");
         frames(1);
-        nav = NavigationManager::instance();
+        nav = NavigationManager::instance(*eng);
         ASSERT_NE(nav, nullptr);
     }
     std::vector<GameScene> history() const { return nav->navigationStack; }
@@ -73,7 +73,7 @@ TEST_F(Navigation, AScreenGoneWithItsSceneIsReplacedWithoutError) {
     eng->loadScene("Bare");
     frames(1);
     EXPECT_EQ(nav->runningScene.get(), nullptr);
-    ASSERT_EQ(NavigationManager::instance(), nav) << "the manager survives the load";
+    ASSERT_EQ(NavigationManager::instance(*eng), nav) << "the manager survives the load";
     nav->ReplaceScene(GameScene::MAINMENU);
     frames(1);
     EXPECT_NE(eng->findPath("/MainView"), nullptr);
@@ -87,7 +87,7 @@ TEST_F(Navigation, ALaterCopyDestroysItselfAndRequestsReachTheFirst) {
     frames(2);
     EXPECT_EQ(lines("Awake Called"), awakes + 1);
     EXPECT_EQ(eng->findPath("/OtherNavigation"), nullptr);
-    EXPECT_EQ(NavigationManager::instance(), nav);
+    EXPECT_EQ(NavigationManager::instance(*eng), nav);
     EXPECT_EQ(history(), std::vector<GameScene>{GameScene::GDPR}) << "the copy never showed its launch screen";
 }
 
@@ -102,7 +102,7 @@ TEST_F(Navigation, AScreenWithoutATemplateKeepsTheShownOne) {
 
 TEST(NavigationInstance, NoneInAnyLoadedSceneIsNull) {
     engine::Engine eng;
-    EXPECT_EQ(NavigationManager::instance(), nullptr);
+    EXPECT_EQ(NavigationManager::instance(eng), nullptr);
 }
 
 } // namespace

@@ -36,8 +36,8 @@ protected:
         standIn("GamePlay", kMission);
         start("Showroom");
         frames(1); // the consent screen opens and agrees 0.1 s later
-        gm = GameManager::instance();
-        nav = NavigationManager::instance();
+        gm = GameManager::instance(*eng);
+        nav = NavigationManager::instance(*eng);
         ASSERT_TRUE(gm && nav);
     }
     engine::AudioSource& engineSource() { return *at("/LiveScene/MainViewTruck").getComponent<engine::AudioSource>(); }
@@ -116,7 +116,7 @@ TEST_F(Screens, LoadingDressesTheTreesForEachLevelAndLoadsTheMission) {
         // Start from the other texture, so that every level sets its own.
         material->setTexture("_MainTex", snowy ? green : snow);
         gm->selectedLevel = &gm->levelsDataList[static_cast<std::size_t>(level - 1)];
-        GameManager::setApplicationIsQuitting(true);
+        GameManager::setApplicationIsQuitting(*eng, true);
         const auto logged = lines(std::to_string(level));
         nav->ReplaceScene(GameScene::LOADING);
         run(0.55);
@@ -127,7 +127,7 @@ TEST_F(Screens, LoadingDressesTheTreesForEachLevelAndLoadsTheMission) {
         EXPECT_NE(eng->findPath("/Tree"), nullptr) << "the mission scene is loaded";
         EXPECT_EQ(material->getTexture("_MainTex"), snowy ? snow : green);
         EXPECT_EQ(lines(std::to_string(level)), logged + (snowy ? 0 : 1));
-        EXPECT_FALSE(GameManager::applicationIsQuitting());
+        EXPECT_FALSE(GameManager::applicationIsQuitting(*eng));
         // The mission's trees wear the very same material.
         auto* tree = at("/Tree").getComponent<engine::MeshRenderer>();
         EXPECT_EQ(tree->material, material);
@@ -145,10 +145,10 @@ TEST_F(Screens, LoadingWithoutAChosenLevelStillLoadsTheMission) {
 
 TEST_F(Screens, GarageSetsTheDrivingControlsOfTheMission) {
     run(3.6);
-    vehicle::setControlMode(vehicle::ControlMode::TouchButtons);
+    vehicle::setControlMode(*eng, vehicle::ControlMode::TouchButtons);
     click("OnPlayButtonClicked");
     frames(2);
-    EXPECT_EQ(vehicle::controlMode(), vehicle::ControlMode::Joystick) << "the consent's code 2";
+    EXPECT_EQ(vehicle::controlMode(*eng), vehicle::ControlMode::Joystick) << "the consent's code 2";
     const std::pair<int, vehicle::ControlMode> choices[] = {{0, vehicle::ControlMode::SteeringWheel},
                                                             {1, vehicle::ControlMode::TouchButtons},
                                                             {2, vehicle::ControlMode::Joystick}};
@@ -156,17 +156,17 @@ TEST_F(Screens, GarageSetsTheDrivingControlsOfTheMission) {
         click("OnControlSelectionButtonClick");
         run(0.3);
         click("OnArrowSteerClick", code);
-        EXPECT_EQ(vehicle::controlMode(), mode) << "code " << code;
+        EXPECT_EQ(vehicle::controlMode(*eng), mode) << "code " << code;
         EXPECT_EQ(pref("ControlSelection"), code);
     }
     // A saved code outside the three leaves the mode alone.
     setPref("ControlSelection", 7);
-    vehicle::setControlMode(vehicle::ControlMode::SteeringWheel);
+    vehicle::setControlMode(*eng, vehicle::ControlMode::SteeringWheel);
     click("OnBackButtonClicked");
     run(3.6);
     click("OnPlayButtonClicked");
     frames(2);
-    EXPECT_EQ(vehicle::controlMode(), vehicle::ControlMode::SteeringWheel);
+    EXPECT_EQ(vehicle::controlMode(*eng), vehicle::ControlMode::SteeringWheel);
 }
 
 TEST_F(Screens, ConsentPanelDropsToItsEndPoint) {
@@ -245,17 +245,17 @@ TEST(ScreensAlone, WithoutGameStateOrNavigationTheyWarnAndCarryOn) {
 class SavedControls : public showroom::Game {};
 
 TEST_F(SavedControls, AreReadOnceARunByTheFlowThatStarts) {
-    vehicle::setControlMode(vehicle::ControlMode::TouchButtons);
+    vehicle::setControlMode(*eng, vehicle::ControlMode::TouchButtons);
     setPref("GDPR_Consent", 1);
     setPref("ControlSelection", 0); // the steering wheel here, the arrow buttons in the title flow
     start("Showroom");
     frames(1);
-    EXPECT_EQ(vehicle::controlMode(), vehicle::ControlMode::SteeringWheel);
+    EXPECT_EQ(vehicle::controlMode(*eng), vehicle::ControlMode::SteeringWheel);
     start("LevelSelection");
     frames(2);
     start("TruckSelection");
     frames(2);
-    EXPECT_EQ(vehicle::controlMode(), vehicle::ControlMode::SteeringWheel);
+    EXPECT_EQ(vehicle::controlMode(*eng), vehicle::ControlMode::SteeringWheel);
     EXPECT_EQ(pref("ControlSelection"), 0);
 }
 
@@ -269,8 +269,8 @@ protected:
         setPref("GDPR_Consent", 1);
         start("Showroom");
         run(0.2);
-        GameManager* gm = GameManager::instance();
-        NavigationManager* nav = NavigationManager::instance();
+        GameManager* gm = GameManager::instance(*eng);
+        NavigationManager* nav = NavigationManager::instance(*eng);
         ASSERT_TRUE(gm && nav);
         gm->selectedLevel = &gm->levelsDataList[static_cast<std::size_t>(level - 1)];
         nav->ReplaceScene(GameScene::LOADING);

@@ -58,13 +58,13 @@ protected:
 
 struct Purpose {
     const char* clip;
-    std::function<void()> ask;
+    std::function<void(engine::Engine&)> ask;
 };
 const std::vector<Purpose>& purposes() {
     static const std::vector<Purpose> p = {
-        {"click", [] { sounds::click(); }},     {"success", [] { sounds::success(); }},
-        {"failure", [] { sounds::failure(); }}, {"popup", [] { sounds::popup(); }},
-        {"gate", [] { sounds::gateOpen(); }},
+        {"click", [](engine::Engine& e) { sounds::click(e); }},     {"success", [](engine::Engine& e) { sounds::success(e); }},
+        {"failure", [](engine::Engine& e) { sounds::failure(e); }}, {"popup", [](engine::Engine& e) { sounds::popup(e); }},
+        {"gate", [](engine::Engine& e) { sounds::gateOpen(e); }},
     };
     return p;
 }
@@ -75,17 +75,17 @@ TEST_F(Sounds, EachPurposePlaysItsOwnClipOnceOnTheManagersSource) {
     for (const Purpose& p : purposes()) {
         SCOPED_TRACE(p.clip);
         audio->clear();
-        p.ask();
+        p.ask(eng);
         EXPECT_EQ(heard(), std::vector<std::string>{"/SoundManager title-" + std::string(p.clip)});
     }
     EXPECT_FALSE(complained());
 }
 
 TEST_F(Sounds, MissingClipOrMissingManagerIsSilentlySkipped) {
-    for (const Purpose& p : purposes()) p.ask(); // no manager anywhere
+    for (const Purpose& p : purposes()) p.ask(eng); // no manager anywhere
     SoundManager* m = addManager(eng, "SoundManager", "");
     eng.frame(0.02);
-    for (const Purpose& p : purposes()) p.ask();
+    for (const Purpose& p : purposes()) p.ask(eng);
     m->PlayButtonClickSound();
     m->SetBackgroundMusicVolume(0.5f); // no music source either
     EXPECT_TRUE(heard().empty());
@@ -96,9 +96,9 @@ TEST_F(Sounds, GateOpeningTwiceInQuickSuccessionPlaysTwoOverlappingCopies) {
     addManager(eng, "SoundManager", "mission");
     eng.frame(0.02);
     audio->clear();
-    sounds::gateOpen();
+    sounds::gateOpen(eng);
     eng.frame(0.05);
-    sounds::gateOpen();
+    sounds::gateOpen(eng);
     // Two one-shots, neither replacing nor stopping the other.
     EXPECT_EQ(heard(), (std::vector<std::string>{"/SoundManager mission-gate", "/SoundManager mission-gate"}));
     ASSERT_EQ(audio->calls().size(), 2u);
@@ -114,7 +114,7 @@ TEST_F(Sounds, ALaterScenesManagerDestroysItselfAndTheFirstClipsKeepPlaying) {
     std::string error;
     ASSERT_TRUE(eng.loadSceneNow("Title", error)) << error;
     eng.frame(0.02);
-    SoundManager* first = SoundManager::instance();
+    SoundManager* first = SoundManager::instance(eng);
     ASSERT_NE(first, nullptr);
 
     eng.loadScene("Mission");
@@ -123,10 +123,10 @@ TEST_F(Sounds, ALaterScenesManagerDestroysItselfAndTheFirstClipsKeepPlaying) {
     ASSERT_EQ(eng.sceneName(), "Mission");
     ASSERT_NE(eng.find("MissionGround"), nullptr);
     EXPECT_EQ(eng.findObjectsOfType<SoundManager>(), std::vector<SoundManager*>{first});
-    EXPECT_EQ(SoundManager::instance(), first);
+    EXPECT_EQ(SoundManager::instance(eng), first);
     audio->clear();
-    sounds::click();
-    sounds::gateOpen();
+    sounds::click(eng);
+    sounds::gateOpen(eng);
     EXPECT_EQ(heard(), (std::vector<std::string>{"/SoundManager Title-click", "/SoundManager Title-gate"}));
 }
 
@@ -136,15 +136,15 @@ TEST_F(Sounds, InstanceAdoptsTheFirstFoundWhichThenSurvivesSceneLoads) {
         return true;
     });
     SoundManager* m = addManager(eng, "SoundManager", "menu");
-    engine::SingleLive<SoundManager>::reset(); // as if none had been made current
+    engine::SingleLive<SoundManager, engine::FirstClaimWins>::reset(eng); // as if none had been made current
     m->gameObject().setSurviveSceneLoads(false);
 
-    EXPECT_EQ(SoundManager::instance(), m);
+    EXPECT_EQ(SoundManager::instance(eng), m);
     EXPECT_TRUE(m->gameObject().surviveSceneLoads());
     std::string error;
     ASSERT_TRUE(eng.loadSceneNow("Mission", error)) << error;
     eng.frame(0.02);
-    sounds::success();
+    sounds::success(eng);
     EXPECT_EQ(heard(), std::vector<std::string>{"/SoundManager menu-success"});
 }
 

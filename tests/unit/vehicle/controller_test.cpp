@@ -351,17 +351,18 @@ TEST_F(Configuration, SceneFieldsLoadThroughTheReflectionTable) {
     EXPECT_THROW(info->field("mass")->set(*car, "heavy", paths), engine::FieldError);
 }
 
-TEST(ControlMode, OneModeForTheWholeGame) {
-    vehicle::setControlMode(vehicle::ControlMode::SteeringWheel);
-    EXPECT_EQ(vehicle::controlMode(), vehicle::ControlMode::SteeringWheel);
-    vehicle::setControlMode(vehicle::ControlMode::Joystick);
-    EXPECT_EQ(vehicle::controlMode(), vehicle::ControlMode::Joystick);
+TEST(ControlMode, OneModeForTheWholeRun) {
+    engine::Engine eng;
+    vehicle::setControlMode(eng, vehicle::ControlMode::SteeringWheel);
+    EXPECT_EQ(vehicle::controlMode(eng), vehicle::ControlMode::SteeringWheel);
+    vehicle::setControlMode(eng, vehicle::ControlMode::Joystick);
+    EXPECT_EQ(vehicle::controlMode(eng), vehicle::ControlMode::Joystick);
     vehicle::ControlMode m{};
     EXPECT_TRUE(vehicle::parseControlMode("touchbuttons", m));
     EXPECT_EQ(m, vehicle::ControlMode::TouchButtons);
     EXPECT_FALSE(vehicle::parseControlMode("tilt", m));
     EXPECT_STREQ(vehicle::controlModeName(vehicle::ControlMode::Joystick), "Joystick");
-    vehicle::setControlMode(vehicle::ControlMode::TouchButtons);
+    vehicle::setControlMode(eng, vehicle::ControlMode::TouchButtons);
 }
 
 class Camera : public VehicleFixture {};
@@ -373,13 +374,13 @@ TEST_F(Camera, TheSingleCameraFollowsThePlayerCarFromBehind) {
     auto* cam = camObj->addComponent<vehicle::FollowCamera>();
     GameObject* spare = object("Spare", {});
     spare->addComponent<vehicle::FollowCamera>();
-    EXPECT_EQ(vehicle::FollowCamera::instance(), cam) << "the first one created";
+    EXPECT_EQ(vehicle::FollowCamera::instance(eng), cam) << "the first one created";
 
     rig->setActive(false); // hidden during a cut-scene
-    EXPECT_EQ(vehicle::FollowCamera::instance(), cam);
+    EXPECT_EQ(vehicle::FollowCamera::instance(eng), cam);
     CarController* car = spawn("boxTruck", {5, 0, 5}, 90);
     rig->setActive(true);
-    vehicle::FollowCamera::instance()->setPlayerCar(car);
+    vehicle::FollowCamera::instance(eng)->setPlayerCar(car);
     steps(1);
     // At once right behind the car (facing +x), looking at it.
     const Vec3 carPos = car->transform().position();

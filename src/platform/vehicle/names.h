@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cctype>
+#include <cstddef>
+#include <string_view>
+
+namespace vehicle {
+
+// Whether two names are the same, ignoring ASCII case ("Bus" names "bus").
+inline bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace vehicle
