@@ -872,13 +872,20 @@ bool PrefStore::reopen() {
             return false;
         }
     }
+    // The game's values stay: they are newer than what the file held.
+    return saveToFileAtPath(false);
+}
+
+// Opens the file at path_ and saves to it from now on; with `takeValues` the
+// file's values replace the game's.
+bool PrefStore::saveToFileAtPath(bool takeValues) {
     Opened o = openExisting(path_);
     if (o.status != OpenStatus::Ok) {
         cannotSave(o.readOnlyFile ? State::ReadOnly : o.status == OpenStatus::Damaged ? State::WriteError : classify(o.rc, o.sysErrno),
              o.reason);
         return false;
     }
-    // The game's values stay: they are newer than what the file held.
+    if (takeValues) values_ = std::move(o.values);
     std::string why;
     if (!attach(o.db, o.wal, why)) {
         cannotSave(State::WriteError, why);
@@ -912,22 +919,7 @@ bool PrefStore::takeOver() {
     pendingClear_ = false;
     hasPending_ = false;
     path_ = file_;
-    Opened o = openExisting(file_);
-    std::string why;
-    if (o.status != OpenStatus::Ok) {
-        cannotSave(o.readOnlyFile ? State::ReadOnly : o.status == OpenStatus::Damaged ? State::WriteError : classify(o.rc, o.sysErrno),
-                   o.reason);
-        return false;
-    }
-    values_ = std::move(o.values);
-    if (!attach(o.db, o.wal, why)) {
-        cannotSave(State::WriteError, why);
-        return false;
-    }
-    state_ = State::Saving;
-    why_.clear();
-    lastError_.clear();
-    return true;
+    return saveToFileAtPath(true);
 }
 
 void PrefStore::askToKeep() {

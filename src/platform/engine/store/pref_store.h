@@ -134,6 +134,7 @@ private:
     bool commitPending(bool durable);
     bool reopen();
     bool takeOver(); // the browser: the tab that held the file has closed
+    bool saveToFileAtPath(bool takeValues);
     bool attach(sqlite3* db, bool wal, std::string& why);
     void detach();
     bool followPath();
