@@ -22,12 +22,7 @@ const path = require("path");
 const { spawnSync } = require("child_process");
 const harness = require("./harness");
 
-const { root, sleep } = harness;
-const args = process.argv.slice(2);
-function option(name, fallback) {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-}
+const { root, sleep, option } = harness;
 const build = path.resolve(option("--build", path.join(root, "build", "web")));
 const out = path.resolve(option("--out", fs.mkdtempSync(path.join(os.tmpdir(), "convoy-browser-"))));
 const driveSeconds = Number(option("--drive", "4"));

@@ -115,4 +115,11 @@ async function expectSaves(game, build, out, name, lines) {
   if (r.status !== 0) throw new Error("the saves of " + name + " are not as played:\n" + r.stdout.slice(-1500) + r.stderr.slice(-1500));
 }
 
-module.exports = { root, sleep, serve, launch, places, Game, expectSaves };
+// The value after `name` on the test's command line, or `fallback`.
+function option(name, fallback) {
+  const args = process.argv.slice(2);
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+}
+
+module.exports = { root, sleep, serve, launch, places, Game, expectSaves, option };
