@@ -4,10 +4,12 @@
 // lit and fogged instanced meshes, and blob shadows.
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "platform/backend/gl.h"
 #include "platform/backend/gl_util.h"
+#include "platform/backend/mesh_buffers.h"
 #include "platform/backend/scene_collect.h"
 
 namespace backend {
@@ -28,6 +30,8 @@ public:
 
     // Draws into the bound framebuffer's viewport.
     void draw(const RenderList& list, TextureCache& textures, bool drawSky);
+    // Drops the GPU copies of meshes that no longer exist.
+    void collect() { meshBuffers_.collect(); }
 
 private:
     struct Mesh {
@@ -39,7 +43,8 @@ private:
         GLint viewProj = -1, cameraPos = -1, ambientSky = -1, ambientGround = -1, dirCount = -1, dirToLight = -1,
               dirColor = -1, lightPos = -1, lightColor = -1, lightDir = -1, fogColor = -1,
               fogDensity = -1, wet = -1, exposure = -1, tex = -1, shadowMatrix = -1, shadowOffset = -1, shadowMap = -1, lightColumns = -1,
-              lightRows = -1, tileScale = -1;
+              lightRows = -1, tileScale = -1, joints = -1, material = -1, emissive = -1, normalMap = -1, occlusion = -1,
+              emissiveMap = -1;
         std::uint64_t frame = 0; // the draw() call whose uniforms it holds
     };
     // The lights as the programs take them.
@@ -57,11 +62,23 @@ private:
     static constexpr int kShadowProgram = 3;
     static constexpr int kShapeCount = 7;
 
+    // Meshes from files: programs by the features their material and pose
+    // use, built on first use.
+    static constexpr std::uint32_t kFeatFast = 1, kFeatShadow = 2, kFeatLit = 4, kFeatTextured = 8, kFeatNormalMap = 16,
+                                   kFeatOcclusion = 32, kFeatEmissive = 64, kFeatSkinned = 128, kFeatMask = 256;
+    static constexpr GLint kNormalUnit = 2, kOcclusionUnit = 3, kEmissiveUnit = 4; // 0: base colour, 1: shadow map
+    MeshProgram* meshProgram(std::uint32_t features);
+    void drawMeshRun(const DrawRun& r, const RenderList& list, TextureCache& textures, bool shadowed, bool& culling);
+
     bool buildMeshProgram(MeshProgram& p, const char* defines, std::string& error);
     bool buildShadowPrograms(bool tent, std::string& error);
     void use(int variant, bool lit, const RenderList& list);
+    void use(MeshProgram& p, const RenderList& list);
     const Mesh& mesh(engine::MeshShape shape, MeshDetail detail) const;
     void bindInstances(const Mesh& m, std::size_t firstInstance);
+    void bindInstances(GLuint vao, std::size_t firstInstance);
+    // Sets a skinned run's joints; false when its pose is not there.
+    static bool setJoints(GLint location, const DrawRun& r, const RenderList& list);
     void drawInstances(const Mesh& mesh, std::size_t first, std::size_t count);
     void drawRain(const RenderList& list);
     // Draws the list's casters into the shadow map and restores the target
@@ -82,8 +99,11 @@ private:
     struct {
         GLint invViewProj, cameraPos, zenith, horizon, ground, clouds, cloudLight, cloudMove;
     } sky_{};
-    GLuint depthProgram_ = 0;
-    GLint depthViewProj_ = -1;
+    GLuint depthProgram_ = 0, depthSkinnedProgram_ = 0;
+    GLint depthViewProj_ = -1, depthSkinnedViewProj_ = -1, depthJoints_ = -1;
+    std::map<std::uint32_t, MeshProgram> meshPrograms_; // by features; id 0: failed to build
+    bool meshProgramError_ = false;
+    MeshBuffers meshBuffers_;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     bool shadowFailed_ = false;

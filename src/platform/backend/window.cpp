@@ -639,7 +639,10 @@ struct WindowBackend::Impl {
         times.renderers = list.stats.renderers;
         times.culled = list.stats.culled;
         times.lights = list.stats.lights;
-        if (e.time().frameCount % 120 == 0) textures.collect();
+        if (e.time().frameCount % 120 == 0) {
+            textures.collect();
+            scene.collect(); // meshes that went with their scene
+        }
         SDL_GL_SwapWindow(window);
         times.drawMs = msSince(start);
         const double engineMs = std::chrono::duration<double, std::milli>(start - frameStart).count();
