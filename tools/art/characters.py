@@ -17,10 +17,10 @@ import bpy
 from mathutils import Euler, Matrix, Quaternion, Vector
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from artlib import common as C  # noqa: E402
-from artlib import characters_body as B  # noqa: E402
-from artlib import characters_clips as K  # noqa: E402
-from artlib import characters_outfits as O  # noqa: E402
+from artlib import common as C
+from artlib import characters_body as B
+from artlib import characters_clips as K
+from artlib import characters_outfits as O
 
 FPS = 120
 
