@@ -1,0 +1,181 @@
+"""A small mesh builder for the town's pieces: quads and boxes with their texture coordinates
+given in metres, in the game's frame (x right, y up, z forward; artlib.common.to_blender).
+
+Faces added with detail=True are left out of the coarse level (`finish_lod`): ledges,
+awnings, roof units, small fittings. A town piece's coarse level is its fine one without
+them, so its walls keep their texture coordinates and their baked light.
+"""
+
+import math
+
+import bmesh
+import bpy
+from mathutils import Vector
+
+from . import common as C
+
+
+class Builder:
+    def __init__(self, name):
+        self.name = name
+        self.bm = bmesh.new()
+        self.uv = self.bm.loops.layers.uv.new(C.MAIN_UV)
+        self.mats = []
+        self.detail = set()
+        self._faces = 0
+
+    def _mat(self, m):
+        if m not in self.mats:
+            self.mats.append(m)
+        return self.mats.index(m)
+
+    def face(self, pts, uvs, mat, normal, detail=False):
+        """A polygon through game-frame `pts`; `normal` (game frame) says which side is out."""
+        verts = [self.bm.verts.new(C.to_blender(*p)) for p in pts]
+        f = self.bm.faces.new(verts)
+        f.normal_update()
+        want = C.to_blender(*normal)
+        if f.normal.dot(want) < 0:
+            f.normal_flip()
+            uvs = list(uvs)
+            # the loops now run the other way round
+            order = [verts.index(l.vert) for l in f.loops]
+            uvs = [uvs[i] for i in order]
+        for loop, uv in zip(f.loops, uvs):
+            loop[self.uv].uv = uv
+        f.material_index = self._mat(mat)
+        if detail:
+            self.detail.add(f)
+        return f
+
+    def quad(self, p0, p1, p2, p3, mat, normal, uv=None, detail=False):
+        """p0..p3 round the quad; uv the four texture points (default: the unit square)."""
+        uv = uv or [(0, 0), (1, 0), (1, 1), (0, 1)]
+        return self.face([p0, p1, p2, p3], uv, mat, normal, detail)
+
+    def box(self, x0, x1, y0, y1, z0, z1, mat, tile=(1.0, 1.0), detail=False, skip=(), uv_origin=(0, 0, 0)):
+        """An axis-aligned box; its faces' texture coordinates are metres / `tile` (box
+        mapping). `skip` leaves faces out: any of "top", "bottom", "left", "right", "front", "back"."""
+        tu, tv = tile
+        ox, oy, oz = uv_origin
+
+        def uvs(pts, axes):
+            a, b = axes
+            return [((p[a] - (ox, oy, oz)[a]) / tu, (p[b] - (ox, oy, oz)[b]) / tv) for p in pts]
+
+        faces = {
+            "top": ([(x0, y1, z0), (x1, y1, z0), (x1, y1, z1), (x0, y1, z1)], (0, 1, 0), (0, 2)),
+            "bottom": ([(x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)], (0, -1, 0), (0, 2)),
+            "front": ([(x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)], (0, 0, 1), (0, 1)),
+            "back": ([(x1, y0, z0), (x0, y0, z0), (x0, y1, z0), (x1, y1, z0)], (0, 0, -1), (0, 1)),
+            "right": ([(x1, y0, z1), (x1, y0, z0), (x1, y1, z0), (x1, y1, z1)], (1, 0, 0), (2, 1)),
+            "left": ([(x0, y0, z0), (x0, y0, z1), (x0, y1, z1), (x0, y1, z0)], (-1, 0, 0), (2, 1)),
+        }
+        for key, (pts, n, axes) in faces.items():
+            if key in skip:
+                continue
+            self.face(pts, uvs(pts, axes), mat, n, detail)
+
+    def cylinder(self, centre, radius, y0, y1, mat, segments=10, detail=False, cap=True, radius_top=None, tile=1.0):
+        """An upright cylinder (a frustum with `radius_top`) from y0 to y1 about (x, z) = centre."""
+        cx, cz = centre
+        rt = radius if radius_top is None else radius_top
+        ring0 = [(cx + radius * math.cos(2 * math.pi * k / segments), y0,
+                  cz + radius * math.sin(2 * math.pi * k / segments)) for k in range(segments)]
+        ring1 = [(cx + rt * math.cos(2 * math.pi * k / segments), y1,
+                  cz + rt * math.sin(2 * math.pi * k / segments)) for k in range(segments)]
+        circ = 2 * math.pi * radius
+        for k in range(segments):
+            j = (k + 1) % segments
+            a = 2 * math.pi * (k + 0.5) / segments
+            n = (math.cos(a), 0, math.sin(a))
+            u0, u1 = circ * k / segments / tile, circ * (k + 1) / segments / tile
+            self.face([ring0[k], ring0[j], ring1[j], ring1[k]],
+                      [(u0, y0 / tile), (u1, y0 / tile), (u1, y1 / tile), (u0, y1 / tile)], mat, n, detail)
+        if cap:
+            self.face(ring1, [((p[0] - cx) / tile, (p[2] - cz) / tile) for p in ring1], mat, (0, 1, 0), detail)
+
+    def tube(self, a, b, radius, mat, segments=6, detail=False, radius_b=None):
+        """A capless tube from game-frame point a to b (poles, branches, wire)."""
+        a, b = Vector(a), Vector(b)
+        axis = (b - a)
+        length = axis.length
+        axis.normalize()
+        helper = Vector((0, 1, 0)) if abs(axis.y) < 0.9 else Vector((1, 0, 0))
+        s = axis.cross(helper).normalized()
+        t = axis.cross(s).normalized()
+        rb = radius if radius_b is None else radius_b
+        for k in range(segments):
+            t0 = 2 * math.pi * k / segments
+            t1 = 2 * math.pi * (k + 1) / segments
+            d0 = s * math.cos(t0) + t * math.sin(t0)
+            d1 = s * math.cos(t1) + t * math.sin(t1)
+            dm = (d0 + d1).normalized()
+            pts = [a + d0 * radius, a + d1 * radius, b + d1 * rb, b + d0 * rb]
+            self.face([tuple(p) for p in pts], [(k / segments, 0), ((k + 1) / segments, 0),
+                                                ((k + 1) / segments, length), (k / segments, length)],
+                      mat, tuple(dm), detail)
+
+    def build(self, smooth=False):
+        """The mesh object (origin at the game frame's origin), with an integer face attribute
+        "detail" marking the faces the coarse level leaves out."""
+        me = bpy.data.meshes.new(self.name)
+        faces = list(self.bm.faces)
+        flags = [1 if f in self.detail else 0 for f in faces]
+        self.bm.to_mesh(me)
+        self.bm.free()
+        for m in self.mats:
+            me.materials.append(m)
+        attr = me.attributes.new("detail", "INT", "FACE")
+        attr.data.foreach_set("value", flags)
+        me.polygons.foreach_set("use_smooth", [smooth] * len(me.polygons))
+        obj = bpy.data.objects.new(self.name, me)
+        return C.link(obj)
+
+
+def ao_uvs(obj, margin=0.004):
+    """Adds the AO uv set (TEXCOORD_1): every face its own place, by Blender's smart projection."""
+    me = obj.data
+    if C.AO_UV not in me.uv_layers:
+        me.uv_layers.new(name=C.AO_UV)
+    C._select_only([obj])
+    me.uv_layers.active = me.uv_layers[C.AO_UV]
+    bpy.ops.object.mode_set(mode="EDIT")
+    bpy.ops.mesh.select_all(action="SELECT")
+    bpy.ops.uv.smart_project(angle_limit=math.radians(66), island_margin=margin, area_weight=0.0,
+                             correct_aspect=True, scale_to_bounds=True)
+    bpy.ops.object.mode_set(mode="OBJECT")
+    me.uv_layers.active = me.uv_layers[C.MAIN_UV]
+    me.uv_layers[C.MAIN_UV].active_render = True
+    return obj
+
+
+def finish_lod(obj, suffix="_LOD1", keep_ratio=None):
+    """The coarse level beside `obj`: a copy without its detail faces (and, with `keep_ratio`,
+    keeping only that share of the detail faces, evenly: a tree's thinner crown)."""
+    c = obj.copy()
+    c.data = obj.data.copy()
+    c.name = obj.name + suffix
+    c.data.name = obj.data.name + suffix
+    C.link(c)
+    bm = bmesh.new()
+    bm.from_mesh(c.data)
+    layer = bm.faces.layers.int.get("detail")
+    drop = []
+    n = 0
+    for f in bm.faces:
+        if f[layer]:
+            n += 1
+            if keep_ratio is None or (n * keep_ratio) % 1.0 >= keep_ratio:
+                drop.append(f)
+    bmesh.ops.delete(bm, geom=drop, context="FACES")
+    bm.to_mesh(c.data)
+    bm.free()
+    return c
+
+
+def drop_detail_attribute(*objs):
+    for o in objs:
+        a = o.data.attributes.get("detail")
+        if a is not None:
+            o.data.attributes.remove(a)
