@@ -30,13 +30,21 @@ pick a clear spot: footprint(level) gives (half_width, behind, ahead), the
 story's objects lying within x = +-half_width and z = -behind .. ahead.
 """
 
+import functools
 import hashlib
+import json
 import math
+import os
+import struct
+import sys
 from dataclasses import dataclass
 
 import style
 import vehicles
-from scene import Obj, comp, rect, ui_text
+from scene import ROOT, Obj, comp, rect, ui_text
+
+sys.path.insert(0, os.path.join(ROOT, "tools", "art"))
+from artlib import characters_outfits  # noqa: E402  (plain data shared with the art script)
 
 # ---- what a level gives its cut-scene --------------------------------------------------
 
@@ -299,11 +307,21 @@ def head_parts(head, name, outfit, skin):
         head.add(part("Hair", "sphere", pick(HAIR, name), pos=(0, 0.05, -0.022), scale=(0.25, 0.2, 0.25)))
 
 
-def person(name, outfit, held=None, stance=None, animated=True):
-    """A character facing +z with its feet at its origin: hips, two legs, torso, two arms and a head,
-    each a pivot the Animator turns. `held` puts "gun" or "stick" in the right hand; officers wear
-    a holster on the right hip. `stance` is what "idleGun" does (STANCES): by default "aim" with a
-    gun in the hand and "calm" without. Without `animated` it has no Animator and stands still."""
+def person(name, outfit, held=None, stance=None, animated=True, clips=None, speed=None):
+    """A character facing +z with its feet at its origin. `held` puts "gun" or "stick" in the
+    right hand (at <name>/Hips/Torso/ArmR/Gun or .../Stick); officers wear a holster on the right
+    hip. `stance` is what "idleGun" does (STANCES): by default "aim" with a gun in the hand and
+    "calm" without. Without `animated` it has no Animator and stands still. As a skinned mesh
+    (SKINNED), `clips` maps a state to the clip that plays it for this person's part and `speed`
+    (m/s, his path's) sets the rate of his walk or run."""
+    if SKINNED:
+        return skinned_person(name, outfit, held, stance, animated, clips, speed)
+    return primitive_person(name, outfit, held, stance, animated)
+
+
+def primitive_person(name, outfit, held=None, stance=None, animated=True):
+    """The figure of primitives: hips, two legs, torso, two arms and a head, each a pivot the
+    Animator turns."""
     o = OUTFITS[outfit]
     skin = pick(SKIN, name + outfit)
     root = Obj(name)
@@ -333,6 +351,192 @@ def person(name, outfit, held=None, stance=None, animated=True):
             arm.add(stick())
     if animated:
         root.comps.append(comp("Animator", states=character_states(stance or ("aim" if held == "gun" else "calm"))))
+    return root
+
+
+# ---- the cast as skinned meshes ----------------------------------------------------------------------
+#
+# Each outfit is a skinned mesh made by tools/art/characters.py ("characters/<outfit>"), with
+# its clips inside. A person's Animator keeps the stories' state names; each state names the
+# clip that shows it for this person's part (an officer's "idleGun" is "Guard" when he holds
+# his gun low; a runner who gives up plays "HandsUp" as his "Idle1"), and a walker's clip runs
+# at the rate that matches his path's speed so his feet do not slide. Empty pivots at the
+# skeleton's own paths (Hips, Hips/Torso, Hips/Torso/ArmR) follow the joints, so the gun or
+# the stick under ArmR stays in the hand and keeps the path the stories name.
+
+SKINNED = False  # until the game reads .glb meshes
+MESHES = os.path.join(ROOT, "assets", "resources", "meshes")
+# Clip name -> the speed (m/s) its feet are keyed for at rate 1.
+GAIT_SPEED = {"Walking": characters_outfits.WALK_SPEED, "Escort": characters_outfits.WALK_SPEED,
+              "Running": characters_outfits.RUN_SPEED}
+LOOPING = ("Idle1", "Walking", "Running", "Fight", "Escort")
+# What "idleGun" shows for each stance.
+STANCE_CLIP = {"aim": "idleGun", "low": "Guard", "calm": "Wave"}
+HAND_REACH = 0.075  # from the hand joint to the middle of the fist
+
+
+def _q_mul(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+
+
+def _q_rot(q, v):
+    x, y, z, w = q
+    t = (2 * (y * v[2] - z * v[1]), 2 * (z * v[0] - x * v[2]), 2 * (x * v[1] - y * v[0]))
+    return (v[0] + w * t[0] + y * t[2] - z * t[1], v[1] + w * t[1] + z * t[0] - x * t[2],
+            v[2] + w * t[2] + x * t[1] - y * t[0])
+
+
+def _q_conj(q):
+    return (-q[0], -q[1], -q[2], q[3])
+
+
+def _q_from_axes(x, y, z):
+    """The rotation whose columns are the unit vectors x, y, z."""
+    m = ((x[0], y[0], z[0]), (x[1], y[1], z[1]), (x[2], y[2], z[2]))
+    tr = m[0][0] + m[1][1] + m[2][2]
+    if tr > 0:
+        s = math.sqrt(tr + 1) * 2
+        return ((m[2][1] - m[1][2]) / s, (m[0][2] - m[2][0]) / s, (m[1][0] - m[0][1]) / s, s / 4)
+    if m[0][0] > m[1][1] and m[0][0] > m[2][2]:
+        s = math.sqrt(1 + m[0][0] - m[1][1] - m[2][2]) * 2
+        return (s / 4, (m[0][1] + m[1][0]) / s, (m[0][2] + m[2][0]) / s, (m[2][1] - m[1][2]) / s)
+    if m[1][1] > m[2][2]:
+        s = math.sqrt(1 + m[1][1] - m[0][0] - m[2][2]) * 2
+        return ((m[0][1] + m[1][0]) / s, s / 4, (m[1][2] + m[2][1]) / s, (m[0][2] - m[2][0]) / s)
+    s = math.sqrt(1 + m[2][2] - m[0][0] - m[1][1]) * 2
+    return ((m[0][2] + m[2][0]) / s, (m[1][2] + m[2][1]) / s, s / 4, (m[1][0] - m[0][1]) / s)
+
+
+def euler_of(q):
+    """The engine's Euler degrees (z first, then x, then y) of a unit quaternion."""
+    x, y, z, w = q
+    sx = max(-1.0, min(1.0, 2 * (w * x - y * z)))
+    ex = math.degrees(math.asin(sx))
+    ey = math.degrees(math.atan2(2 * (w * y + x * z), 1 - 2 * (x * x + y * y)))
+    ez = math.degrees(math.atan2(2 * (w * z + x * y), 1 - 2 * (x * x + z * z)))
+    return (r4(ex), r4(ey), r4(ez))
+
+
+def _unit(v):
+    n = math.sqrt(sum(c * c for c in v))
+    return tuple(c / n for c in v)
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+@functools.lru_cache(maxsize=None)
+def rig_of(outfit):
+    """The skeleton of a character mesh at rest, in engine axes (the loader's mirror of glTF x):
+    {"joints": {path: (translation, rotation)} local to the parent joint, "world": {path: (t, q)},
+    "clips": {name: seconds}}."""
+    path = os.path.join(MESHES, "characters", outfit + ".glb")
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, _version, _length = struct.unpack_from("<III", data, 0)
+    clen, ctype = struct.unpack_from("<II", data, 12)
+    if magic != 0x46546C67 or ctype != 0x4E4F534A:
+        raise ValueError("%s: not a binary glTF file" % path)
+    doc = json.loads(data[20:20 + clen])
+    nodes = doc["nodes"]
+    joints = set(doc["skins"][0]["joints"])
+    parent = {c: i for i, n in enumerate(nodes) for c in n.get("children", ())}
+    local, world = {}, {}
+
+    def name_path(i):
+        names = []
+        while i is not None and i in joints:
+            names.append(nodes[i]["name"])
+            i = parent.get(i)
+        return "/".join(reversed(names))
+
+    for i in sorted(joints, key=lambda j: name_path(j).count("/")):
+        n = nodes[i]
+        t = n.get("translation", [0, 0, 0])
+        q = n.get("rotation", [0, 0, 0, 1])
+        t = (-t[0], t[1], t[2])
+        q = (q[0], -q[1], -q[2], q[3])
+        p = name_path(i)
+        local[p] = (t, q)
+        up = p.rpartition("/")[0]
+        if up:
+            pt, pq = world[up]
+            wt = _q_rot(pq, t)
+            world[p] = ((pt[0] + wt[0], pt[1] + wt[1], pt[2] + wt[2]), _q_mul(pq, q))
+        else:
+            world[p] = (t, q)
+    acc = doc["accessors"]
+    clips = {a["name"]: max(acc[s["input"]]["max"][0] for s in a["samplers"]) for a in doc.get("animations", ())}
+    return {"joints": local, "world": world, "clips": clips}
+
+
+def pivot(rig, path, name):
+    t, q = rig["joints"][path]
+    return Obj(name, pos=v3(t), rot=euler_of(q))
+
+
+def held_item(rig, kind):
+    """The gun or the stick in the right fist, placed in the upper arm's frame (its path
+    <person>/Hips/Torso/ArmR/Gun). At rest the arm hangs: the barrel points down along it with
+    the grip to the back, so when the arm swings forward to aim, the barrel points ahead."""
+    arm_t, arm_q = rig["world"]["Hips/Torso/ArmR"]
+    hand_t, hand_q = rig["world"]["Hips/Torso/ArmR/ForearmR/HandR"]
+    along = _q_rot(hand_q, (0, 1, 0))
+    fist = tuple(hand_t[i] + along[i] * HAND_REACH for i in range(3))
+    if kind == "gun":
+        barrel = _unit(tuple(fist[i] - arm_t[i] for i in range(3)))  # down the straight arm
+        up = (0.0, 0.0, 1.0)                                          # the slide faces ahead
+        grip = (0.0, -0.05, -0.01)                                    # where the fist holds it
+        name, mesh_name = "Gun", "characters/gun"
+    else:
+        barrel = _unit((0.0, -0.5, 1.0))                              # down and ahead from the fist
+        up = (0.0, 1.0, 0.0)
+        grip = (0.0, 0.0, 0.0)
+        name, mesh_name = "Stick", "characters/stick"
+    z = barrel
+    x = _unit(_cross(up, z))
+    y = _cross(z, x)
+    q = _q_from_axes(x, y, z)
+    g = _q_rot(q, grip)
+    origin = tuple(fist[i] - g[i] for i in range(3))
+    inv = _q_conj(arm_q)
+    rel = _q_rot(inv, tuple(origin[i] - arm_t[i] for i in range(3)))
+    return Obj(name, pos=v3(rel), rot=euler_of(_q_mul(inv, q)), comps=[comp("MeshRenderer", mesh=mesh_name)])
+
+
+def clip_states(rig, stance, clips=None, speed=None):
+    """The Animator's states: the stories' names, each playing its clip for this person."""
+    chosen = {"Idle1": "Idle1", "Walking": "Walking", "Running": "Running", "idleGun": STANCE_CLIP[stance],
+              "Bend": "Bend", "Fight": "Fight"}
+    chosen.update(clips or {})
+    states = []
+    for name, clip in chosen.items():
+        st = {"name": name, "duration": r4(rig["clips"][clip])}
+        if clip != name:
+            st["clip"] = clip
+        if clip in LOOPING:
+            st["loop"] = True
+        if speed and clip in GAIT_SPEED:
+            st["speed"] = r4(speed / GAIT_SPEED[clip])
+        states.append(st)
+    return states
+
+
+def skinned_person(name, outfit, held=None, stance=None, animated=True, clips=None, speed=None):
+    rig = rig_of(outfit)
+    root = Obj(name, comps=[comp("MeshRenderer", mesh="characters/" + outfit)])
+    hips = root.add(pivot(rig, "Hips", "Hips"))
+    torso = hips.add(pivot(rig, "Hips/Torso", "Torso"))
+    arm = torso.add(pivot(rig, "Hips/Torso/ArmR", "ArmR"))
+    if held in ("gun", "stick"):
+        arm.add(held_item(rig, held))
+    if animated:
+        root.comps.append(comp("Animator", states=clip_states(rig, stance or ("aim" if held == "gun" else "calm"),
+                                                              clips, speed)))
     return root
 
 
@@ -500,10 +704,12 @@ class Stage:
         return obj
 
     def actor(self, name, outfit, at, heading=0, active=True, held=None, default="Idle1", route=None,
-              seconds=None, speed=None, stance=None, facing=None):
+              seconds=None, speed=None, stance=None, facing=None, clips=None):
         """A character; returns its path. `facing`, a point (x, z), turns it to face that point
-        (a suspect it holds at gunpoint) instead of `heading`; `stance` is person()'s."""
-        o = person(name, outfit, held, stance)
+        (a suspect it holds at gunpoint) instead of `heading`; `stance` and `clips` are person()'s."""
+        if route and speed is None:
+            speed = path_length([at] + list(route)) / seconds
+        o = person(name, outfit, held, stance, clips=clips, speed=speed)
         if facing is not None:
             heading = heading_between((at[0], 0, at[2]), (facing[0], 0, facing[1]))
         o.active = active
@@ -671,10 +877,12 @@ def build_cut_scene2(ctx, court=False):
     # The bus door is at (2.93, 25.9): the three of them walk up to it from the jail door.
     # They escort him with their guns held low.
     p1 = s.actor("Policeman1", officer, (-1.0, 0, 10.6), held="gun", route=[(-0.3, 0, 16.0), (0.9, 0, 23.6)],
-                 seconds=5.5, stance="low")
-    pr = s.actor("Prisoner", prisoner, (0.2, 0, 11.4), route=[(0.9, 0, 17.0), (1.9, 0, 24.6)], seconds=5.5)
+                 seconds=5.5, stance="low", clips={"Walking": "Escort"})
+    # At the bus he waits for the door, then climbs in (the door is on his right, unmirrored).
+    pr = s.actor("Prisoner", prisoner, (0.2, 0, 11.4), route=[(0.9, 0, 17.0), (1.9, 0, 24.6)], seconds=5.5,
+                 clips=None if court else {"Idle1": "Climb"})
     p2 = s.actor("Policeman2", officer, (0.9, 0, 9.6), held="gun", route=[(1.7, 0, 15.5), (2.4, 0, 22.4)],
-                 seconds=5.5, stance="low")
+                 seconds=5.5, stance="low", clips={"Walking": "Escort"})
     cam1 = s.camera("Camera1", (-5.0, 2.0, 9.0), (1.5, 1.1, 21.0), active=True, fov=45)
     # camera2 cranes up and back over the bus once its Animator is enabled.
     a, b = s.p(-4.0, 1.7, 33.0), s.p(-8.5, 7.5, 41.0)
@@ -720,7 +928,9 @@ def build_cut_scene4(ctx, last=False):
     screen a second pair holds another prisoner, and a police car drives up."""
     s = Stage(ctx, "CutScene4", mirror=last)
     officer, prisoner = ("tactical", "prisoner_yellow") if last else ("officer", "prisoner")
-    pr = s.actor("Prisoner", prisoner, (-4.0, 0, 2.0), route=[(-4.2, 0, 32.0)], seconds=9.0)
+    # Caught, he raises his hands as the officers stop behind him.
+    pr = s.actor("Prisoner", prisoner, (-4.0, 0, 2.0), route=[(-4.2, 0, 32.0)], seconds=9.0,
+                 clips={"Idle1": "HandsUp"})
     p1 = s.actor("Policeman1", officer, (-3.3, 0, -4.0), held="gun", route=[(-3.4, 0, 29.8)], seconds=10.0)
     p2 = s.actor("Policeman2", officer, (-5.0, 0, -5.2), held="gun", route=[(-5.1, 0, 29.4)], seconds=10.0)
     p3 = s.actor("Policeman3", officer, (-1.6, 0, 47.2), facing=(-3.5, 49.0), active=False, held="gun",
@@ -773,11 +983,12 @@ def build_cut_scene6(ctx):
     """A thief runs off with an officer after him; both stop; behind the black screen the bus drives
     up to where the second pair waits, the door opens and they walk to it."""
     s = Stage(ctx, "CutScene6")
-    thief = s.actor("Thief", "thief", (-2.0, 0, 2.0), route=[(-2.5, 0, 34.0)], seconds=9.0)
+    thief = s.actor("Thief", "thief", (-2.0, 0, 2.0), route=[(-2.5, 0, 34.0)], seconds=9.0,
+                    clips={"Idle1": "HandsUp"})
     cop = s.actor("Policeman", "officer", (-1.0, 0, -2.0), held="gun", route=[(-1.8, 0, 31.8)], seconds=6.5)
     # The second pair waits by the kerb and walks to the bus door in the last second.
     cop2 = s.actor("Policeman2", "officer", (-3.4, 0, 52.2), active=False, held="gun",
-                   route=[(-2.1, 0, 52.6)], seconds=1.0, stance="low")
+                   route=[(-2.1, 0, 52.6)], seconds=1.0, stance="low", clips={"Walking": "Escort"})
     thief2 = s.actor("Theif2", "thief", (-2.9, 0, 54.2), active=False, route=[(-1.6, 0, 53.8)], seconds=1.0)
     bus = prison_bus("Bus", door_side=-1)
     bus_path = s.vehicle(bus, (0.6, 0, 20.0), route=[(0.6, 0, 50.0)], seconds=6.0, active=False)

@@ -15,10 +15,9 @@ Animator that plays them at speed / WALK_SPEED keeps the feet from sliding.
 import math
 
 from artlib import characters_body as B
+from artlib.characters_outfits import RUN_SPEED, WALK_SPEED
 
-WALK_SPEED = 1.4   # m/s at playback rate 1
 WALK_CYCLE = 1.0   # s, two steps
-RUN_SPEED = 3.3
 RUN_CYCLE = 0.66
 
 LOOPING = ("Idle1", "Walking", "Running", "Fight", "Escort")
@@ -80,7 +79,7 @@ def leg_ik(hip, ankle, foot_pitch):
 
 
 def reach_ok(hip, ankle):
-    return math.hypot(ankle[0] - hip[0], hip[1] - ankle[1]) <= 0.985 * (THIGH + SHIN)
+    return math.hypot(ankle[0] - hip[0], hip[1] - ankle[1]) <= 0.993 * (THIGH + SHIN)
 
 
 def smooth(t):
@@ -103,7 +102,7 @@ def gait_foot(p, stride, stance, lift, heel_pitch, toe_pitch, run=False):
     roll_in = 0.12 if not run else 0.04
     roll_out = 0.24 if not run else 0.4
     # Where the flat foot's ankle lies in the world, chosen so mid-stance is under the hip.
-    flat_x = stride * stance * 0.5 + 0.03
+    flat_x = stride * stance * 0.5 + (0.0 if run else -0.015)
 
     def stance_pose(q):  # q in [0, stance]
         f = q / stance
@@ -153,20 +152,25 @@ def gait(name, cycle, speed, stance, lift, heel_pitch, toe_pitch, keys, bounce, 
         # Hips: bob twice a cycle (lowest at contact for a walk, at mid-stance for a run), then
         # lowered further where a foot would not reach.
         phase = math.cos(4 * math.pi * (p - (stance / 2 if run else 0.0)))
-        hz = HIPS_REST - 0.035 + (bounce * (-phase if run else -phase)) - (0.03 if run else 0.0)
         hz = HIPS_REST - 0.04 - bounce * phase - (0.04 if run else 0.0)
+        twist = 7.0 * math.cos(2 * math.pi * p) * (1.5 if run else 1.0)
+
+        def hip_of(s):
+            # The pelvis's turn carries the hip joint forward or back.
+            fwd = HIP_JOINT[s][1] - HIP_JOINT[s][0] * math.sin(math.radians(twist))
+            return (fwd, HIP_JOINT[s][2] - HIPS_REST + hz)
+
         drop = 0.0
         for s in "LR":
-            hip = (HIP_JOINT[s][1], HIP_JOINT[s][2] - HIPS_REST + hz)
+            hip = hip_of(s)
             while not reach_ok((hip[0], hip[1] - drop), feet[s][0]) and drop < 0.12:
                 drop += 0.002
         hz -= drop
         sway = 0.018 * math.sin(2 * math.pi * p) * (0.4 if run else 1.0)
         pose["hips"] = (sway, 0.0, hz - HIPS_REST)
-        twist = 5.0 * math.cos(2 * math.pi * p) * (1.5 if run else 1.0)
         pose["Hips"] = (0.0, 0.0, twist)
         for s in "LR":
-            hip = (HIP_JOINT[s][1], HIP_JOINT[s][2] - HIPS_REST + hz)
+            hip = hip_of(s)
             a, ang = feet[s]
             th, sh, ft = leg_ik(hip, a, ang)
             pose["Leg" + s] = (th, 0.0, 0.0)
@@ -288,9 +292,9 @@ def escort_upper(pose, p):
 def clips():
     """name -> (duration, [(time, pose)...]); every pose names every bone it moves, the rest is
     filled with rest by the caller."""
-    walk = gait("Walking", WALK_CYCLE, WALK_SPEED, stance=0.6, lift=0.085, heel_pitch=14, toe_pitch=-32, keys=16,
+    walk = gait("Walking", WALK_CYCLE, WALK_SPEED, stance=0.58, lift=0.085, heel_pitch=14, toe_pitch=-32, keys=16,
                 bounce=0.012, lean=3, arm_swing=18, elbow=14)
-    escort = gait("Escort", WALK_CYCLE, WALK_SPEED, stance=0.6, lift=0.085, heel_pitch=14, toe_pitch=-32, keys=16,
+    escort = gait("Escort", WALK_CYCLE, WALK_SPEED, stance=0.58, lift=0.085, heel_pitch=14, toe_pitch=-32, keys=16,
                   bounce=0.012, lean=2, arm_swing=16, elbow=14, upper=escort_upper)
     run = gait("Running", RUN_CYCLE, RUN_SPEED, stance=0.36, lift=0.24, heel_pitch=4, toe_pitch=-40, keys=12,
                bounce=0.025, lean=13, arm_swing=42, elbow=78, run=True)

@@ -93,3 +93,9 @@ def cell_uv(index):
     """The centre of a palette cell in UV space (v up)."""
     col, row = index % GRID, index // GRID
     return ((col + 0.5) / GRID, 1.0 - (row + 0.5) / GRID)
+
+# The speeds (m/s) the walk and the run are keyed for at playback rate 1: a planted foot
+# stays put while the body moves this fast (the scene generators set each walker's rate
+# from his path's speed).
+WALK_SPEED = 1.3
+RUN_SPEED = 3.3
