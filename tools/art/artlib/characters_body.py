@@ -248,6 +248,12 @@ def belt(b, o, d):
 
 
 def uniform_details(b, o, d):
+    if o.get("tie"):
+        # A shirt front and a tie down the chest (the "vest" cell holds the tie's colour).
+        box(b, P(0, 0.118, 1.4), (0.07, 0.012, 0.1), {"Torso": 1}, "eye")
+        box(b, P(0, 0.126, 1.43), (0.03, 0.012, 0.03), {"Torso": 1}, "vest")
+        box(b, P(0, 0.132, 1.3), (0.036, 0.012, 0.2), {"Torso": 1}, "vest",
+            rot=Matrix.Rotation(math.radians(-6), 3, "X").to_euler())
     if o["body"] != "uniform":
         return
     # The badge on the left of the chest, the holster on the right hip, the collar points.

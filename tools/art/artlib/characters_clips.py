@@ -296,8 +296,8 @@ def clips():
                 bounce=0.012, lean=3, arm_swing=18, elbow=14)
     escort = gait("Escort", WALK_CYCLE, WALK_SPEED, stance=0.58, lift=0.085, heel_pitch=14, toe_pitch=-32, keys=16,
                   bounce=0.012, lean=2, arm_swing=16, elbow=14, upper=escort_upper)
-    run = gait("Running", RUN_CYCLE, RUN_SPEED, stance=0.36, lift=0.24, heel_pitch=4, toe_pitch=-40, keys=12,
-               bounce=0.025, lean=13, arm_swing=42, elbow=78, run=True)
+    run = gait("Running", RUN_CYCLE, RUN_SPEED, stance=0.36, lift=0.3, heel_pitch=4, toe_pitch=-40, keys=12,
+               bounce=0.025, lean=17, arm_swing=45, elbow=80, run=True)
     idle = [(0.0, stand()), (1.2, stand(Torso=(1.5, 0, 0), Head=(-2, 5, 0), ArmL=(0, -6, 0), ArmR=(0, 6, 0),
                                         hips=(0, 0, -0.004))), (2.4, stand())]
     aim = [(0.0, stand()), (0.35, aim_pose()), (1.4, aim_pose(1.5)), (2.4, aim_pose())]

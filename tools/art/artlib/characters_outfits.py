@@ -13,6 +13,7 @@ Keys:
     belt      the belt's colour, or None for none
     sleeves   "long" or "short"
     vest      a high-visibility vest's colour over the shirt, or None
+    tie       a tie's colour (with a white shirt front), or absent
 """
 
 WHITE = (0.95, 0.95, 0.97)
@@ -54,7 +55,7 @@ OUTFITS = {
     "prisoner_yellow": _outfit(_CIVILIAN, shirt=(0.95, 0.82, 0.15), trousers=(0.93, 0.8, 0.12),
                                shoes=(0.9, 0.9, 0.9), skin=SKIN["dark"], hair=HAIR["black"], sleeves="short"),
     "suit": _outfit(_CIVILIAN, shirt=(0.32, 0.33, 0.36), trousers=(0.28, 0.29, 0.31), shoes=(0.05, 0.05, 0.05),
-                    skin=SKIN["light"], hair=HAIR["blond"]),
+                    skin=SKIN["light"], hair=HAIR["blond"], tie=(0.45, 0.08, 0.1)),
     "thief": _outfit(_CIVILIAN, shirt=(0.12, 0.12, 0.13), trousers=(0.18, 0.22, 0.36), hat="beanie",
                      hat_color=(0.55, 0.08, 0.08), shoes=(0.3, 0.3, 0.3), skin=SKIN["light"], hair=HAIR["brown"]),
     "fighter_red": _outfit(_CIVILIAN, shirt=(0.75, 0.12, 0.1), trousers=(0.2, 0.25, 0.42), shoes=(0.9, 0.9, 0.9),
@@ -86,7 +87,7 @@ def palette(outfit):
     hat = o.get("hat_color") or o["hair"]
     return [o["skin"], o["shirt"], o["trousers"], o["shoes"], o["hair"], hat, o.get("belt") or (0.05, 0.05, 0.05),
             GOLD, (0.95, 0.95, 0.93), (0.08, 0.06, 0.05), shade(o["skin"], 0.72), shade(o["hair"], 0.8),
-            shade(o["shirt"], 0.72), (0.06, 0.06, 0.06), o.get("vest") or o["shirt"], SILVER]
+            shade(o["shirt"], 0.72), (0.06, 0.06, 0.06), o.get("vest") or o.get("tie") or o["shirt"], SILVER]
 
 
 def cell_uv(index):
