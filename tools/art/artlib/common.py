@@ -314,6 +314,27 @@ def lathe(name, centre, rings, mat, axis="x", verts=24, parent=None, caps=True):
     return _mesh_object(name, bm, mat, parent)
 
 
+def warp(obj, fn):
+    """Moves every vertex of `obj` (world = its mesh's frame, origin untouched) by `fn`, a
+    function of a game-frame point (x, y, z) giving the new point: tapers, tumblehome, crowns."""
+    me = obj.data
+    for v in me.vertices:
+        x, y, z = from_blender(v.co)
+        v.co = to_blender(*fn(x, y, z))
+    me.update()
+    return obj
+
+
+def uv_fill(obj, u, v):
+    """Puts every corner of `obj`'s UVMap on (u, v): a face that takes one swatch of a palette
+    texture. Marks the object keep_uv so `finish` leaves it."""
+    me = obj.data
+    layer = me.uv_layers.get(MAIN_UV) or me.uv_layers.new(name=MAIN_UV)
+    layer.data.foreach_set("uv", [u, v] * len(layer.data))
+    obj["keep_uv"] = True
+    return obj
+
+
 def join(objs, name=None):
     """Joins mesh objects into the first one (materials kept per face); returns it."""
     objs = [o for o in objs if o is not None]
@@ -351,9 +372,10 @@ def _select_only(objs, active=None):
     bpy.context.view_layer.objects.active = active or objs[0]
 
 
-def finish(*objs, smooth_angle=35):
+def finish(*objs, smooth_angle=35, project=True):
     """Smooth shading with sharp edges past `smooth_angle` (so bevels catch the light) and the
-    two UV sets: UVMap (box-projected, for textures) and AO (unique, for the baked light)."""
+    two UV sets: UVMap (box-projected, for textures; kept as it is when `project` is False or
+    on objects marked obj["keep_uv"] = True) and AO (unique across all objs, for the baked light)."""
     meshes = [o for o in objs if o.type == "MESH"]
     for o in meshes:
         me = o.data
@@ -366,12 +388,18 @@ def finish(*objs, smooth_angle=35):
         me.uv_layers[1].name = AO_UV
     if not meshes:
         return
+    cube = [o for o in meshes if project and not o.get("keep_uv")]
+    if cube:
+        _select_only(cube)
+        bpy.ops.object.mode_set(mode="EDIT")
+        bpy.ops.mesh.select_all(action="SELECT")
+        for o in cube:
+            o.data.uv_layers.active = o.data.uv_layers[MAIN_UV]
+        bpy.ops.uv.cube_project(cube_size=1.0, correct_aspect=False, scale_to_bounds=False)
+        bpy.ops.object.mode_set(mode="OBJECT")
     _select_only(meshes)
     bpy.ops.object.mode_set(mode="EDIT")
     bpy.ops.mesh.select_all(action="SELECT")
-    for o in meshes:
-        o.data.uv_layers.active = o.data.uv_layers[MAIN_UV]
-    bpy.ops.uv.cube_project(cube_size=1.0, correct_aspect=False, scale_to_bounds=False)
     for o in meshes:
         o.data.uv_layers.active = o.data.uv_layers[AO_UV]
     bpy.ops.uv.smart_project(angle_limit=math.radians(60), island_margin=0.01, area_weight=0.0,
@@ -382,14 +410,16 @@ def finish(*objs, smooth_angle=35):
         o.data.uv_layers[MAIN_UV].active_render = True
 
 
-def bake_ao(objs, size=256, samples=48, distance=1.2, ground=True, name=None, blur=1, floor=0.25):
+def bake_ao(objs, size=256, samples=48, distance=1.2, ground=True, name=None, blur=1, floor=0.25, hide=()):
     """Bakes ambient occlusion of `objs` (together, into one size x size image on their AO UV
     sets, which `finish` made; finish them together) with Cycles, and wires the image into
     every material of theirs as the glTF occlusionTexture on TEXCOORD_1. Everything in the
     scene occludes; `ground` adds a floor at y = 0 for the bake. Debian's Cycles has no
     denoiser: `blur` box-blurs the result that many times instead. `floor` is the darkest
-    value kept, so creases read as shade rather than black holes. The materials of `objs`
-    must not also be used by other objects (their UVs would not match the image)."""
+    value kept, so creases read as shade rather than black holes. `hide` lists objects left
+    out of the bake (they neither receive nor cast occlusion: a wheel baked without its body).
+    The materials of `objs` must not also be used by other objects (their UVs would not match
+    the image)."""
     objs = [o for o in objs if o.type == "MESH"]
     mats = {m for o in objs for m in o.data.materials if m}
     others = [o for o in bpy.context.scene.objects if o.type == "MESH" and o not in objs]
@@ -422,12 +452,19 @@ def bake_ao(objs, size=256, samples=48, distance=1.2, ground=True, name=None, bl
         plane = _mesh_object("_AOGround", bm, None)
     for o in objs:
         o.data.uv_layers.active = o.data.uv_layers[AO_UV]
+    hidden = [o for o in hide if not o.hide_render]
+    for o in hidden:
+        o.hide_render = True
     _select_only(objs)
     bpy.ops.object.bake(type="AO", margin=4, use_clear=True, uv_layer=AO_UV)
+    for o in hidden:
+        o.hide_render = False
     for o in objs:
         o.data.uv_layers.active = o.data.uv_layers[MAIN_UV]
     if plane is not None:
-        bpy.data.meshes.remove(plane.data)
+        me = plane.data
+        bpy.data.objects.remove(plane)
+        bpy.data.meshes.remove(me)
     _postprocess(img, size, blur, floor)
     for m, tex in nodes.items():
         nt = m.node_tree
