@@ -5,11 +5,15 @@
 //   convoy_backend_demo [--screenshot FILE] [--frames N] [--exposure X]
 //                       [--size WxH] [--objects N] [--driving buttons|wheel|joystick]
 //                       [--radar] [--ad card|banner] [--overlay] [--flash] [--meshes]
+//                       [--assets DIR] [--mesh NAME]... [--turn DEGREES]
+//                       [--eye X,Y,Z] [--look X,Y,Z]
 //
 // --meshes adds meshes built in code as the file loader gives them: panels
 // with every texture a material can have (base colour, normal map, baked
 // occlusion on the second UV set, emission lit at night only, a cut-out
 // mask, glass), a metal sphere and a bar on two joints bent by its pose.
+// --mesh NAME (any number) stands the named meshes from DIR (default
+// "assets") in a row across the road ahead, turned by --turn degrees.
 //
 // With --screenshot it draws N frames (default 30), saves the picture and
 // exits; otherwise it runs until the window is closed.
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -368,6 +373,10 @@ int main(int argc, char** argv) {
     int frames = 30, extra = 0;
     float exposure = 0.45f;
     bool radarOn = false, overlay = false, flash = false, meshes = false;
+    std::vector<std::string> named;
+    std::string assets = "assets";
+    float turn = 0;
+    std::string eye, look;
     backend::WindowOptions opts;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -388,6 +397,11 @@ int main(int argc, char** argv) {
         else if (a == "--overlay") overlay = true;
         else if (a == "--flash") flash = true;
         else if (a == "--meshes") meshes = true;
+        else if (a == "--mesh") named.push_back(next());
+        else if (a == "--assets") assets = next();
+        else if (a == "--turn") turn = static_cast<float>(std::atof(next().c_str()));
+        else if (a == "--eye") eye = next();
+        else if (a == "--look") look = next();
         else if (a == "--size") {
             const std::string v = next();
             if (std::sscanf(v.c_str(), "%dx%d", &opts.width, &opts.height) != 2) {
@@ -405,6 +419,28 @@ int main(int argc, char** argv) {
     e.resources().skybox()->setFloat("_Exposure", exposure);
     Demo d = build(e, extra);
     if (meshes) addMeshes(e);
+    e.resources().setRoot(assets);
+    if (!eye.empty() || !look.empty()) {
+        GameObject* cam = e.find("Main Camera");
+        Vec3 p = cam->transform().position(), at{1, 1, 2};
+        if (!eye.empty()) std::sscanf(eye.c_str(), "%f,%f,%f", &p.x, &p.y, &p.z);
+        if (!look.empty()) std::sscanf(look.c_str(), "%f,%f,%f", &at.x, &at.y, &at.z);
+        cam->transform().setLocalPosition(p);
+        cam->transform().lookAt(at);
+    }
+    float across = 0;
+    for (const std::string& name : named) {
+        std::string err;
+        auto m = e.resources().mesh(name, &err);
+        if (!m) {
+            std::cerr << "convoy_backend_demo: " << err << "\n";
+            return 1;
+        }
+        const float width = std::max(m->bounds.size().x, m->bounds.size().z);
+        GameObject* o = meshObject(e, name, m, {-4 + across + width / 2, 0, 14}, {1, 1, 1});
+        o->transform().setLocalEulerAngles({0, turn, 0});
+        across += width + 0.5f;
+    }
     if (exposure < 0.1f) d.sun->intensity = 0.15f;
     else if (exposure < 0.3f) d.sun->intensity = 0.45f;
     if (flash) d.sun->intensity = 3.0f;

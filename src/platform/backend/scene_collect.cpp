@@ -210,7 +210,16 @@ struct CasterFound {
     float radius;
     Mat4 world;
     std::int32_t part = -1; // a mesh's sub-mesh: index into Collector::parts
+    bool mirrored = false;
 };
+
+// Whether a transform turns the faces inside out (a negative scale).
+bool mirrors(const Mat4& m) {
+    const float det = m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+                      m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+                      m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+    return det < 0;
+}
 
 // A sub-mesh at one level of detail, with the pose it is drawn in (-1:
 // rigid); alike parts share a run.
@@ -221,10 +230,11 @@ struct MeshPart {
 };
 
 // A run's key: see-through (bit 40), coarse (39), lit by local lights
-// (38), shape (32..37), texture (0..31); a mesh's part has the shape bits
-// all set and its index in the low bits.
+// (38), mirrored (37, meshes only), shape (32..36), texture (0..31); a
+// mesh's part has the shape bits all set and its index in the low bits.
 constexpr std::uint64_t kLitKey = std::uint64_t{1} << 38;
-constexpr std::uint64_t kMeshKey = std::uint64_t{0x3f} << 32;
+constexpr std::uint64_t kMirroredKey = std::uint64_t{1} << 37;
+constexpr std::uint64_t kMeshKey = std::uint64_t{0x1f} << 32;
 bool isMeshKey(std::uint64_t key) { return (key & kMeshKey) == kMeshKey; }
 
 struct Pending {
@@ -321,8 +331,11 @@ struct Collector {
         }
         const float scale = world.maxScale();
         const Vec3 centre = world.transformPoint(bc);
-        const float radius = bs.length() * 0.5f * scale;
+        // A pose may reach out of the bind pose's bounds (an arm raised, a
+        // step up): skinned meshes get a wider sphere.
+        const float radius = bs.length() * (asset.skinned() ? 0.7f : 0.5f) * scale;
         const Color tint = tintOf(mr);
+        const bool mirrored = mirrors(world);
         const int levels = static_cast<int>(std::min<std::size_t>(asset.levels.size(), mesh::kMaxLevels));
         std::int32_t skin = -2; // not yet appended
         auto skinOnce = [&] {
@@ -343,7 +356,8 @@ struct Collector {
                     const std::int32_t sk = skinOnce();
                     if (asset.skinned() && sk < 0) continue;
                     casters.push_back({mr.shape, centre, radius, world,
-                                       static_cast<std::int32_t>(partOf(mr.mesh, level, static_cast<int>(i), sk))});
+                                       static_cast<std::int32_t>(partOf(mr.mesh, level, static_cast<int>(i), sk)),
+                                       mirrored});
                 }
             }
         }
@@ -409,7 +423,8 @@ struct Collector {
             d.emission[3] = 0.05f + 0.9f * gloss * gloss;
             d.uv[0] = d.uv[1] = d.uv[2] = d.uv[3] = 0;
             const std::uint32_t part = partOf(mr.mesh, level, static_cast<int>(i), sk);
-            const std::uint64_t key = (static_cast<std::uint64_t>(transparent) << 40) | kMeshKey | part;
+            const std::uint64_t key = (static_cast<std::uint64_t>(transparent) << 40) | kMeshKey | part |
+                                      (mirrored ? kMirroredKey : 0);
             const Vec3 toEye = sc - out.cameraPosition;
             pending.push_back(
                 {key, engine::dot(toEye, toEye), static_cast<std::uint32_t>(out.instances.size()), &mr, sc, sr});
@@ -562,7 +577,8 @@ void fitShadows(RenderList& out, const ViewSetup& setup, std::vector<CasterFound
     // By shape or mesh part; small round shapes take their coarse mesh (a few texels across).
     auto coarse = [](const CasterFound& c) { return c.part < 0 && hasCoarseDetail(c.shape) && c.radius < 2.0f; };
     auto key = [&](const CasterFound& c) {
-        return c.part >= 0 ? (std::int64_t{1} << 40) + c.part : static_cast<std::int64_t>(c.shape) * 2 + coarse(c);
+        return c.part >= 0 ? (std::int64_t{1} << 40) + c.part * 2 + c.mirrored
+                           : static_cast<std::int64_t>(c.shape) * 2 + coarse(c);
     };
     std::stable_sort(found.begin(), found.end(), [&](const CasterFound& x, const CasterFound& y) { return key(x) < key(y); });
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -577,6 +593,7 @@ void fitShadows(RenderList& out, const ViewSetup& setup, std::vector<CasterFound
             if (found[i].part >= 0) {
                 const MeshPart& mp = parts[static_cast<std::size_t>(found[i].part)];
                 r.mesh = mp.asset, r.level = mp.level, r.subMesh = mp.subMesh, r.skin = mp.skin;
+                r.mirrored = found[i].mirrored;
             }
             out.casterRuns.push_back(r);
         }
@@ -733,6 +750,7 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
             if (isMeshKey(p[i].key)) {
                 const MeshPart& mp = col.parts[ti];
                 r.mesh = mp.asset, r.level = mp.level, r.subMesh = mp.subMesh, r.skin = mp.skin;
+                r.mirrored = (p[i].key & kMirroredKey) != 0;
                 if (const mesh::Material* m = r.material()) r.emission = m->emitsOnlyAtNight() ? out.sky.night : 1.0f;
             } else if (ti) {
                 r.texture = col.textures[ti - 1];

@@ -51,6 +51,7 @@ struct DrawRun {
     // instance, since every skinned renderer has a pose of its own); -1 rigid.
     std::int32_t skin = -1;
     float emission = 0; // how much of the material's emission shows (0 by day for "_Night" materials)
+    bool mirrored = false; // its instances' transforms turn it inside out (a negative scale)
 
     const mesh::SubMesh* part() const;
     const mesh::Material* material() const;

@@ -864,9 +864,11 @@ bool SceneRenderer::drawShadowMap(const RenderList& list, std::size_t firstCaste
             }
             if (wantSkin && !setJoints(depthJoints_, r, list)) continue;
             bindInstances(g->vao, firstCaster + r.first);
+            if (r.mirrored) gl::FrontFace(GL_CCW);
             gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm->indexCount), GL_UNSIGNED_INT,
                                       reinterpret_cast<void*>(std::size_t{sm->firstIndex} * sizeof(std::uint32_t)),
                                       static_cast<GLsizei>(r.count));
+            if (r.mirrored) gl::FrontFace(GL_CW);
             ++gl::drawCalls;
         }
         if (!culling) gl::Enable(GL_CULL_FACE);
@@ -944,9 +946,11 @@ void SceneRenderer::drawMeshRun(const DrawRun& r, const RenderList& list, Textur
     if (f & kFeatEmissive) bind(kEmissiveUnit, m->emissive);
     bind(0, m->baseColor);
     bindInstances(g->vao, r.first);
+    if (r.mirrored) gl::FrontFace(GL_CCW); // a negative scale turns the winding round
     gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm->indexCount), GL_UNSIGNED_INT,
                               reinterpret_cast<void*>(std::size_t{sm->firstIndex} * sizeof(std::uint32_t)),
                               static_cast<GLsizei>(r.count));
+    if (r.mirrored) gl::FrontFace(GL_CW);
     ++gl::drawCalls;
 }
 

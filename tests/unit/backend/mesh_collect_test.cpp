@@ -141,9 +141,19 @@ TEST_F(MeshCollect, AlikeSubMeshesShareARunGlassComesAfterAndTheFactorTintsTheRe
     for (int i = 0; i < 10; ++i) place(bus, {0, 0, 40.0f - 3 * static_cast<float>(i)})->color = {1, 0, 0, 1};
     for (int i = 0; i < 3; ++i) place(lamp, {4, 0, 10.0f * static_cast<float>(i)});
     place(nullptr, {-4, 0, 5}); // a primitive among them
+    // Mirrored by its scale: its faces wind the other way, so it is drawn apart.
+    place(bus, {0, 0, 100})->transform().setLocalScale({-1, 1, 1});
     collect();
-    EXPECT_EQ(list.instances.size(), 24u);
-    ASSERT_EQ(list.runs.size(), 4u);
+    EXPECT_EQ(list.instances.size(), 26u);
+    ASSERT_EQ(list.runs.size(), 6u);
+    int mirrored = 0;
+    for (const auto& r : list.runs)
+        if (r.mirrored) {
+            ++mirrored;
+            EXPECT_EQ(r.count, 1u);
+            EXPECT_FLOAT_EQ(list.instances[r.first].model[14], 100);
+        }
+    EXPECT_EQ(mirrored, 2); // its body and its glass
     const DrawRun& glass = list.runs.back();
     EXPECT_TRUE(glass.transparent);
     EXPECT_EQ(glass.mesh, bus);
@@ -151,7 +161,7 @@ TEST_F(MeshCollect, AlikeSubMeshesShareARunGlassComesAfterAndTheFactorTintsTheRe
     EXPECT_EQ(glass.count, 10u);
     int opaqueBus = 0, lamps = 0, shapes = 0;
     for (const auto& r : list.runs) {
-        if (r.transparent) continue;
+        if (r.transparent || r.mirrored) continue;
         if (!r.mesh) ++shapes;
         else if (r.mesh == lamp) lamps += static_cast<int>(r.count);
         else {
