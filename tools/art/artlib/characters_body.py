@@ -85,8 +85,18 @@ class Builder:
         self.weights.append(dict(w))
         return len(self.verts) - 1
 
-    def face(self, idx, cell):
-        self.faces.append(tuple(idx))
+    def face(self, idx, cell, inside):
+        """A face on palette `cell`, wound so that its front looks away from the point `inside`
+        (the materials are single-sided)."""
+        idx = tuple(idx)
+        pts = [self.verts[i] for i in idx]
+        n = Vector()
+        for a, b in zip(pts, pts[1:] + pts[:1]):  # Newell's normal
+            n += Vector(((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)))
+        centre = sum(pts, Vector()) / len(pts)
+        if n.dot(centre - Vector(inside)) < 0:
+            idx = tuple(reversed(idx))
+        self.faces.append(idx)
         self.cells.append(O.cell(cell) if isinstance(cell, str) else cell)
 
 
@@ -126,14 +136,14 @@ def tube(b, rings, sides, cap0=True, cap1=True, power=2.0, u=None, v=None):
         cell = rings[i][4]
         for k in range(sides):
             j = (k + 1) % sides
-            b.face((la[k], la[j], lb[j], lb[k]), cell)
+            b.face((la[k], la[j], lb[j], lb[k]), cell, (rings[i][0] + rings[i + 1][0]) / 2)
     if cap0:
         c, _, _, w, cell = rings[0]
         d = (rings[0][0] - rings[1][0]).normalized()
         ci = b.vert(c + d * 0.25 * min(rings[0][1], rings[0][2]), w)
         la = loops[0]
         for k in range(sides):
-            b.face((la[(k + 1) % sides], la[k], ci), cell)
+            b.face((la[(k + 1) % sides], la[k], ci), cell, rings[1][0])
     if cap1:
         c, _, _, w, cell = rings[-1]
         d = (rings[-1][0] - rings[-2][0]).normalized()
@@ -141,7 +151,7 @@ def tube(b, rings, sides, cap0=True, cap1=True, power=2.0, u=None, v=None):
         lb = loops[-1]
         cell = rings[-2][4] if cell is None else cell
         for k in range(sides):
-            b.face((lb[k], lb[(k + 1) % sides], ci), cell)
+            b.face((lb[k], lb[(k + 1) % sides], ci), cell, rings[-2][0])
     return loops
 
 
@@ -171,16 +181,16 @@ def ellipsoid(b, centre, radii, w, cell, seg=8, rings=6, clip=None):
         j = (k + 1) % seg
         f = (top, loops[0][k], loops[0][j])
         if keep(f):
-            b.face(f, cell)
+            b.face(f, cell, centre)
         f = (bottom, loops[-1][j], loops[-1][k])
         if keep(f):
-            b.face(f, cell)
+            b.face(f, cell, centre)
     for la, lb in zip(loops, loops[1:]):
         for k in range(seg):
             j = (k + 1) % seg
             f = (la[k], lb[k], lb[j], la[j])
             if keep(f):
-                b.face(f, cell)
+                b.face(f, cell, centre)
 
 
 def box(b, centre, size, w, cell, rot=None):
@@ -189,7 +199,7 @@ def box(b, centre, size, w, cell, rot=None):
     corners = [centre + m @ Vector((sx * hx, sy * hy, sz * hz)) for sx in (-1, 1) for sy in (-1, 1) for sz in (-1, 1)]
     v = [b.vert(c, w) for c in corners]
     for f in ((0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)):
-        b.face([v[i] for i in f], cell)
+        b.face([v[i] for i in f], cell, centre)
 
 
 def lerp_w(a, b, t):
@@ -218,7 +228,7 @@ def torso(b, o, d):
         (1.35, 0.19, 0.122, 0.008, {"Torso": 1}, shirt),
         (1.415, 0.188, 0.11, 0.0, {"Torso": 1}, shirt),
         (1.455, 0.145, 0.085, -0.004, {"Torso": 1}, "shirt_dark" if o["body"] == "uniform" else shirt),
-        (1.48, 0.075, 0.065, 0.0, lerp_w("Torso", "Neck", 0.3), "skin"),
+        (1.475, 0.05, 0.05, 0.0, lerp_w("Torso", "Neck", 0.3), "skin"),  # tucked in under the neck
     ]
     if not d:
         rows = [rows[i] for i in (0, 1, 2, 4, 6, 8, 9, 10)]
@@ -297,10 +307,11 @@ def neck_and_head(b, o, d):
     l, r = P(0.017, 0.105, 1.628), P(-0.017, 0.105, 1.628)
     base = P(0, 0.103, 1.625)
     nv = [b.vert(p, H) for p in (top, tip, l, r, base)]
-    b.face((nv[0], nv[2], nv[1]), "skin")
-    b.face((nv[0], nv[1], nv[3]), "skin")
-    b.face((nv[1], nv[2], nv[4]), "skin")
-    b.face((nv[1], nv[4], nv[3]), "skin")
+    inside = P(0, 0.08, 1.65)
+    b.face((nv[0], nv[2], nv[1]), "skin", inside)
+    b.face((nv[0], nv[1], nv[3]), "skin", inside)
+    b.face((nv[1], nv[2], nv[4]), "skin", inside)
+    b.face((nv[1], nv[4], nv[3]), "skin", inside)
     if d:
         for x in (-1, 1):
             # Eye white, iris, and the brow above.
@@ -365,10 +376,12 @@ def cap(b, o, d):
         front.append((inner, outer))
     top = [(b.vert(i, H), b.vert(o_, H)) for i, o_ in front]
     low = [(b.vert(i - Vector((0, 0, 0.008)), H), b.vert(o_ - Vector((0, 0, 0.008)), H)) for i, o_ in front]
+    head = P(0, 0, 1.7)
     for k in range(n):
-        b.face((top[k][0], top[k][1], top[k + 1][1], top[k + 1][0]), "sole")
-        b.face((low[k + 1][0], low[k + 1][1], low[k][1], low[k][0]), "sole")
-        b.face((top[k][1], low[k][1], low[k + 1][1], top[k + 1][1]), "sole")
+        mid = (front[k][1] + front[k + 1][1] + front[k][0] + front[k + 1][0]) / 4
+        b.face((top[k][0], top[k][1], top[k + 1][1], top[k + 1][0]), "sole", mid - Vector((0, 0, 1)))
+        b.face((low[k + 1][0], low[k + 1][1], low[k][1], low[k][0]), "sole", mid + Vector((0, 0, 1)))
+        b.face((top[k][1], low[k][1], low[k + 1][1], top[k + 1][1]), "sole", head)
 
 
 def beanie(b, o, d):
@@ -537,6 +550,7 @@ def palette_image(outfit, name):
 def outfit_material(outfit):
     mat = bpy.data.materials.new("Outfit_" + outfit)
     mat.use_nodes = True
+    mat.use_backface_culling = True
     nt = mat.node_tree
     bsdf = nt.nodes["Principled BSDF"]
     bsdf.inputs["Roughness"].default_value = 0.72
