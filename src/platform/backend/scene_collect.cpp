@@ -350,8 +350,8 @@ struct Collector {
                 const auto& subs = asset.levels[static_cast<std::size_t>(level)].subMeshes;
                 for (std::size_t i = 0; i < subs.size(); ++i) {
                     const mesh::Material& m = asset.materials[static_cast<std::size_t>(subs[i].material)];
-                    // Glass lets the sun through; cut-out cards would cast their whole quads.
-                    if (m.alphaMode != mesh::AlphaMode::Opaque || m.baseColorFactor.a < 0.999f || subs[i].indexCount == 0)
+                    // Glass lets the sun through; cut-out cards cast what their texture keeps.
+                    if (m.alphaMode == mesh::AlphaMode::Blend || m.baseColorFactor.a < 0.999f || subs[i].indexCount == 0)
                         continue;
                     const std::int32_t sk = skinOnce();
                     if (asset.skinned() && sk < 0) continue;

@@ -370,9 +370,16 @@ layout(location = 13) in vec4 aJoints;
 layout(location = 14) in vec4 aWeights;
 uniform vec4 uJoints[192];
 #endif
+#ifdef ALPHA_MASK
+layout(location = 2) in vec2 aUV;
+out vec2 vUV;
+#endif
 uniform mat4 uViewProj;
 void main() {
     vec4 p = vec4(aPos, 1.0);
+#ifdef ALPHA_MASK
+    vUV = aUV;
+#endif
 #ifdef SKINNED
     ivec4 j = ivec4(aJoints + 0.5) * 3;
     vec4 r0 = aWeights.x * uJoints[j.x] + aWeights.y * uJoints[j.y] + aWeights.z * uJoints[j.z] + aWeights.w * uJoints[j.w];
@@ -386,8 +393,18 @@ void main() {
 }
 )";
 
-const char* kDepthFS = R"(#version 330 core
+// Cut-out cards (leaves, wire) cast the shadow of what their texture keeps.
+const char* kDepthFS = R"(
+#ifdef ALPHA_MASK
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform float uCutoff;
+void main() {
+    if (texture(uTex, vUV).a < uCutoff) discard;
+}
+#else
 void main() {}
+#endif
 )";
 
 // The sky is drawn after the opaque meshes just inside the far plane (on
@@ -592,6 +609,14 @@ bool SceneRenderer::init(std::string& error) {
     if (!depthSkinnedProgram_) return false;
     depthSkinnedViewProj_ = gl::GetUniformLocation(depthSkinnedProgram_, "uViewProj");
     depthJoints_ = gl::GetUniformLocation(depthSkinnedProgram_, "uJoints");
+    const std::string masked = std::string("#define ALPHA_MASK\n");
+    depthMaskProgram_ = buildProgram((masked + kDepthVS).c_str(), (masked + kDepthFS).c_str(), error);
+    if (!depthMaskProgram_) return false;
+    depthMaskViewProj_ = gl::GetUniformLocation(depthMaskProgram_, "uViewProj");
+    depthMaskCutoff_ = gl::GetUniformLocation(depthMaskProgram_, "uCutoff");
+    gl::UseProgram(depthMaskProgram_);
+    gl::Uniform1i(gl::GetUniformLocation(depthMaskProgram_, "uTex"), 0);
+    gl::UseProgram(0);
     rain_ = {gl::GetUniformLocation(rainProgram_, "uTime"), gl::GetUniformLocation(rainProgram_, "uPixel"),
              gl::GetUniformLocation(rainProgram_, "uColor")};
 
@@ -680,6 +705,8 @@ void SceneRenderer::release() {
     if (rainProgram_) gl::DeleteProgram(rainProgram_);
     if (depthProgram_) gl::DeleteProgram(depthProgram_);
     if (depthSkinnedProgram_) gl::DeleteProgram(depthSkinnedProgram_);
+    if (depthMaskProgram_) gl::DeleteProgram(depthMaskProgram_);
+    depthMaskProgram_ = 0;
     for (auto& [features, p] : meshPrograms_)
         if (p.id) gl::DeleteProgram(p.id);
     meshPrograms_.clear();
@@ -819,7 +846,7 @@ void SceneRenderer::releaseShadowTarget() {
     shadowSize_ = 0;
 }
 
-bool SceneRenderer::drawShadowMap(const RenderList& list, std::size_t firstCaster) {
+bool SceneRenderer::drawShadowMap(const RenderList& list, std::size_t firstCaster, TextureCache& textures) {
     if (!list.shadow.valid || !ensureShadowTarget(list.shadow.size)) return false;
     GLint previous = 0, vp[4] = {0, 0, 1, 1};
     gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -837,13 +864,17 @@ bool SceneRenderer::drawShadowMap(const RenderList& list, std::size_t firstCaste
         gl::PolygonOffset(0.6f, 1.0f);
         gl::UseProgram(depthProgram_);
         gl::UniformMatrix4fv(depthViewProj_, 1, GL_FALSE, list.shadow.viewProjection.m);
-        bool culling = true, skinned = false;
+        bool culling = true;
+        GLuint program = depthProgram_;
+        auto useDepth = [&](GLuint want, GLint viewProj) {
+            if (want == program) return;
+            gl::UseProgram(want);
+            if (want != depthProgram_) gl::UniformMatrix4fv(viewProj, 1, GL_FALSE, list.shadow.viewProjection.m);
+            program = want;
+        };
         for (const DrawRun& r : list.casterRuns) {
             if (!r.mesh) {
-                if (skinned) {
-                    gl::UseProgram(depthProgram_);
-                    skinned = false;
-                }
+                useDepth(depthProgram_, depthViewProj_);
                 if (!culling) gl::Enable(GL_CULL_FACE), culling = true;
                 drawInstances(mesh(r.shape, r.detail), firstCaster + r.first, r.count);
                 continue;
@@ -855,14 +886,16 @@ bool SceneRenderer::drawShadowMap(const RenderList& list, std::size_t firstCaste
             // A mesh that shows both sides of its faces may be open: all of them go in.
             const bool wantCull = !m->doubleSided;
             if (wantCull != culling) (wantCull ? gl::Enable : gl::Disable)(GL_CULL_FACE), culling = wantCull;
-            const bool wantSkin = r.skin >= 0;
-            if (wantSkin != skinned) {
-                gl::UseProgram(wantSkin ? depthSkinnedProgram_ : depthProgram_);
-                if (wantSkin)
-                    gl::UniformMatrix4fv(depthSkinnedViewProj_, 1, GL_FALSE, list.shadow.viewProjection.m);
-                skinned = wantSkin;
+            if (r.skin >= 0) {
+                useDepth(depthSkinnedProgram_, depthSkinnedViewProj_);
+                if (!setJoints(depthJoints_, r, list)) continue;
+            } else if (m->alphaMode == mesh::AlphaMode::Mask && m->baseColor) {
+                useDepth(depthMaskProgram_, depthMaskViewProj_);
+                gl::Uniform1f(depthMaskCutoff_, m->alphaCutoff);
+                gl::BindTexture(GL_TEXTURE_2D, textures.get(m->baseColor.image));
+            } else {
+                useDepth(depthProgram_, depthViewProj_);
             }
-            if (wantSkin && !setJoints(depthJoints_, r, list)) continue;
             bindInstances(g->vao, firstCaster + r.first);
             if (r.mirrored) gl::FrontFace(GL_CCW);
             gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm->indexCount), GL_UNSIGNED_INT,
@@ -983,7 +1016,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     // Eye space mirrors the world (the eye looks along its own +z), so the
     // meshes' outside faces wind clockwise on screen; the sun's view too.
     gl::FrontFace(GL_CW);
-    const bool shadowed = drawShadowMap(list, firstCaster);
+    const bool shadowed = drawShadowMap(list, firstCaster, textures);
     if (shadowed) {
         gl::ActiveTexture(GL_TEXTURE1);
         gl::BindTexture(GL_TEXTURE_2D, shadowTex_);

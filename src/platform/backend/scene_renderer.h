@@ -83,7 +83,7 @@ private:
     void drawRain(const RenderList& list);
     // Draws the list's casters into the shadow map and restores the target
     // and viewport; false when the list has no map or it cannot be made.
-    bool drawShadowMap(const RenderList& list, std::size_t firstCaster);
+    bool drawShadowMap(const RenderList& list, std::size_t firstCaster, TextureCache& textures);
     bool ensureShadowTarget(int size);
     void releaseShadowTarget();
 
@@ -99,8 +99,8 @@ private:
     struct {
         GLint invViewProj, cameraPos, zenith, horizon, ground, clouds, cloudLight, cloudMove;
     } sky_{};
-    GLuint depthProgram_ = 0, depthSkinnedProgram_ = 0;
-    GLint depthViewProj_ = -1, depthSkinnedViewProj_ = -1, depthJoints_ = -1;
+    GLuint depthProgram_ = 0, depthSkinnedProgram_ = 0, depthMaskProgram_ = 0;
+    GLint depthViewProj_ = -1, depthSkinnedViewProj_ = -1, depthJoints_ = -1, depthMaskViewProj_ = -1, depthMaskCutoff_ = -1;
     std::map<std::uint32_t, MeshProgram> meshPrograms_; // by features; id 0: failed to build
     bool meshProgramError_ = false;
     MeshBuffers meshBuffers_;

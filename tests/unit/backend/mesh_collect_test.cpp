@@ -241,7 +241,7 @@ TEST_F(MeshCollect, MaterialsEmitByDayOrOnlyAtNight) {
     }
 }
 
-TEST_F(MeshCollect, OpaqueSubMeshesCastShadowsAtACoarseLevelGlassAndCutOutsDoNot) {
+TEST_F(MeshCollect, SolidAndCutOutSubMeshesCastShadowsAtACoarseLevelGlassDoesNot) {
     GameObject* sun = e.createObject("Sun");
     sun->transform().setLocalEulerAngles({50, 30, 0});
     sun->addComponent<engine::Light>()->type = engine::LightType::Directional;
@@ -257,19 +257,20 @@ TEST_F(MeshCollect, OpaqueSubMeshesCastShadowsAtACoarseLevelGlassAndCutOutsDoNot
     place(person, {2, 0, 20});
     collect();
     ASSERT_TRUE(list.shadow.valid);
-    ASSERT_EQ(list.casterRuns.size(), 2u);
-    std::uint32_t bodies = 0;
+    ASSERT_EQ(list.casterRuns.size(), 3u);
+    std::uint32_t bodies = 0, leaves = 0;
     for (const auto& r : list.casterRuns) {
         ASSERT_TRUE(r.mesh);
-        EXPECT_EQ(r.subMesh, 0);
+        EXPECT_NE(r.subMesh, 1); // not the glass
         if (r.mesh == car) {
             EXPECT_EQ(r.level, 1);
-            bodies += r.count;
+            (r.subMesh == 0 ? bodies : leaves) += r.count;
         } else {
             EXPECT_GE(r.skin, 0);
         }
     }
     EXPECT_EQ(bodies, 2u);
+    EXPECT_EQ(leaves, 2u);
 }
 
 } // namespace
