@@ -71,6 +71,7 @@ INPUT_RE = re.compile(r"^\s*#\s*art-input:\s*(\S+)\s*$", re.M)
 
 
 def artlib_imports(text):
+    text = "\n".join(line.split("#", 1)[0].rstrip() for line in text.splitlines())  # comments hide nothing
     mods = set()
     for rx in IMPORT_RES:
         for m in rx.finditer(text):

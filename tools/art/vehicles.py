@@ -9,9 +9,9 @@ them as "vehicles/bus:Body" and so on):
 
     Body, Body_LOD1           the shell and every fixed detail (one palette material, chrome, glass)
     Paint, Paint_LOD1         (traffic car) the painted panels alone, white, for the scene to tint
-    TailLamps                 tail lamp lenses (glow softly)
-    BrakeLamps                brake lamp lenses over them (bright; the scene shows them while braking)
-    HeadLampGlow              lit head lamp lenses (the scene shows them with the head lights)
+    TailLampL, TailLampR      tail lamp lenses (glow softly); L is the vehicle's left (-x)
+    BrakeLampL, BrakeLampR    brake lamp lenses over them (bright; the scene shows them while braking)
+    HeadLampGlowL, ..R        lit head lamp lenses (the scene shows them with the head lights)
     LightBarRed, LightBarBlue the roof beacons, apart so they flash in turn
     DoorPanel                 (bus) the passenger door's leaf, at the centre of its shut place
     WheelFL .. WheelRR (+ _LOD1)  tyre with tread and sidewall, rim with spokes; origin at the hub
@@ -323,15 +323,15 @@ def lamp_housing(name, x, y, z, size, facing, lens_colour="Lens"):
 
 
 def lamp_lenses(name, x, y, z, size, facing, mat, grow=1.0, out=0.0):
-    """Two lit lenses (an emissive node's mesh) at (±x, y) proud of the face at z."""
+    """Two lit lenses, the nodes <name>L and <name>R, at (±x, y) proud of the face at z."""
     w, h, d = size[0] * grow, size[1] * grow, size[2]
     f = 1 if facing > 0 else -1
     parts = []
-    for s in (-1, 1):
+    for side, s in (("L", -1), ("R", 1)):
         cx = s * x
-        parts.append(C.box(name + "%d" % s, (cx - w / 2, cx + w / 2), (y - h / 2, y + h / 2),
+        parts.append(C.box(name + side, (cx - w / 2, cx + w / 2), (y - h / 2, y + h / 2),
                            sorted((z + f * out, z + f * (out + d))), mat, bevel=0.012, segments=1))
-    return C.join(parts, name)
+    return parts
 
 
 def mirror(name, s, hw, y, z, drop=0.25):
@@ -437,7 +437,8 @@ def wheel(name, centre, r, w, side, spokes=5, segs=16, grooves=(-0.17, 0.17)):
     rings = [(o * a, rr) for a, rr in rings]
     if o < 0:
         rings = list(reversed(rings))
-    tyre = C.lathe(name + "Tyre", centre, rings, M.wheel, axis="x", verts=segs, caps=True)
+    # Closed on the inner face only: the rim fills the outer one.
+    tyre = C.lathe(name + "Tyre", centre, rings, M.wheel, axis="x", verts=segs, caps=(o > 0, o < 0))
     cx, cy, cz = centre
     tread = [p for p in tyre.data.polygons]
     me = tyre.data
@@ -567,7 +568,7 @@ def bus(outdir):
     parts.append(pbox("Band", hw + 0.012, (1.25, 1.5), (rear - 0.012, front + 0.012), "PoliceBlue", bevel=0.04))
     parts.append(pbox("Line", hw + 0.014, (1.53, 1.59), (rear - 0.014, front + 0.014), "Yellow", bevel=0.02))
     for s in (-1, 1):
-        parts.append(decal("Police%d" % s, (s * (hw + 0.0135), 1.375, -1.6), 1.8, 0.225, "+x" if s > 0 else "-x",
+        parts.append(decal("Police%d" % s, (s * (hw + 0.018), 1.375, -1.6), 1.8, 0.225, "+x" if s > 0 else "-x",
                            REGION_POLICE))
         for k, a in enumerate(axles):
             parts.append(arch_trim("Arch%d%d" % (k, s), s, hw, a, yc, R))
@@ -614,11 +615,11 @@ def bus(outdir):
     parts += ladder("Ladder", -0.75, (1.0, 3.1), rear)
     bar, beacons = light_bar(3.2, front - 1.0, 1.2)
     parts += bar
-    tails = lamp_lenses("TailLamps", 0.98, 1.22, rear - 0.03, (0.24, 0.38, 0.015), -1, M.tail)
-    brakes = lamp_lenses("BrakeLamps", 0.98, 1.22, rear - 0.03, (0.25, 0.39, 0.02), -1, M.brake, out=0.012)
+    tails = lamp_lenses("TailLamp", 0.98, 1.22, rear - 0.03, (0.24, 0.38, 0.015), -1, M.tail)
+    brakes = lamp_lenses("BrakeLamp", 0.98, 1.22, rear - 0.03, (0.25, 0.39, 0.02), -1, M.brake, out=0.012)
     heads = lamp_lenses("HeadLampGlow", 0.85, 1.12, front + 0.03, (0.34, 0.18, 0.01), 1, M.head, out=0.002)
     door = bus_door_leaf()
-    return assemble("bus", outdir, parts, player_wheels("bus"), [tails, brakes, heads] + beacons,
+    return assemble("bus", outdir, parts, player_wheels("bus"), tails + brakes + heads + beacons,
                     extra_baked=[door])
 
 
@@ -701,9 +702,9 @@ def box_truck(outdir):
         seg = length / halves
         for k in range(halves):
             zc = rear + 0.05 + seg * (k + 0.5)
-            parts.append(decal("Checks%d%d" % (k, s), (s * (hw + 0.012), 1.25, zc), seg, 0.5,
+            parts.append(decal("Checks%d%d" % (k, s), (s * (hw + 0.016), 1.25, zc), seg, 0.5,
                                "+x" if s > 0 else "-x", REGION_CHECKS))
-        parts.append(decal("Police%d" % s, (s * (hw + 0.004), 2.1, (rear + cab0) / 2), 2.4, 0.3,
+        parts.append(decal("Police%d" % s, (s * (hw + 0.008), 2.1, (rear + cab0) / 2), 2.4, 0.3,
                            "+x" if s > 0 else "-x", REGION_POLICE))
         for k, a in enumerate(axles):
             parts.append(arch_trim("Arch%d%d" % (k, s), s, hw if k else hw - 0.04, a, yc, R))
@@ -736,10 +737,10 @@ def box_truck(outdir):
     parts += plate("PlateRear", (0, 0.53, rear - 0.14), "-z")
     bar, beacons = light_bar(2.38, front - 1.25, 1.1)
     parts += bar
-    tails = lamp_lenses("TailLamps", 0.9, 1.0, rear - 0.03, (0.18, 0.32, 0.015), -1, M.tail)
-    brakes = lamp_lenses("BrakeLamps", 0.9, 1.0, rear - 0.03, (0.19, 0.33, 0.02), -1, M.brake, out=0.012)
+    tails = lamp_lenses("TailLamp", 0.9, 1.0, rear - 0.03, (0.18, 0.32, 0.015), -1, M.tail)
+    brakes = lamp_lenses("BrakeLamp", 0.9, 1.0, rear - 0.03, (0.19, 0.33, 0.02), -1, M.brake, out=0.012)
     heads = lamp_lenses("HeadLampGlow", 0.72, 1.05, front + 0.03, (0.28, 0.14, 0.01), 1, M.head, out=0.002)
-    return assemble("boxTruck", outdir, parts, player_wheels("boxTruck"), [tails, brakes, heads] + beacons)
+    return assemble("boxTruck", outdir, parts, player_wheels("boxTruck"), tails + brakes + heads + beacons)
 
 
 # ---- the armoured transporter ---------------------------------------------------------------------------------
@@ -808,10 +809,10 @@ def armored_truck(outdir):
     parts += plate("PlateRear", (0, 0.78, rear - 0.14), "-z")
     bar, beacons = light_bar(3.0, front - 1.95, 1.0)
     parts += bar
-    tails = lamp_lenses("TailLamps", 1.0, 1.3, rear - 0.03, (0.18, 0.26, 0.015), -1, M.tail)
-    brakes = lamp_lenses("BrakeLamps", 1.0, 1.3, rear - 0.03, (0.19, 0.27, 0.02), -1, M.brake, out=0.012)
+    tails = lamp_lenses("TailLamp", 1.0, 1.3, rear - 0.03, (0.18, 0.26, 0.015), -1, M.tail)
+    brakes = lamp_lenses("BrakeLamp", 1.0, 1.3, rear - 0.03, (0.19, 0.27, 0.02), -1, M.brake, out=0.012)
     heads = lamp_lenses("HeadLampGlow", 0.85, 1.2, front + 0.03, (0.2, 0.14, 0.01), 1, M.head, out=0.002)
-    return assemble("armoredTruck", outdir, parts, player_wheels("armoredTruck"), [tails, brakes, heads] + beacons)
+    return assemble("armoredTruck", outdir, parts, player_wheels("armoredTruck"), tails + brakes + heads + beacons)
 
 
 # ---- the police pickup --------------------------------------------------------------------------------------
@@ -837,7 +838,7 @@ def pickup_truck(outdir):
                           bevel=0.02))
         parts.append(pbox("DoorLine%d" % s, xr(s, hw, hw + 0.016), (0.68, 0.72), (rear + 0.05, front - 0.1), "Yellow",
                           bevel=0))
-        parts.append(decal("Police%d" % s, (s * (hw + 0.0135), 1.0, (cab0 + cab1) / 2 + 0.02), 1.3, 0.16,
+        parts.append(decal("Police%d" % s, (s * (hw + 0.018), 1.0, (cab0 + cab1) / 2 + 0.02), 1.3, 0.16,
                            "+x" if s > 0 else "-x", REGION_POLICE))
         parts.append(pbox("Pillar%d" % s, xr(s, hw - 0.12, hw - 0.07), (1.36, 1.96), ((cab0 + cab1) / 2 - 0.18,
                           (cab0 + cab1) / 2 - 0.1), "Black", bevel=0))
@@ -878,10 +879,10 @@ def pickup_truck(outdir):
     parts += plate("PlateRear", (0, 0.95, rear - 0.02), "-z")
     bar, beacons = light_bar(2.0, (cab0 + cab1) / 2 - 0.05, 1.1)
     parts += bar
-    tails = lamp_lenses("TailLamps", 0.88, 1.08, rear - 0.03, (0.12, 0.32, 0.015), -1, M.tail)
-    brakes = lamp_lenses("BrakeLamps", 0.88, 1.08, rear - 0.03, (0.13, 0.33, 0.02), -1, M.brake, out=0.012)
+    tails = lamp_lenses("TailLamp", 0.88, 1.08, rear - 0.03, (0.12, 0.32, 0.015), -1, M.tail)
+    brakes = lamp_lenses("BrakeLamp", 0.88, 1.08, rear - 0.03, (0.13, 0.33, 0.02), -1, M.brake, out=0.012)
     heads = lamp_lenses("HeadLampGlow", 0.72, 1.0, front + 0.03, (0.28, 0.12, 0.01), 1, M.head, out=0.002)
-    return assemble("pickupTruck", outdir, parts, player_wheels("pickupTruck"), [tails, brakes, heads] + beacons)
+    return assemble("pickupTruck", outdir, parts, player_wheels("pickupTruck"), tails + brakes + heads + beacons)
 
 
 # ---- the heavy lorry ------------------------------------------------------------------------------------------
@@ -954,10 +955,10 @@ def heavy_truck(outdir):
     parts += plate("PlateRear", (0, 0.73, rear - 0.1), "-z")
     bar, beacons = light_bar(3.78, front - 0.9, 1.3)
     parts += bar
-    tails = lamp_lenses("TailLamps", 1.0, 1.0, rear - 0.03, (0.28, 0.14, 0.015), -1, M.tail)
-    brakes = lamp_lenses("BrakeLamps", 1.0, 1.0, rear - 0.03, (0.29, 0.15, 0.02), -1, M.brake, out=0.012)
+    tails = lamp_lenses("TailLamp", 1.0, 1.0, rear - 0.03, (0.28, 0.14, 0.015), -1, M.tail)
+    brakes = lamp_lenses("BrakeLamp", 1.0, 1.0, rear - 0.03, (0.29, 0.15, 0.02), -1, M.brake, out=0.012)
     heads = lamp_lenses("HeadLampGlow", 0.9, 1.18, front + 0.03, (0.34, 0.18, 0.01), 1, M.head, out=0.002)
-    return assemble("heavyTruck", outdir, parts, player_wheels("heavyTruck"), [tails, brakes, heads] + beacons)
+    return assemble("heavyTruck", outdir, parts, player_wheels("heavyTruck"), tails + brakes + heads + beacons)
 
 
 # ---- cars: the patrol car, the traffic car, the parked cars ------------------------------------------------------
@@ -1020,7 +1021,7 @@ def car_shell(style, hw=0.95, front=2.25, rear=-2.25):
 
 
 def car_lamps(front, rear):
-    tails = lamp_lenses("TailLamps", 0.68, 0.8, rear + 0.01 - 0.03, (0.26, 0.11, 0.012), -1, M.tail)
+    tails = lamp_lenses("TailLamp", 0.68, 0.8, rear + 0.01 - 0.03, (0.26, 0.11, 0.012), -1, M.tail)
     heads = lamp_lenses("HeadLampGlow", 0.64, 0.78, front - 0.01 + 0.03, (0.28, 0.1, 0.01), 1, M.head, out=0.002)
     return tails, heads
 
@@ -1034,13 +1035,13 @@ def police_car(outdir):
     for s in (-1, 1):
         other.append(pbox("Doors%d" % s, xr(s, 0.9, 0.962), (0.48, 0.86), (-1.25, 0.75), "PoliceBlue", bevel=0.02))
         other.append(pbox("Line%d" % s, xr(s, 0.9, 0.966), (0.86, 0.9), (-2.1, 2.1), "Yellow", bevel=0))
-        other.append(decal("Police%d" % s, (s * 0.9625, 0.67, -0.25), 1.5, 0.19, "+x" if s > 0 else "-x", REGION_POLICE))
+        other.append(decal("Police%d" % s, (s * 0.968, 0.67, -0.25), 1.5, 0.19, "+x" if s > 0 else "-x", REGION_POLICE))
     other += push_bar("PushBar", 0.38, (0.3, 0.78), front + 0.1)
     bar, beacons = light_bar(1.47, -0.45, 1.1)
     other += bar
     tails, heads = car_lamps(front, rear)
-    brakes = lamp_lenses("BrakeLamps", 0.68, 0.8, rear + 0.01 - 0.03, (0.27, 0.12, 0.02), -1, M.brake, out=0.012)
-    return assemble("policeCar", outdir, paint + other, wheels_at(CAR_WHEELS, small=True), [tails, brakes, heads] + beacons,
+    brakes = lamp_lenses("BrakeLamp", 0.68, 0.8, rear + 0.01 - 0.03, (0.27, 0.12, 0.02), -1, M.brake, out=0.012)
+    return assemble("policeCar", outdir, paint + other, wheels_at(CAR_WHEELS, small=True), tails + brakes + heads + beacons,
                     ao=256)
 
 
@@ -1053,7 +1054,7 @@ def traffic_car(outdir):
     tails, heads = car_lamps(front, rear)
     for o in paint:
         C.finish(o)
-    return assemble("trafficCar", outdir, other, wheels_at(CAR_WHEELS, small=True), [tails, heads], paint_parts=paint,
+    return assemble("trafficCar", outdir, other, wheels_at(CAR_WHEELS, small=True), tails + heads, paint_parts=paint,
                     ao=256)
 
 

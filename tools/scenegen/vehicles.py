@@ -14,15 +14,24 @@ vehicles follow the driving presets' chassis and wheel layout (LAYOUTS, the
 same numbers as src/platform/vehicle/tuning.cpp), so a body fits its collider
 and its wheels stand where the simulated ones turn.
 
-Every part is a cube, a low cylinder or a sphere; the lamps glow (head lamps,
-tail lamps, brake lamps in a group "BrakeLights" that the BrakeLights
-component lights while the vehicle brakes, the roof beacons) and the glass
-is glossy.
+Each vehicle is drawn by the meshes that tools/art/vehicles.py models
+(assets/resources/meshes/vehicles/<kind>.glb): a renderer per addressable node
+("vehicles/bus:Body", "vehicles/bus:WheelFL", ...), placed where the node's
+origin is (the vehicle's origin for the body and lamps, the hub for a wheel).
+The objects the game's components use keep their names and places: the
+wheels (WheelFL .. WheelRR) that the car controller turns, the tail lamps
+(Body/TailLampL, TailLampR), the brake lamps in a group "Body/BrakeLights"
+that the BrakeLights component lights while the vehicle brakes, the roof
+beacons (LightBarRed, LightBarBlue), the head lamps' glow and the bus's door.
+With MESHES off, the same trees are built from primitive shapes instead.
 """
 
 import math
 
 from scene import Obj, comp
+
+# Draw the vehicles with the meshes of tools/art/vehicles.py (False: primitive shapes).
+MESHES = True
 
 # ---- materials and colours -----------------------------------------------------------
 
@@ -95,15 +104,39 @@ def pitch_between(front, back):
     return r4(math.degrees(math.atan2(-dy, dz)))
 
 
+def renderer(mesh, color=None, glow=None, shadows=True):
+    """A MeshRenderer drawing the mesh resource `mesh` ("vehicles/bus:Body")."""
+    fields = {"mesh": mesh}
+    if color:
+        fields["color"] = [r4(c) for c in color]
+    if glow:
+        fields["glow"] = list(glow)
+    if not shadows:
+        fields["castShadows"] = False
+    return comp("MeshRenderer", **fields)
+
+
+def mesh_part(name, mesh, pos=None, active=True, **kw):
+    """An object drawing `mesh` at `pos` (default: its parent's origin, where the vehicle
+    files put the origin of every node but the wheels and the door leaf)."""
+    return Obj(name, pos=tuple(r4(v) for v in pos) if pos else None, active=active, comps=[renderer(mesh, **kw)])
+
+
 # ---- wheels ----------------------------------------------------------------------------------
 
-def wheel(name, pos, radius, width, spin=None):
-    """A wheel: an unrotated pivot (what the car controller turns and steers) with a tyre, a rim
-    and a hub bar across the rim that shows it turning. `spin` (degrees per second) turns it on
-    its own, for the stories' cars."""
+def wheel(name, pos, radius, width, spin=None, mesh=None, scale=None):
+    """A wheel: an unrotated pivot (what the car controller turns and steers) drawing the wheel
+    `mesh` (its origin at the hub), or with primitives a tyre, a rim and a hub bar across the
+    rim that shows it turning. `spin` (degrees per second) turns it on its own, for the
+    stories' cars."""
     w = Obj(name, pos=tuple(r4(v) for v in pos))
     if spin:
         w.comps.append(comp("ContinuousRotation", degreesPerSecond=[spin, 0, 0]))
+    if MESHES and mesh:
+        w.comps.append(renderer(mesh))
+        if scale:
+            w.scale = (r4(scale),) * 3
+        return w
     side = 1 if pos[0] >= 0 else -1
     w.add(part("Tyre", (0, 0, 0), (2 * radius, width / 2, 2 * radius), TYRE, shape="cylinder", rot=(0, 0, 90)))
     w.add(part("Rim", (side * 0.01, 0, 0), (1.25 * radius, width / 2 + 0.01, 1.25 * radius), RIM, shape="cylinder",
@@ -120,7 +153,8 @@ def wheels(kind, spin=None):
     lay = LAYOUTS[kind]
     hx, hz, r = lay["track"] / 2, lay["wheelbase"] / 2, lay["wheel"]
     at = [(-hx, hz), (hx, hz), (-hx, -hz), (hx, -hz)]
-    return [wheel(n, (x, r, z), r, lay["tyre"], spin) for n, (x, z) in zip(WHEEL_NAMES, at)]
+    return [wheel(n, (x, r, z), r, lay["tyre"], spin, mesh="vehicles/%s:%s" % (kind, n))
+            for n, (x, z) in zip(WHEEL_NAMES, at)]
 
 
 # ---- lamps and beacons -------------------------------------------------------------------------
@@ -153,7 +187,11 @@ def light_bar(body, y, z, width=1.2, name_red="LightBarRed", name_blue="LightBar
 
 def head_lamp_glow(x, y, z, size):
     """The lit lenses of the head lamps (in front of the body's own lenses), for the
-    HeadLights group that the light switch turns on."""
+    HeadLights group that the light switch turns on: GlowL and GlowR. (x, y) name the
+    vehicle: each kind's head lamps stand somewhere of their own (HEAD_LAMPS)."""
+    kind = next((k for k, (hx, hy, _) in HEAD_LAMPS.items() if (hx, hy) == (x, y)), None)
+    if MESHES and kind:
+        return [mesh_part("Glow" + s, "vehicles/%s:HeadLampGlow%s" % (kind, s), shadows=False) for s in "LR"]
     return lamp_pair("Glow", x, y, z + 0.01, size, (1, 0.97, 0.88), glow=HEAD_LAMP)
 
 
@@ -200,9 +238,15 @@ def mirrors(body, hw, y, z):
 
 def bus_door(side=1):
     """The prison bus's passenger door, at the front on `side` (+1 right, -1 left): a pivot
-    "Door" with its "Panel" (what the stories' door Animator slides open)."""
+    "Door" with its "Panel" (what the stories' door Animator slides open) and, drawn by the
+    meshes, the shut leaf of the door on the other side ("OtherPanel")."""
     hw, front, _, _, _ = extent("bus")
     door = Obj("Door", pos=(r4(side * (hw + 0.02)), 0, r4(front - 0.8)))
+    if MESHES:
+        door.add(mesh_part("Panel", "vehicles/bus:DoorPanel", pos=BUS_DOOR_PANEL))
+        other = (r4(-2 * side * (hw + 0.02)), BUS_DOOR_PANEL[1], BUS_DOOR_PANEL[2])
+        door.add(mesh_part("OtherPanel", "vehicles/bus:DoorPanel", pos=other))
+        return door
     door.add(part("Panel", BUS_DOOR_PANEL, (0.04, 2.2, 0.92), (0.2, 0.26, 0.32), material=GLASS_MAT))
     return door
 
@@ -210,9 +254,27 @@ def bus_door(side=1):
 BUS_DOOR_PANEL = (0, 1.62, 0)  # the door panel's shut position in its pivot
 
 
+def mesh_body(kind, door_side=0, lit=True):
+    """The "Body" group drawn by the meshes of `kind`: the body itself, the tail lamps, the
+    brake lamps in "BrakeLights" (dark until the BrakeLights component shows them), the
+    beacons and, on the bus, its door on `door_side`."""
+    m = "vehicles/%s:" % kind
+    b = Obj("Body", comps=[renderer(m + "Body")])
+    b.add(*[mesh_part("TailLamp" + s, m + "TailLamp" + s, shadows=False) for s in "LR"])
+    brake = b.add(Obj("BrakeLights", active=False))
+    brake.add(*[mesh_part("Lamp" + s, m + "BrakeLamp" + s, shadows=False) for s in "LR"])
+    b.add(mesh_part("LightBarRed", m + "LightBarRed", glow=BEACON_RED if lit else None, shadows=False),
+          mesh_part("LightBarBlue", m + "LightBarBlue", glow=BEACON_BLUE if lit else None, shadows=False))
+    if kind == "bus" and door_side:
+        b.add(bus_door(door_side))
+    return b
+
+
 def bus_body(door_side=1):
     """White with the blue band and yellow line of the police, barred windows along the
     prisoners' compartment, the driver's cab at the front."""
+    if MESHES:
+        return mesh_body("bus", door_side)
     hw, front, rear, axles, r = extent("bus")
     b = Obj("Body")
     b.add(span("Shell", hw, (0.95, 3.05), (rear + 0.05, front - 0.05), WHITE))
@@ -379,16 +441,18 @@ BODIES = {"bus": bus_body, "boxTruck": box_truck_body, "armoredTruck": armored_t
 
 # Where each body's head lamps are: (x, y, front face z, lens size), for the head light group.
 HEAD_LAMPS = {
-    "bus": (0.85, 1.15, (0.42, 0.22, 0.04)),
-    "boxTruck": (0.72, 1.08, (0.36, 0.2, 0.04)),
-    "armoredTruck": (0.8, 1.5, (0.34, 0.2, 0.04)),
-    "pickupTruck": (0.7, 1.12, (0.34, 0.16, 0.04)),
-    "heavyTruck": (0.85, 1.42, (0.4, 0.22, 0.04)),
+    "bus": (0.85, 1.12, (0.36, 0.2, 0.04)),
+    "boxTruck": (0.72, 1.05, (0.3, 0.16, 0.04)),
+    "armoredTruck": (0.85, 1.2, (0.22, 0.16, 0.04)),
+    "pickupTruck": (0.72, 1.0, (0.3, 0.14, 0.04)),
+    "heavyTruck": (0.9, 1.18, (0.36, 0.2, 0.04)),
 }
 
 
 def body(kind):
     """The "Body" group of a player vehicle (every visible part except the wheels)."""
+    if MESHES:
+        return mesh_body(kind, door_side=1)
     return BODIES[kind]()
 
 
@@ -415,10 +479,14 @@ def model(kind, name, active=True):
 CAR_WHEELS = (0.92, 1.42, 0.36, 0.26)  # half track, half wheelbase, radius, tyre width
 
 
-def car_wheels(spin=None, layout=CAR_WHEELS):
+def car_wheels(spin=None, layout=CAR_WHEELS, model="trafficCar"):
+    """A car's four wheels at `layout`, drawn by the wheels of the car mesh `model` (scaled to
+    the layout's radius)."""
     hx, hz, r, w = layout
     at = [(-hx, hz), (hx, hz), (-hx, -hz), (hx, -hz)]
-    return [wheel(n, (x, r, z), r, w, spin) for n, (x, z) in zip(WHEEL_NAMES, at)]
+    scale = r / CAR_WHEELS[2] if abs(r - CAR_WHEELS[2]) > 1e-6 else None
+    return [wheel(n, (x, r, z), r, w, spin, mesh="vehicles/%s:%s" % (model, n), scale=scale)
+            for n, (x, z) in zip(WHEEL_NAMES, at)]
 
 
 def sedan(root, color, roof=None, lamps=True):
@@ -442,6 +510,15 @@ def police_car(name, spin=None, beacons_lit=True):
     """A white patrol car with blue doors, a blue-and-yellow band and the roof beacons
     (LightBarRed, LightBarBlue); its wheels WheelFL .. WheelRR turn at `spin` when given."""
     car = Obj(name)
+    if MESHES:
+        m = "vehicles/policeCar:"
+        car.add(mesh_part("Body", m + "Body"))
+        car.add(*[mesh_part("TailLamp" + s, m + "TailLamp" + s, shadows=False) for s in "LR"])
+        car.add(mesh_part("LightBarRed", m + "LightBarRed", glow=BEACON_RED if beacons_lit else None, shadows=False),
+                mesh_part("LightBarBlue", m + "LightBarBlue", glow=BEACON_BLUE if beacons_lit else None,
+                          shadows=False))
+        car.add(*car_wheels(spin, model="policeCar"))
+        return car
     sedan(car, WHITE)
     car.add(span("Doors", 0.965, (0.58, 0.9), (-1.25, 0.7), POLICE_BLUE))
     car.add(span("Line", 0.968, (0.9, 0.94), (-2.2, 2.2), STRIPE_YELLOW, shadows=False))
@@ -451,8 +528,15 @@ def police_car(name, spin=None, beacons_lit=True):
 
 
 def traffic_car(name, color):
-    """A plain saloon in `color` (its "Body" and "Roof" parts wear it)."""
+    """A plain saloon in `color` (its "Body" and "Roof" parts wear it; with the meshes, its
+    white "Paint" panels)."""
     car = Obj(name)
+    if MESHES:
+        m = "vehicles/trafficCar:"
+        car.add(mesh_part("Body", m + "Body"), mesh_part("Paint", m + "Paint", color=color))
+        car.add(*[mesh_part("TailLamp" + s, m + "TailLamp" + s, shadows=False) for s in "LR"])
+        car.add(*car_wheels())
+        return car
     sedan(car, color)
     car.add(*car_wheels())
     return car

@@ -286,7 +286,7 @@ def cylinder(name, centre, radius, length, mat, axis="x", verts=20, bevel=0.0, s
 def lathe(name, centre, rings, mat, axis="x", verts=24, parent=None, caps=True):
     """A solid of revolution about a game-frame axis through `centre`: `rings` a list of
     (offset along the axis, radius) from one end to the other (a tyre's sidewall and tread,
-    a rim's dish, a lamp's lens)."""
+    a rim's dish, a lamp's lens). `caps` closes both ends, or (first, last) each."""
     bm = bmesh.new()
     loops = []
     for off, r in rings:
@@ -299,11 +299,11 @@ def lathe(name, centre, rings, mat, axis="x", verts=24, parent=None, caps=True):
         for k in range(verts):
             j = (k + 1) % verts
             bm.faces.new((la[k], la[j], lb[j], lb[k]))
-    if caps:
-        if rings[0][1] > 1e-6:
-            bm.faces.new(list(reversed(loops[0])))
-        if rings[-1][1] > 1e-6:
-            bm.faces.new(loops[-1])
+    first, last = caps if isinstance(caps, (tuple, list)) else (caps, caps)
+    if first and rings[0][1] > 1e-6:
+        bm.faces.new(list(reversed(loops[0])))
+    if last and rings[-1][1] > 1e-6:
+        bm.faces.new(loops[-1])
     bmesh.ops.remove_doubles(bm, verts=bm.verts, dist=1e-6)
     # Blender +Z onto game +x (Blender -X), +y (Blender +Z) or +z (Blender -Y).
     rot = {"x": Matrix.Rotation(math.radians(-90), 4, "Y"),
