@@ -364,7 +364,7 @@ def primitive_person(name, outfit, held=None, stance=None, animated=True):
 # skeleton's own paths (Hips, Hips/Torso, Hips/Torso/ArmR) follow the joints, so the gun or
 # the stick under ArmR stays in the hand and keeps the path the stories name.
 
-SKINNED = False  # until the game reads .glb meshes
+SKINNED = True
 MESHES = os.path.join(ROOT, "assets", "resources", "meshes")
 # Clip name -> the speed (m/s) its feet are keyed for at rate 1.
 GAIT_SPEED = {"Walking": characters_outfits.WALK_SPEED, "Escort": characters_outfits.WALK_SPEED,
@@ -515,7 +515,9 @@ def clip_states(rig, stance, clips=None, speed=None):
     chosen.update(clips or {})
     states = []
     for name, clip in chosen.items():
-        st = {"name": name, "duration": r4(rig["clips"][clip])}
+        if clip not in rig["clips"]:
+            raise ValueError("characters mesh has no clip %r (for the state %r)" % (clip, name))
+        st = {"name": name}  # it lasts as long as its clip
         if clip != name:
             st["clip"] = clip
         if clip in LOOPING:
