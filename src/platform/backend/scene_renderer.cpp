@@ -269,7 +269,10 @@ void main() {
 #if defined(NORMAL_MAP) && !defined(FAST)
     // The normal map's x along the tangent, y along the bitangent (its side
     // from the tangent's w), z out of the surface.
-    vec3 tangent = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
+    // A tangent along the normal (or none) leaves the normal as it is
+    // rather than making it undefined.
+    vec3 tangent = vTangent.xyz - n * dot(n, vTangent.xyz);
+    tangent *= inversesqrt(max(dot(tangent, tangent), 1e-12));
     vec3 bitangent = cross(n, tangent) * vTangent.w;
     vec3 tn = texture(uNormalMap, vUV).xyz * 2.0 - 1.0;
     n = normalize(tangent * tn.x + bitangent * tn.y + n * tn.z);
