@@ -52,8 +52,11 @@ def run_in_blender(args):
     for coll in (bpy.data.objects, bpy.data.meshes, bpy.data.materials, bpy.data.lights, bpy.data.cameras):
         for b in list(coll):
             coll.remove(b)
-    if not hasattr(np, "bool"):
-        np.bool = bool  # Debian's glTF importer still names numpy's removed alias
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        if not hasattr(np, "bool"):
+            np.bool = bool  # Debian's glTF importer still names numpy's removed alias
     bpy.ops.import_scene.gltf(filepath=os.path.abspath(args.mesh))
     objs = list(bpy.context.scene.objects)
 
@@ -162,7 +165,10 @@ def main():
         run_in_blender(parse(argv))
         return 0
     args = sys.argv[1:]
-    parse(args)  # usage errors before blender starts
+    parsed = parse(args)  # usage errors before blender starts
+    if not os.path.isfile(parsed.mesh):
+        print("preview: no such file %s" % parsed.mesh, file=sys.stderr)
+        return 2
     blender = os.environ.get("BLENDER", "blender")
     cmd = [blender, "-b", "--factory-startup", "-noaudio", "-t", "3", "--python-exit-code", "1",
            "-P", os.path.abspath(__file__), "--"] + args

@@ -1,6 +1,6 @@
 """The game's vehicles, modelled from code: the five player vehicles (prison bus, police van,
-armoured transporter, police pickup, heavy lorry), the patrol car, the traffic car and three
-parked cars. Run by tools/art/build.py:
+armoured transporter, police pickup, heavy lorry), the patrol car, the traffic car, the stories'
+sports car and three parked cars. Run by tools/art/build.py:
 
     blender -b --factory-startup -t 3 -P tools/art/vehicles.py -- OUTDIR
 
@@ -8,7 +8,8 @@ Each file vehicles/<name>.glb has its addressable parts as top-level nodes (the 
 them as "vehicles/bus:Body" and so on):
 
     Body, Body_LOD1           the shell and every fixed detail (one palette material, chrome, glass)
-    Paint, Paint_LOD1         (traffic car) the painted panels alone, white, for the scene to tint
+    Paint, Paint_LOD1         (traffic car, sports car) the painted panels alone, white, for the scene to tint
+    Hood                      (sports car) the bonnet panel, its origin at its centre
     TailLampL, TailLampR      tail lamp lenses (glow softly); L is the vehicle's left (-x)
     BrakeLampL, BrakeLampR    brake lamp lenses over them (bright; the scene shows them while braking)
     HeadLampGlowL, ..R        lit head lamp lenses (the scene shows them with the head lights)
@@ -109,6 +110,8 @@ FONT = {  # 5x7 glyphs, rows top to bottom
     "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
     "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
     "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "X": ["10001", "10001", "01010", "00100", "01010", "10001", "10001"],
     " ": ["00000"] * 7,
 }
 
@@ -137,9 +140,9 @@ def build_atlas(plate_front, plate_rear):
             rows = FONT[ch]
             for r, row in enumerate(rows):
                 for c, bit in enumerate(row):
-                    if bit == "1":
+                    if bit == "1":  # a bold stroke: each dot a little bigger than its cell
                         yy, xx = cy + r * scale, cx + i * gw + c * scale
-                        px[yy:yy + scale, xx:xx + scale, 0:3] = fg
+                        px[max(0, yy - 1):yy + scale + 1, max(0, xx - 1):xx + scale + 1, 0:3] = fg
 
     text(32, 0, 256, "POLICE", (0.97, 0.97, 0.97), SWATCHES[SWATCH["PoliceBlue"]][1], 4)
     text(64, 0, 128, plate_front, (0.05, 0.05, 0.05), SWATCHES[SWATCH["PlateWhite"]][1], 3)
@@ -190,7 +193,7 @@ def sw(obj, name):
     return C.uv_fill(obj, *swatch_uv(name))
 
 
-def pbox(name, x, y, z, colour, bevel=0.02, segments=2):
+def pbox(name, x, y, z, colour, bevel=0.02, segments=1):
     return sw(C.box(name, x, y, z, M.body, bevel=bevel, segments=segments), colour)
 
 
@@ -504,7 +507,7 @@ def player_wheels(kind):
 
 # ---- assembling a file -----------------------------------------------------------------------------------
 
-def assemble(name, outdir, body_parts, wheels, lamps, extra_baked=(), lod=0.3, ao=256, paint_parts=None):
+def assemble(name, outdir, body_parts, wheels, lamps, extra_baked=(), lod=0.22, ao=256, paint_parts=None):
     """Joins the body's parts into "Body", bakes its AO (with the door leaf and the painted
     panels if any) and the wheels' (alone), makes the coarse copies and writes the file."""
     body = C.join(body_parts, "Body")
@@ -530,7 +533,7 @@ def assemble(name, outdir, body_parts, wheels, lamps, extra_baked=(), lod=0.3, a
     lods = {}
     for wobj in wheels:
         if wobj.data.name not in lods:
-            lods[wobj.data.name] = C.make_lod(wobj, 0.3)
+            lods[wobj.data.name] = C.make_lod(wobj, 0.25)
         else:
             c = lods[wobj.data.name].copy()
             c.name = wobj.name + "_LOD1"
@@ -980,6 +983,10 @@ def car_shell(style, hw=0.95, front=2.25, rear=-2.25):
         top = [(front, 0.38), (front + 0.02, 0.72), (front - 0.15, 0.9), (0.85, 1.0), (rear + 0.1, 1.02),
                (rear - 0.02, 0.8), (rear, 0.42)]
         house = [(0.85, 0.99), (0.1, 1.45), (rear + 0.25, 1.47), (rear + 0.08, 1.0)]
+    elif style == "coupe":
+        top = [(front, 0.38), (front + 0.02, 0.7), (front - 0.15, 0.84), (0.7, 0.89), (-1.6, 0.93),
+               (rear + 0.1, 0.93), (rear - 0.02, 0.76), (rear, 0.42)]
+        house = [(0.7, 0.88), (-0.2, 1.24), (-1.0, 1.26), (-1.75, 0.92)]
     else:
         top = [(front, 0.38), (front + 0.02, 0.7), (front - 0.15, 0.88), (0.75, 0.98), (rear + 0.1, 1.02),
                (rear - 0.02, 0.8), (rear, 0.42)]
@@ -989,7 +996,11 @@ def car_shell(style, hw=0.95, front=2.25, rear=-2.25):
     C.warp(shell, lambda x, y, z: (x * (1 - 0.06 * max(0.0, abs(z) - (front - 0.6)) ** 1.0
                                         - 0.04 * max(0.0, (0.5 - y) / 0.2)), y, z))
     glasshouse = C.profile("House", house, hw - 0.08, M.glass, bevel=0.05, segments=2, angle=20)
-    C.warp(glasshouse, lambda x, y, z: (x * (1 - 0.14 * max(0.0, (y - 1.0) / 0.47)), y, z))
+    ylo, yhi = house[0][1], house[2][1]
+
+    def tumble(x, y, z):  # the glass house leans in towards the roof
+        return x * (1 - 0.14 * max(0.0, (y - ylo) / (yhi - ylo))), y, z
+    C.warp(glasshouse, tumble)
     roof_pts = [(house[1][0] - 0.05, house[1][1]), (house[2][0] + 0.05, house[2][1]),
                 (house[2][0] + 0.05, house[2][1] + 0.05), (house[1][0] - 0.05, house[1][1] + 0.05)]
     roof = C.profile("RoofPanel", roof_pts, hw - 0.2, M.paint, bevel=0.03, segments=2)
@@ -998,12 +1009,13 @@ def car_shell(style, hw=0.95, front=2.25, rear=-2.25):
     # Pillars between the windows, the sill, mirrors, handles.
     for s in (-1, 1):
         zb = (house[1][0] + house[2][0]) / 2
-        pil = pbox("BPillar%d" % s, xr(s, hw - 0.16, hw - 0.065), (1.0, 1.44), (zb - 0.05, zb + 0.05), "Black", bevel=0)
-        C.warp(pil, lambda x, y, z: (x * (1 - 0.14 * max(0.0, (y - 1.0) / 0.47)), y, z))
+        pil = pbox("BPillar%d" % s, xr(s, hw - 0.16, hw - 0.065), (ylo, yhi - 0.03), (zb - 0.05, zb + 0.05), "Black",
+                   bevel=0)
+        C.warp(pil, tumble)
         other.append(pil)
-        other += mirror("Mirror%d" % s, s, hw - 0.06, 1.02, house[0][0] - 0.12, drop=0.1)
+        other += mirror("Mirror%d" % s, s, hw - 0.06, ylo + 0.03, house[0][0] - 0.12, drop=0.1)
         for z in (0.3, -0.75):
-            other.append(handle("Handle%d%d" % (s, int(z * 10)), s, hw - 0.005, 0.88, z))
+            other.append(handle("Handle%d%d" % (s, int(z * 10)), s, hw - 0.005, ylo - 0.12, z))
         other.append(pbox("Sill%d" % s, xr(s, hw - 0.1, hw + 0.005), (0.3, 0.4), (rear + 0.5, front - 0.5), "Dark",
                           bevel=0.02))
         for k, a in enumerate((hz, -hz) if style != "hatch" else (1.25, -1.25)):
@@ -1058,6 +1070,30 @@ def traffic_car(outdir):
                     ao=256)
 
 
+SPORTS_WHEELS = (0.92, 1.4, 0.34, 0.26)
+SPORTS_HOOD = (0, 0.87, 1.45)  # the bonnet panel's centre: its node's origin
+
+
+def sports_car(outdir):
+    """The stories' low coupe: white "Paint" panels for the scene to tint, a spoiler, and its
+    bonnet panel apart ("Hood", origin at its centre) so a wreck can bend it up."""
+    reset(("SX 4700", "SX 4700"))
+    M.paint = C.material("Paint", (1, 1, 1), roughness=0.24)
+    paint, other, front, rear = car_shell("coupe", front=2.2, rear=-2.2)
+    hood = C.profile("Hood", [(front - 0.2, 0.855), (0.75, 0.9), (0.75, 0.915), (front - 0.2, 0.87)], 0.8, M.paint,
+                     bevel=0.006, segments=1)
+    C.set_origin(hood, SPORTS_HOOD)
+    for s in (-1, 1):
+        other.append(pbox("SpoilerPost%d" % s, (s * 0.6 - 0.03, s * 0.6 + 0.03), (0.9, 1.05), (rear + 0.15, rear + 0.25),
+                          "Dark", bevel=0))
+    other.append(pbox("Spoiler", 0.88, (1.04, 1.09), (rear + 0.05, rear + 0.38), "Dark", bevel=0.02, segments=1))
+    tails, heads = car_lamps(front, rear)
+    for o in paint + [hood]:
+        C.finish(o)
+    return assemble("sportsCar", outdir, other, wheels_at(SPORTS_WHEELS, small=True), tails + heads,
+                    extra_baked=[hood], paint_parts=paint, ao=256)
+
+
 def parked_car(outdir, name, style, colour, plates):
     """A parked car in one colour, its lamps dark: a single node "Body" (and its wheels)."""
     reset(plates)
@@ -1080,6 +1116,7 @@ def main():
         ("heavyTruck", lambda: heavy_truck(outdir)),
         ("policeCar", lambda: police_car(outdir)),
         ("trafficCar", lambda: traffic_car(outdir)),
+        ("sportsCar", lambda: sports_car(outdir)),
         ("parkedSaloon", lambda: parked_car(outdir, "parkedSaloon", "saloon", "Red", ("KR 2864", "KR 2864"))),
         ("parkedHatch", lambda: parked_car(outdir, "parkedHatch", "hatch", "Navy", ("VY 4072", "VY 4072"))),
         ("parkedEstate", lambda: parked_car(outdir, "parkedEstate", "estate", "Green", ("EL 6820", "EL 6820"))),

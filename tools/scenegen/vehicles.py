@@ -484,7 +484,8 @@ def car_wheels(spin=None, layout=CAR_WHEELS, model="trafficCar"):
     the layout's radius)."""
     hx, hz, r, w = layout
     at = [(-hx, hz), (hx, hz), (-hx, -hz), (hx, -hz)]
-    scale = r / CAR_WHEELS[2] if abs(r - CAR_WHEELS[2]) > 1e-6 else None
+    native = SPORTS_WHEELS[2] if model == "sportsCar" else CAR_WHEELS[2]
+    scale = r / native if abs(r - native) > 1e-6 else None
     return [wheel(n, (x, r, z), r, w, spin, mesh="vehicles/%s:%s" % (model, n), scale=scale)
             for n, (x, z) in zip(WHEEL_NAMES, at)]
 
@@ -539,4 +540,23 @@ def traffic_car(name, color):
         return car
     sedan(car, color)
     car.add(*car_wheels())
+    return car
+
+
+SPORTS_WHEELS = (0.92, 1.4, 0.34, 0.26)  # the sports car's half track, half wheelbase, radius, tyre width
+SPORTS_HOOD = (0, 0.87, 1.45)  # where its bonnet panel's centre (the Hood node's origin) sits
+
+
+def sports_car(name, color, hood_rot=None, spin=None):
+    """The stories' low coupe in `color` (its white "Paint" panels and "Hood" wear it), drawn
+    by vehicles/sportsCar; `hood_rot` bends the bonnet panel up about its centre (a wreck).
+    Its wheels are WheelFL .. WheelRR, turning at `spin` when given."""
+    m = "vehicles/sportsCar:"
+    car = Obj(name)
+    car.add(mesh_part("Body", m + "Body"), mesh_part("Paint", m + "Paint", color=color))
+    hood = car.add(mesh_part("Hood", m + "Hood", pos=SPORTS_HOOD, color=color))
+    if hood_rot:
+        hood.rot = tuple(hood_rot)
+    car.add(*[mesh_part("TailLamp" + s, m + "TailLamp" + s, shadows=False) for s in "LR"])
+    car.add(*car_wheels(spin, layout=SPORTS_WHEELS, model="sportsCar"))
     return car
