@@ -10,7 +10,8 @@
 # starts that library again. Only what the game links is built: SDL2 (video,
 # events, audio, game controllers), SDL2_mixer with WAV only, SDL2_ttf on
 # FreeType without its optional codecs, Bullet's collision, dynamics and
-# linear maths, SQLite's amalgamation and pugixml.
+# linear maths, SQLite's amalgamation, pugixml and tinygltf (header-only: its
+# one header is taken from the source package, the game compiles it).
 
 WEB_DEPS_RECIPE=1
 WEB_DEPS_ROOT="${XDG_CACHE_HOME:-$HOME/.cache}/convoy/web-deps"
@@ -199,6 +200,12 @@ web_build_pugixml() {
     web_pc "$out" pugixml 1.13 "-I\${includedir}" "-L\${libdir} -lpugixml"
 }
 
+web_build_tinygltf() {
+    local src="$1" out="$2"
+    mkdir -p "$out/include"
+    cp "$src/tiny_gltf.h" "$out/include/" || die "tinygltf's source package has no tiny_gltf.h"
+}
+
 # web_dep PKG [DEP_DIRS...]: builds PKG into its cache folder unless it is
 # there, and adds the folder to WEB_DEPS_PREFIXES.
 web_dep() {
@@ -233,6 +240,7 @@ web_deps_build() {
     web_dep bullet
     web_dep sqlite3
     web_dep pugixml
+    web_dep tinygltf
 }
 
 # The packages the browser build needs beyond packages.txt.
