@@ -268,6 +268,14 @@ def uniform_details(b, o, d):
         return
     # The badge on the left of the chest, the holster on the right hip, the collar points.
     box(b, P(0.085, 0.133, 1.33), (0.04, 0.01, 0.05), {"Torso": 1}, "gold")
+    if d and not o["vest"]:
+        # Breast pocket flaps, shoulder straps and a radio on the left shoulder.
+        for x in (-0.085, 0.085):
+            box(b, P(x, 0.128, 1.295 if x > 0 else 1.3), (0.075, 0.01, 0.022), {"Torso": 1}, "shirt_dark")
+        for x in (-0.125, 0.125):
+            box(b, P(x, 0.0, 1.432 - 0.0), (0.085, 0.05, 0.012), {"Torso": 1}, "shirt_dark",
+                rot=Matrix.Rotation(math.radians(14 if x < 0 else -14), 3, "Y").to_euler())
+        box(b, P(0.12, 0.105, 1.4), (0.03, 0.022, 0.055), {"Torso": 1}, "sole")
     box(b, P(-0.185, 0.0, 0.93), (0.045, 0.09, 0.16), {"Hips": 1}, "belt")
     if d:
         box(b, P(-0.165, 0.03, 0.97), (0.02, 0.07, 0.05), {"Hips": 1}, "sole")
