@@ -34,8 +34,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import bmesh  # noqa: E402
 import bpy  # noqa: E402
+import mathutils  # noqa: E402
 
 from artlib import common as C  # noqa: E402
 
@@ -295,7 +295,7 @@ def window(name, s, hw, y, z, bars=0, seats=0):
     """A side window on side s: a dark frame round glass, the interior's seats hinted behind
     it and `bars` steel bars in front."""
     parts = []
-    x_in, x_gl = hw - 0.01, hw + 0.014
+    x_in = hw - 0.01
     parts.append(pbox(name + "Frame", xr(s, x_in, hw + 0.02), (y[0] - 0.05, y[1] + 0.05), (z[0] - 0.05, z[1] + 0.05),
                       "Trim", bevel=0))
     parts.append(pbox(name + "Inside", xr(s, x_in, hw + 0.021), y, z, "Interior", bevel=0))
@@ -466,7 +466,6 @@ def wheel(name, centre, r, w, side, spokes=5, segs=16, grooves=(-0.17, 0.17)):
         sp = sw(C.box(name + "Spoke%d" % k, (-0.02, 0.02), (-0.035, 0.035), (0.18 * r, 0.57 * r), M.wheel, bevel=0),
                 "Rim")
         # Turn the spoke about the axle (game x) and move it to the rim's dish.
-        import mathutils
         rot = mathutils.Matrix.Rotation(t, 4, "X")
         sp.data.transform(rot)
         sp.data.transform(mathutils.Matrix.Translation(C.to_blender(cx + o * (hw - 0.075), cy, cz)))
@@ -597,7 +596,9 @@ def bus(outdir):
     parts.append(slab("ScreenFrame", screen, hw - 0.06, 0.0, 0.016, M.body, "Dark", grow=0.04))
     parts.append(slab("Windscreen", screen, hw - 0.14, 0.016, 0.024, M.glass))
     parts.append(chrome_box("Wiper", (-0.8, 0.1), (1.66, 1.69), (front + 0.0, front + 0.04), bevel=0))
+    parts.append(slab("ScreenPillar", screen, 0.035, 0.024, 0.032, M.body, "Dark"))
     parts.append(pbox("Destination", (-0.8, 0.8), (2.62, 2.84), (front - 0.16, front - 0.1), "Dark", bevel=0))
+    parts.append(decal("DestinationText", (0, 2.73, front - 0.098), 1.44, 0.18, "+z", REGION_POLICE))
     parts += grille("Grille", 0.7, (0.95, 1.3), front + 0.0, slats=4)
     parts += lamp_housing("HeadLamp", 0.85, 1.12, front, (0.36, 0.2, 0.03), 1)
     parts += lamp_housing("Indicator", 1.08, 1.12, front, (0.1, 0.12, 0.02), 1, "Amber")
