@@ -71,7 +71,7 @@ SWATCHES = [
     ("White", (0.93, 0.94, 0.96)), ("PoliceBlue", (0.08, 0.18, 0.52)), ("Yellow", (0.98, 0.78, 0.1)),
     ("Dark", (0.07, 0.07, 0.08)), ("Trim", (0.22, 0.23, 0.25)), ("Steel", (0.58, 0.6, 0.63)),
     ("Roof", (0.8, 0.81, 0.83)), ("Interior", (0.035, 0.035, 0.04)), ("Seat", (0.2, 0.22, 0.27)),
-    ("Olive", (0.23, 0.27, 0.22)), ("OliveDark", (0.15, 0.18, 0.15)), ("Black", (0.08, 0.08, 0.09)),
+    ("Olive", (0.3, 0.35, 0.27)), ("OliveDark", (0.2, 0.24, 0.19)), ("Black", (0.08, 0.08, 0.09)),
     ("TruckBlue", (0.1, 0.22, 0.55)), ("Container", (0.6, 0.62, 0.66)), ("Tyre", (0.05, 0.05, 0.055)),
     ("Sidewall", (0.11, 0.11, 0.115)), ("Rim", (0.72, 0.74, 0.77)), ("Hub", (0.28, 0.29, 0.31)),
     ("Lens", (0.82, 0.82, 0.78)), ("TailRed", (0.5, 0.05, 0.04)), ("Amber", (0.95, 0.55, 0.08)),
@@ -808,6 +808,9 @@ def armored_truck(outdir):
         parts.append(chrome_box("Bar%d" % s, (s * 0.15 - 0.02, s * 0.15 + 0.02), (1.5, 2.1), (rear - 0.07, rear - 0.03),
                                 bevel=0))
     parts.append(pbox("RearStep", (-0.6, 0.6), (0.6, 0.66), (rear - 0.35, rear), "Steel", bevel=0))
+    # High-visibility checks across the doors and the word over them, for the car behind.
+    parts.append(decal("RearChecks", (0, 1.35, rear - 0.041), 1.5, 0.25, "-z", REGION_CHECKS))
+    parts.append(decal("RearPolice", (0, 2.45, rear - 0.041), 1.6, 0.2, "-z", REGION_POLICE))
     parts += lamp_housing("TailLamp", 1.0, 1.3, rear, (0.2, 0.28, 0.03), -1, "TailRed")
     parts.append(bumper("BumperRear", hw, (0.62, 0.95), (rear - 0.14, rear + 0.1)))
     parts += plate("PlateRear", (0, 0.78, rear - 0.14), "-z")
@@ -951,6 +954,7 @@ def heavy_truck(outdir):
     for x in (-0.8, -0.3, 0.3, 0.8):
         parts.append(chrome_box("LockBar%d" % int(x * 10), (x - 0.025, x + 0.025), (1.4, 3.45), (rear - 0.06, rear - 0.02),
                                 bevel=0))
+    parts.append(decal("RearChecks", (0, 1.7, rear - 0.061), 2.2, 0.28, "-z", REGION_CHECKS))
     parts.append(pbox("Reflector", (-hw + 0.1, hw - 0.1), (1.38, 1.45), (rear - 0.035, rear - 0.02), "Reflector",
                       bevel=0))
     parts.append(pbox("UnderrideBar", hw - 0.1, (0.62, 0.85), (rear - 0.1, rear + 0.1), "Dark", bevel=0.03))
