@@ -407,6 +407,16 @@ def ladder(name, x, y, z, facing=-1):
     return parts
 
 
+def side_markers(name, hw, y, zs):
+    """Small amber marker lamps along both sides at height y."""
+    parts = []
+    for s in (-1, 1):
+        for k, z in enumerate(zs):
+            parts.append(pbox("%s%d%d" % (name, k, s), xr(s, hw - 0.01, hw + 0.02), (y - 0.03, y + 0.03),
+                              (z - 0.06, z + 0.06), "Amber", bevel=0.008))
+    return parts
+
+
 def push_bar(name, half, y, z):
     """A push bar on the nose at z: two uprights and two rails, standing off the bumper."""
     parts = []
@@ -575,6 +585,7 @@ def bus(outdir):
         for k, a in enumerate(axles):
             parts.append(arch_trim("Arch%d%d" % (k, s), s, hw, a, yc, R))
     parts += wheel_arch_liners(hw, axles, yc, R)
+    parts += side_markers("Marker", hw + 0.012, 1.1, (rear + 0.8, -1.2, 0.9, front - 1.6))
     parts.append(pbox("Underbody", 0.95, (0.42, 0.6), (rear + 0.3, front - 0.3), "Dark", bevel=0))
     # The prisoners' windows, barred, seats behind; the cab's windows; the door openings.
     w0, w1 = rear + 0.6, front - 1.75
