@@ -166,7 +166,8 @@ class Mats:
     def __init__(self, atlas):
         self.body = C.material("Body", (1, 1, 1), roughness=0.38, texture=atlas)
         self.wheel = C.material("Wheel", (1, 1, 1), roughness=0.75, texture=atlas)
-        self.chrome = C.material("Chrome", (0.78, 0.8, 0.82), roughness=0.22, metallic=0.85)
+        # Little metalness: with no reflections to show, a metallic surface would read dark.
+        self.chrome = C.material("Chrome", (0.8, 0.82, 0.85), roughness=0.25, metallic=0.3)
         self.glass = C.material("Glass", (0.08, 0.11, 0.16), roughness=0.04, alpha=0.82)
         self.paint = None
         self.tail = C.material("TailLamp", (0.62, 0.06, 0.04), roughness=0.2, emission=(0.62, 0.05, 0.03))
