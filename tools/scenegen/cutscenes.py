@@ -639,10 +639,44 @@ def wall(name, a, b, height=3.0, thickness=0.4, color=CONCRETE):
 
 
 def lamp(name, at):
-    lp = Obj(name, pos=(at[0], 0, at[1]))
-    lp.add(part("Pole", "cylinder", (0.3, 0.3, 0.32), pos=(0, 2.5, 0), scale=(0.14, 2.5, 0.14)))
-    lp.add(part("Lamp", "sphere", (1, 0.95, 0.75), pos=(0, 5.05, 0), scale=(0.4, 0.25, 0.4)))
-    return lp
+    """A street lamp (the town's mesh), its arm reaching over the road in the middle of the stage."""
+    return piece(name, "props/street_lamp", at, 90 if at[0] < 0 else 270)
+
+
+def piece(name, mesh_name, at, heading=0.0, scale=None):
+    """An object showing one of the town's meshes at stage (x, z) = at, its front toward `heading`."""
+    return Obj(name, pos=(at[0], 0, at[1]), rot=(0, r4(heading % 360), 0), scale=scale,
+               comps=[comp("MeshRenderer", mesh=mesh_name)])
+
+
+# The town's kit buildings: (width along the front, depth), metres (tools/art/artlib/town_kit.py).
+FACADES = {"facade_a": (14.0, 12.0), "facade_b": (21.0, 14.0), "facade_c": (17.5, 14.0), "facade_d": (14.0, 16.0),
+           "facade_e": (21.0, 18.0), "facade_f": (28.0, 16.0)}
+
+
+def frontage(stage, name, a, b, kinds):
+    """A row of kit buildings whose fronts stand on the line a -> b (stage (x, z)), facing the
+    middle of the stage, in the order of `kinds` (repeated) until the line is covered. They hang
+    under one object at the line's middle, so the story's footprint stays the line itself."""
+    cx, cz = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+    length = math.dist(a, b)
+    ux, uz = (b[0] - a[0]) / length, (b[1] - a[1]) / length
+    nx, nz = -uz, ux  # a normal; turn it toward the stage's middle line (x = 0) or its start (z = 0)
+    if (abs(ux) > abs(uz) and nz * cz > 0) or (abs(ux) <= abs(uz) and nx * cx > 0):
+        nx, nz = -nx, -nz
+    row = Obj(name, pos=(cx, 0, cz))
+    done, k = 0.0, 0
+    while done < length - 1.0:
+        kind = kinds[k % len(kinds)]
+        w, d = FACADES[kind]
+        along = done + w / 2 - length / 2
+        x, z = ux * along - nx * d / 2, uz * along - nz * d / 2
+        heading = math.degrees(math.atan2(nx, nz))
+        row.add(Obj("%s%d" % (name, k + 1), pos=(r4(stage.m * x), 0, r4(z)), rot=(0, r4(stage.yaw(heading)), 0),
+                    comps=[comp("MeshRenderer", mesh="town/" + kind)]))
+        done += w
+        k += 1
+    return row
 
 
 def crate(name, at, size=1.0, color=(0.55, 0.4, 0.22), yaw=0):
@@ -795,10 +829,9 @@ def gate():
     g = Obj("Gate", pos=(0, 0, GATE_Z))
     for name, x, sign in (("LeafL", -4.0, 1), ("LeafR", 4.0, -1)):
         leaf = g.add(Obj(name, pos=(x, 0, 0)))
-        leaf.add(part("Frame", "cube", STEEL, pos=(sign * 2, 1.4, 0), scale=(4.0, 2.8, 0.1)))
-        for k in range(5):
-            leaf.add(part("Bar%d" % (k + 1), "cube", (0.85, 0.72, 0.1), pos=(sign * (0.4 + 0.8 * k), 1.4, -0.08),
-                          scale=(0.1, 2.7, 0.08)))
+        # The town's gate leaf is 8 m from its hinge along +x: half of it per leaf, the right one turned round.
+        leaf.add(Obj("Panel", rot=(0, 0 if sign > 0 else 180, 0), scale=(0.5, 1, 1),
+                     comps=[comp("MeshRenderer", mesh="town/gate_leaf")]))
     # Opening turns the left leaf by a negative yaw and the right by a positive one: both into +z.
     g.comps.append(comp("Animator", states=[
         {"name": "GateOpenAnimation", "duration": 1.8, "tracks": [
@@ -817,12 +850,11 @@ def build_police_car(ctx):
     s.prop(wall("WallL", (-4.3, GATE_Z), (-8.5, GATE_Z), height=3.2))
     s.prop(wall("WallR", (4.3, GATE_Z), (8.5, GATE_Z), height=3.2))
     for name, x in (("PostL", -4.2), ("PostR", 4.2)):
-        s.prop(part(name, "cube", BRICK, pos=(x, 1.8, GATE_Z), scale=(0.5, 3.6, 0.6)))
-    s.prop(part("Booth", "cube", (0.85, 0.85, 0.8), pos=(6.4, 1.3, GATE_Z - 3), scale=(2.2, 2.6, 2.2)))
-    s.prop(part("BoothRoof", "cube", POLICE_BLUE, pos=(6.4, 2.7, GATE_Z - 3), scale=(2.5, 0.2, 2.5)))
+        s.prop(piece(name, "town/gate_post", (x, GATE_Z)))
+    s.prop(piece("Booth", "town/gate_booth", (6.4, GATE_Z - 3), 270))
     s.prop(part("Sign", "cube", POLICE_BLUE, pos=(0, 4.2, GATE_Z), scale=(4.0, 0.9, 0.15)))
     s.prop(part("YardFloor", "cube", (0.5, 0.5, 0.52), pos=(0, 0.01, GATE_Z + 20), scale=(16, 0.02, 40)))
-    s.prop(part("StationHouse", "cube", (0.78, 0.74, 0.66), pos=(-5.5, 3.5, GATE_Z + 30), scale=(5, 7, 14)))
+    s.prop(frontage(s, "StationHouse", (-6.0, GATE_Z + 23), (-6.0, GATE_Z + 37), ["facade_a"]))
     s.prop(lamp("Lamp1", (7.5, GATE_Z + 8)))
     s.set.add(gate())
     door = s.path("Set", "Gate")
@@ -865,12 +897,13 @@ def build_cut_scene2(ctx, court=False):
     officer, prisoner = ("marshal", "suit") if court else ("officer", "prisoner")
     if court:
         s.prop(part("CourtSteps", "cube", (0.85, 0.84, 0.8), pos=(-6.5, 0.3, 14), scale=(4, 0.6, 16)))
-        s.prop(part("Courthouse", "cube", (0.88, 0.86, 0.8), pos=(-9.5, 5, 16), scale=(3, 10, 24)))
-        for k in range(4):
-            s.prop(part("Column%d" % (k + 1), "cylinder", (0.95, 0.94, 0.9), pos=(-7.6, 3.3, 8 + 4 * k),
-                        scale=(0.7, 3.0, 0.7)))
+        court = s.prop(Obj("Courthouse", pos=(-9.5, 0, 16)))
+        court.add(Obj("Building", pos=(r4(s.m * -18.0), 0, 0), rot=(0, s.yaw(90), 0),
+                      comps=[comp("MeshRenderer", mesh="town/courthouse")]))
     else:
-        s.prop(wall("JailWall", (-7.5, -2), (-7.5, 40), height=5, color=BRICK))
+        jail = s.prop(Obj("JailWall", pos=(-7.5, 0, 19)))
+        jail.add(Obj("Office", pos=(-6.0, 0, -7.0), rot=(0, 90, 0), comps=[comp("MeshRenderer", mesh="town/prison_office")]))
+        jail.add(Obj("Block", pos=(-6.0, 0, 15.0), rot=(0, 90, 0), comps=[comp("MeshRenderer", mesh="town/facade_a")]))
         s.prop(part("JailDoor", "cube", STEEL, pos=(-7.25, 1.2, 12), scale=(0.2, 2.4, 1.6)))
         s.prop(lamp("Lamp1", (-6.0, 22)))
     bus = prison_bus("Bus", door_side=-1 * s.m)
@@ -950,7 +983,7 @@ def build_cut_scene4(ctx, last=False):
                 ((1.0, 1.8, 43.0), (-3.4, 1.0, 48.5), 48), ((-7.0, 2.2, 56.0), (0.0, 0.8, 44.0), 55)]
     names = ["Camera1", "Camera2", "Camera3", "Camera4"]
     cam = [s.camera(n, at, look, active=(k == 0), fov=fov) for k, (n, (at, look, fov)) in enumerate(zip(names, cams))]
-    s.prop(wall("ShopFronts", (-7.8, -8), (-7.8, 58), height=6, color=(0.7, 0.64, 0.55)))
+    s.prop(frontage(s, "ShopFronts", (-7.8, -8), (-7.8, 58), ["facade_b", "facade_a", "facade_c", "facade_d"]))
     for k in range(3):
         s.prop(crate("Crate%d" % (k + 1), (-6.6, 12 + 9 * k), size=0.9, yaw=15 * k))
     black, skip = s.canvas()
@@ -973,8 +1006,11 @@ def build_cut_scene5(ctx):
     cam1 = s.camera("Camera1", (4.0, 3.0, 25.0), (-3.0, 1.0, 40.0), active=True, fov=50)
     cam2 = s.camera("Camera2", (-6.0, 2.5, 20.0), (1.0, 0.8, 28.0), fov=56)
     cam3 = s.camera("Camera3", (2.5, 1.7, 43.0), (-2.3, 1.2, 37.5), fov=50)
-    s.prop(wall("Fence", (-6.5, 20), (-6.5, 46), height=2.2, thickness=0.15, color=(0.45, 0.47, 0.45)))
-    s.prop(part("Bin", "cylinder", (0.2, 0.35, 0.2), pos=(-5.5, 0.5, 42), scale=(0.7, 0.5, 0.7)))
+    fence = s.prop(Obj("Fence", pos=(-6.5, 0, 33)))
+    for k in range(10):  # bays of 2.5 m, turned to run along z
+        fence.add(Obj("Bay%d" % (k + 1), pos=(0, 0, r4(-11.25 + 2.5 * k)), rot=(0, 90, 0),
+                      comps=[comp("MeshRenderer", mesh="props/fence")]))
+    s.prop(piece("Bin", "props/bin", (-5.5, 42), 90))
     s.prop(lamp("Lamp1", (-5.0, 34)))
     black, skip = s.canvas()
     return s.finish(policeman1=p1, prisoner=pr, camera1=cam1, camera2=cam2, camera3=cam3, policeCar=car_path,
@@ -998,8 +1034,8 @@ def build_cut_scene6(ctx):
     cam3 = s.camera("Camera3", (4.0, 3.5, 40.0), (-2.0, 1.0, 20.0), fov=58)
     buscam = s.camera("BusCamera", (-6.0, 3.0, 62.0), (0.8, 1.5, 44.0), fov=55)
     cam4 = s.camera("Camera4", (-7.0, 1.8, 47.5), (-1.8, 1.2, 53.5), fov=50)
-    s.prop(wall("Warehouse", (6.5, -4), (6.5, 48), height=7, color=(0.6, 0.62, 0.64)))
-    s.prop(part("BusStop", "cube", (0.3, 0.4, 0.7), pos=(-5.2, 1.3, 58.5), scale=(0.1, 2.6, 3.0)))
+    s.prop(frontage(s, "Warehouse", (6.5, -4), (6.5, 48), ["facade_f", "facade_c"]))
+    s.prop(piece("BusStop", "props/bus_stop", (-5.2, 58.5), 90))
     black, skip = s.canvas()
     return s.finish(Thief=thief, policeman=cop, policemangun=s.gun_of(cop), camera1=cam1, camera3=cam3,
                     buscamera=buscam, camera4=cam4, policeman2=cop2, theif2=thief2, bus=bus_path,
@@ -1057,8 +1093,8 @@ def build_cut_scene8(ctx):
     cam1 = s.camera("Camera1", (3.0, 2.5, 30.0), (-2.4, 1.0, 40.0), active=True, fov=50)
     cam2 = s.camera("Camera2", (-5.0, 2.2, 22.0), (1.8, 0.8, 26.0), fov=56)
     cam3 = s.camera("Camera3", (-0.4, 1.6, 44.8), (-2.3, 1.0, 40.0), fov=55)
-    s.prop(wall("AlleyL", (-5.8, 24), (-5.8, 46), height=6, color=BRICK))
-    s.prop(wall("AlleyBack", (-5.8, 46), (3.5, 46), height=6, color=BRICK))
+    s.prop(frontage(s, "AlleyL", (-5.8, 24), (-5.8, 46), ["facade_a", "facade_d"]))
+    s.prop(frontage(s, "AlleyBack", (-5.8, 46), (8.2, 46), ["facade_d"]))
     for k in range(3):
         s.prop(crate("Crate%d" % (k + 1), (-4.8, 43 - 1.1 * k), size=0.9, yaw=10 * k))
     s.prop(lamp("Lamp1", (3.5, 36)))
