@@ -11,25 +11,11 @@
 #include <vector>
 
 #include "platform/backend/gl.h"
+#include "platform/backend/mesh_vertices.h"
 #include "platform/mesh/mesh_asset.h"
 
 namespace backend {
 
-// One vertex as the mesh programs read it: attribute 0 position, 1 normal,
-// 2 uv0, 11 tangent, 12 uv1, 13 joints, 14 weights (3..10 are per instance).
-struct MeshGpuVertex {
-    float position[3];
-    float normal[3];
-    float uv0[2];
-    float tangent[4];
-    float uv1[2];
-    std::uint8_t joints[4];
-    float weights[4];
-};
-
-// The interleaved vertices of `asset`: streams the file does not give are
-// filled in (tangents along x, uv1 from uv0, weights on joint 0).
-std::vector<MeshGpuVertex> interleave(const mesh::MeshAsset& asset);
 
 class MeshBuffers {
 public:

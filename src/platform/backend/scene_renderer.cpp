@@ -67,6 +67,11 @@ layout(location = 12) in vec2 aUV1;
 out vec4 vTangent;
 out vec2 vUV1;
 #endif
+#ifdef VERTEX_AO
+// Baked occlusion sampled at the vertices: no lookup per pixel.
+layout(location = 15) in float aOcclusion;
+out float vOcclusion;
+#endif
 #ifdef SKINNED
 // Up to four joints per vertex; each joint's matrix is three rows, so 64
 // joints fit in the uniforms every driver has.
@@ -137,6 +142,9 @@ void main() {
     vTangent = vec4(mat3(m) * t, aTangent.w);
     vUV1 = aUV1;
 #endif
+#ifdef VERTEX_AO
+    vOcclusion = aOcclusion;
+#endif
 #ifdef FAST
     vec3 nn = normalize(vNormal);
     vLightFront = litBy(nn);
@@ -191,6 +199,9 @@ in vec2 vUV1;
 uniform sampler2D uNormalMap;
 uniform sampler2D uOcclusion;
 uniform sampler2D uEmissiveMap;
+#endif
+#ifdef VERTEX_AO
+in float vOcclusion;
 #endif
 #ifdef FAST
 in vec3 vLightFront;
@@ -281,6 +292,8 @@ void main() {
 #ifdef OCCLUSION
     // Baked ambient occlusion darkens the light from the sky and the ground.
     float ao = mix(1.0, texture(uOcclusion, vUV1).r, uMaterial.z);
+#elif defined(VERTEX_AO)
+    float ao = vOcclusion;
 #else
     float ao = 1.0;
 #endif
@@ -529,8 +542,18 @@ bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::s
     return true;
 }
 
-SceneRenderer::MeshProgram* SceneRenderer::meshProgram(std::uint32_t features) {
+std::uint32_t SceneRenderer::effective(std::uint32_t features) const {
     if (fast_) features = (features | kFeatFast) & ~(kFeatShadow | kFeatNormalMap);
+    if (software_) {
+        // A software rasterizer pays for every lookup of every pixel: the
+        // baked occlusion is read at the vertices and normal maps are left out.
+        if (features & kFeatOcclusion) features = (features & ~kFeatOcclusion) | kFeatVertexAO;
+        features &= ~kFeatNormalMap;
+    }
+    return features;
+}
+
+SceneRenderer::MeshProgram* SceneRenderer::meshProgram(std::uint32_t features) {
     auto it = meshPrograms_.find(features);
     if (it != meshPrograms_.end()) return it->second.id ? &it->second : nullptr;
     // Built the first time a material needs it: a mesh's look is a handful
@@ -540,7 +563,7 @@ SceneRenderer::MeshProgram* SceneRenderer::meshProgram(std::uint32_t features) {
         {kFeatLit, "#define LOCAL_LIGHTS\n"},    {kFeatTextured, "#define TEXTURED\n"},
         {kFeatNormalMap, "#define NORMAL_MAP\n"}, {kFeatOcclusion, "#define OCCLUSION\n"},
         {kFeatEmissive, "#define EMISSIVE_MAP\n"}, {kFeatSkinned, "#define SKINNED\n"},
-        {kFeatMask, "#define ALPHA_MASK\n"}};
+        {kFeatMask, "#define ALPHA_MASK\n"},      {kFeatVertexAO, "#define VERTEX_AO\n"}};
     std::string defines = "#define MESH\n";
     for (const auto& [bit, text] : kDefines)
         if (features & bit) defines += text;
@@ -571,6 +594,7 @@ bool SceneRenderer::buildShadowPrograms(bool tent, std::string& error) {
 }
 
 void SceneRenderer::setSoftwareRasterizer(bool software) {
+    software_ = software;
     if (tentFilter_ != software) return;
     // The meshes' shadowed programs are built again with the new filter.
     for (auto it = meshPrograms_.begin(); it != meshPrograms_.end();) {
@@ -960,6 +984,7 @@ void SceneRenderer::drawMeshRun(const DrawRun& r, const RenderList& list, Textur
     if (m->emissive && r.emission > 0) f |= kFeatEmissive;
     if (r.skin >= 0) f |= kFeatSkinned;
     if (m->alphaMode == mesh::AlphaMode::Mask) f |= kFeatMask;
+    f = effective(f);
     MeshProgram* p = meshProgram(f);
     if (!p) return;
     use(*p, list);

@@ -21,7 +21,8 @@ public:
     // Whether the sun's shadow map can be drawn (ViewSetup::shadowMap).
     bool shadowsAvailable() const { return shadowFbo_ != 0; }
     // On a software rasterizer the shadow lookup takes one filtered sample
-    // instead of four (a softer edge costs it too much).
+    // instead of four (a softer edge costs it too much), meshes read their
+    // baked occlusion per vertex and draw without normal maps.
     void setSoftwareRasterizer(bool software);
 
     // The lighter picture: sky and sun lit per vertex, no highlights, one
@@ -65,8 +66,11 @@ private:
     // Meshes from files: programs by the features their material and pose
     // use, built on first use.
     static constexpr std::uint32_t kFeatFast = 1, kFeatShadow = 2, kFeatLit = 4, kFeatTextured = 8, kFeatNormalMap = 16,
-                                   kFeatOcclusion = 32, kFeatEmissive = 64, kFeatSkinned = 128, kFeatMask = 256;
+                                   kFeatOcclusion = 32, kFeatEmissive = 64, kFeatSkinned = 128, kFeatMask = 256,
+                                   kFeatVertexAO = 512;
     static constexpr GLint kNormalUnit = 2, kOcclusionUnit = 3, kEmissiveUnit = 4; // 0: base colour, 1: shadow map
+    // What a run's features become in this picture (lighter, software).
+    std::uint32_t effective(std::uint32_t features) const;
     MeshProgram* meshProgram(std::uint32_t features);
     void drawMeshRun(const DrawRun& r, const RenderList& list, TextureCache& textures, bool shadowed, bool& culling);
 
@@ -108,6 +112,7 @@ private:
     int shadowSize_ = 0;
     bool shadowFailed_ = false;
     bool tentFilter_ = false;
+    bool software_ = false;
     GLuint rainProgram_ = 0;
     struct {
         GLint time, pixel, color;
