@@ -16,9 +16,9 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from artlib import common as C  # noqa: E402
-from artlib import town_geo as G  # noqa: E402
-from artlib import town_paint as P  # noqa: E402
+from artlib import common as C
+from artlib import town_geo as G
+from artlib import town_paint as P
 
 METAL = (0.16, 0.17, 0.19)
 GALV = (0.55, 0.57, 0.6)

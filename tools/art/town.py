@@ -7,7 +7,8 @@ storeys of flats or offices above, ledges, parapets and roof units), cell_block,
 and the prison's pieces: prison_wall_front / _side / _back (walls with coping and razor
 wire, exactly as long as the compounds' walls), prison_tower (with floodlights),
 gate_post, gate_leaf (hinged at its origin, opening the way the game swings it), gate_booth,
-barrier_post and barrier_arm (hinged at its origin). Every piece stands on y = 0, faces
+barrier_post and barrier_arm (hinged at its origin), and the garage the menus show
+the vehicles in. Every piece stands on y = 0, faces
 forward (+z) and has its ambient occlusion baked on the second UV set; pieces of more than a
 few hundred triangles also have a _LOD1.
 """
@@ -16,15 +17,19 @@ import math
 import os
 import sys
 
+import bpy
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from artlib import common as C  # noqa: E402
-from artlib import town_geo as G  # noqa: E402
-from artlib import town_kit as K  # noqa: E402
-from artlib import town_paint as P  # noqa: E402
+from artlib import common as C
+from artlib import town_geo as G
+from artlib import town_kit as K
+from artlib import town_paint as P
 
 
 def export(name, outdir, objs):
-    path = C.export_glb(os.path.join(outdir, name + ".glb"))
+    """Writes the scene as OUTDIR/<name>.glb (with tangents where a normal map needs them)."""
+    uses_normals = any(n.type == "NORMAL_MAP" for m in bpy.data.materials if m.node_tree for n in m.node_tree.nodes)
+    path = G.export_glb(os.path.join(outdir, name + ".glb"), tangents=uses_normals)
     C.report("town/" + name, path, objs)
 
 
@@ -41,7 +46,7 @@ def cell_block(outdir):
     """A prison's cell block, 34 x 70 m and three storeys of small barred windows."""
     C.reset()
     style = dict(wall=dict(wall=(0.62, 0.6, 0.55), pattern="panels", frame=(0.2, 0.2, 0.22), window=(0.9, 1.0),
-                           glass=(0.08, 0.09, 0.1), lit=0.5, sill=(0.5, 0.5, 0.48)),
+                           glass=(0.08, 0.09, 0.1), lit=0.5, sill=(0.5, 0.5, 0.48), bars=True),
                  trim=(0.55, 0.54, 0.5))
     obj, _ = K.building("cell_block", style, width=70.0, depth=34.0, storeys=3, shops=False, seed=71,
                         ledges="none", awnings=False,
@@ -327,6 +332,57 @@ def barrier_arm(outdir):
     export("barrier_arm", outdir, [obj])
 
 
+def slats(size=128):
+    """A roller shutter: horizontal slats with a shadow line each, a darker bottom rail."""
+    import numpy as np
+    img = np.ones((size, size, 3)) * np.array([0.55, 0.58, 0.62])
+    yy = np.arange(size)[:, None]
+    img *= (0.85 + 0.15 * np.sin(yy / size * 2 * np.pi * 16))[:, :, None]
+    img[size - 10:] = (0.2, 0.2, 0.22)
+    return img
+
+
+def garage(outdir):
+    """The garage the vehicles are shown in: a hall 40 x 30 m and 9 m high, open to the front
+    (+z), three roller shutters in the back wall, block walls painted in two tones, a ceiling of
+    steel beams with lamps, a polished floor with bay lines."""
+    C.reset()
+    lower = C.material("GarageWallLower", (0.12, 0.18, 0.3), roughness=0.7)
+    upper = C.material("GarageWallUpper", (0.75, 0.76, 0.78), roughness=0.8)
+    floor = C.material("GarageFloor", (0.3, 0.31, 0.33), roughness=0.35)
+    paint = C.material("GarageLines", (0.85, 0.65, 0.08), roughness=0.5)
+    shutter = P.textured("GarageShutter", P.save_image("garage_shutter", slats()), roughness=0.5, metallic=0.5)
+    steel = C.material("GarageSteel", (0.2, 0.21, 0.23), roughness=0.5, metallic=0.6)
+    lamp = C.material("GarageLamp", (0.95, 0.95, 0.9), emission=(1.0, 0.97, 0.9))
+    b = G.Builder("garage")
+    W, D, H = 20.0, 15.0, 9.0
+    b.quad((-W, 0.01, -D), (W, 0.01, -D), (W, 0.01, D), (-W, 0.01, D), floor, (0, 1, 0),
+           uv=[(0, 0), (8, 0), (8, 6), (0, 6)])
+    for x in (-7.5, 7.5):
+        b.box(x - 0.1, x + 0.1, 0.01, 0.02, -D, D - 2, paint, skip=("bottom",))
+    # Walls: the back (with the shutters) and both sides, each a slab with a two-tone inner face.
+    for y0, y1, m in ((0, 2.4, lower), (2.4, H, upper)):
+        b.box(-W, W, y0, y1, -D - 0.4, -D, m, tile=(4, 4), skip=("top", "bottom", "left", "right"))
+        for x in (-W, W):
+            xi, xo = (x, x - 0.4) if x < 0 else (x, x + 0.4)
+            b.box(min(xi, xo), max(xi, xo), y0, y1, -D - 0.4, D, m, tile=(4, 4), skip=("top", "bottom"))
+    b.box(-W - 0.4, W + 0.4, H, H + 0.4, -D - 0.4, D, upper, tile=(4, 4))
+    for k, x in enumerate((-12, 0, 12)):
+        b.box(x - 4, x + 4, 0, 5.2, -D + 0.01, -D + 0.06, shutter, tile=(8, 5.2), uv_origin=(x - 4, 0, 0),
+              skip=("back", "bottom"))
+        b.box(x - 4.3, x + 4.3, 5.2, 5.6, -D, -D + 0.4, steel, skip=("back",))
+    for z in (-10, -3, 4, 11):
+        b.box(-W, W, H - 0.7, H, z - 0.15, z + 0.15, steel, tile=(2, 2), skip=("top",), detail=True)
+        for x in (-10, 0, 10):
+            b.box(x - 1.2, x + 1.2, H - 0.85, H - 0.7, z - 0.25, z + 0.25, lamp, skip=("top",), detail=True)
+    obj = b.build()
+    G.ao_uvs(obj)
+    P.bake([obj], size=256, samples=32, distance=1.5, ground=False, floor=0.45)
+    lod = G.finish_lod(obj)
+    G.drop_detail_attribute(obj, lod)
+    export("garage", outdir, [obj, lod])
+
+
 # The lengths of the compounds' walls (tools/scenegen/gameplay.py builds them).
 WALLS = {"prison_wall_front": 61.5, "prison_wall_side": 110.0, "prison_wall_back": 141.0}
 
@@ -341,6 +397,7 @@ def main():
         "prison_tower": lambda: prison_tower(outdir), "gate_post": lambda: gate_post(outdir),
         "gate_leaf": lambda: gate_leaf(outdir), "gate_booth": lambda: gate_booth(outdir),
         "barrier_post": lambda: barrier_post(outdir), "barrier_arm": lambda: barrier_arm(outdir),
+        "garage": lambda: garage(outdir),
     })
     jobs.update({k: (lambda k=k, L=L: prison_wall(k, L, outdir)) for k, L in WALLS.items()})
     for name in (argv or list(jobs)):

@@ -17,9 +17,9 @@ import numpy as np
 from mathutils import Vector
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from artlib import common as C  # noqa: E402
-from artlib import town_geo as G  # noqa: E402
-from artlib import town_paint as P  # noqa: E402
+from artlib import common as C
+from artlib import town_geo as G
+from artlib import town_paint as P
 
 
 def card(b, centre, normal, size, mat, rng, detail=True):

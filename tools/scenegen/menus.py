@@ -237,7 +237,9 @@ TRUCKS = [
 
 def showroom():
     floor = part("Floor", (0, 0, 0), (8, 1, 8), (0.22, 0.23, 0.26, 1), shape="plane")
-    wall = part("BackWall", (0, 8, 26), (80, 16, 0.5), (0.10, 0.13, 0.22, 1))
+    # The garage's hall, open toward the camera; it casts no shadow, so the sun still lights the stand.
+    wall = Obj("Garage", pos=(0, 0, 4), rot=(0, 180, 0),
+               comps=[comp("MeshRenderer", mesh="town/garage", castShadows=False)])
     stand = Obj("Stand", comps=[comp("ActionManager", actionType=4)])  # one slow turn every 15 s
     stand.add(part("Turntable", (0, 0.06, 0), (13.5, 0.06, 13.5), (0.32, 0.34, 0.38, 1), shape="cylinder"))
     stand.add(part("Rim", (0, 0.04, 0), (14.2, 0.04, 14.2), (0.85, 0.65, 0.15, 1), shape="cylinder"))

@@ -179,3 +179,22 @@ def drop_detail_attribute(*objs):
         a = o.data.attributes.get("detail")
         if a is not None:
             o.data.attributes.remove(a)
+
+
+def export_glb(path, tangents=True):
+    """artlib.common.export_glb, with the tangents the normal maps need (the renderer reads
+    them from the file) unless `tangents` is off."""
+    if not tangents:
+        return C.export_glb(path)
+    import os
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    if bpy.context.object and bpy.context.object.mode != "OBJECT":
+        bpy.ops.object.mode_set(mode="OBJECT")
+    bpy.ops.export_scene.gltf(
+        filepath=path, export_format="GLB", export_yup=True, export_apply=True,
+        export_texcoords=True, export_normals=True, export_tangents=True, export_colors=False,
+        export_attributes=False, export_materials="EXPORT", export_image_format="AUTO",
+        export_cameras=False, export_lights=False, export_extras=False, use_selection=False,
+        use_visible=False, use_renderable=False, export_draco_mesh_compression_enable=False,
+        export_animations=False, export_skins=False, export_morph=False)
+    return path

@@ -206,7 +206,7 @@ def _window(base, hgt, emit, r, x0, y0, x1, y1, frame, glass_tint, lit_p, frame_
         fill(hgt, gx0, ty - 1, gx1, ty + 1, 0.35)
     if r.random() < lit_p:
         warm = np.array(r.choice([[1.0, 0.78, 0.45], [1.0, 0.86, 0.6], [0.95, 0.9, 0.8], [1.0, 0.7, 0.4]]))
-        k = r.uniform(0.55, 1.0)
+        k = r.uniform(0.35, 0.75)
         light = vgrad(gh, warm * k * 0.8, warm * k)
         light = np.repeat(light[:, None, :], gw, axis=1)
         light = np.where(inside.sum(axis=2, keepdims=True) > 0, light * 0.55 * (0.5 + inside), light)
@@ -214,7 +214,7 @@ def _window(base, hgt, emit, r, x0, y0, x1, y1, frame, glass_tint, lit_p, frame_
 
 
 def facade_wall(seed, wall, pattern="plaster", frame=(0.9, 0.9, 0.88), glass=(0.12, 0.16, 0.22), window=(1.6, 1.8),
-                lit=0.35, size=512, sill=(0.85, 0.83, 0.78), lintel=True):
+                lit=0.35, size=512, sill=(0.85, 0.83, 0.78), lintel=True, bars=False):
     """The upper floors' texture: 4 bays by 4 storeys of wall and windows. Returns the colour,
     normal and night images' arrays (H, W, 3)."""
     r = rng(seed)
@@ -258,6 +258,11 @@ def facade_wall(seed, wall, pattern="plaster", frame=(0.9, 0.9, 0.88), glass=(0.
                 fill(base, x0 - 4, y0 - 7, x1 + 4, y0 - 1, np.array(sill) * 0.95)
                 fill(hgt, x0 - 4, y0 - 7, x1 + 4, y0 - 1, 0.8)
             _window(base, hgt, emit, r, x0, y0, x1, y1, frame, glass, lit)
+            if bars:  # a cell's window: steel bars across it, dark against the light behind
+                for bx in np.arange(x0 + 4, x1 - 2, 6):
+                    fill(base, bx, y0, bx + 2, y1, (0.08, 0.08, 0.09))
+                    fill(emit, bx, y0, bx + 2, y1, 0)
+                    fill(hgt, bx, y0, bx + 2, y1, 0.5)
             fill(base, x0 - 5, y1 + 1, x1 + 5, y1 + 5, sill)
             fill(base, x0 - 5, y1 + 5, x1 + 5, y1 + 7, np.array(sill) * 0.5)
             fill(hgt, x0 - 5, y1 + 1, x1 + 5, y1 + 6, 1.0)
@@ -334,7 +339,7 @@ def shop_front(seed, fascias, awning=((0.75, 0.12, 0.1), (0.95, 0.93, 0.88)), wa
                 fill(base, dx0, fy1 + 8, dx1, front_h - 2, (0.1, 0.12, 0.14))
                 fill(hgt, dx0, fy1 + 8, dx1, front_h, 0.05)
                 fill(base, dx0 + 3, fy1 + 11, dx1 - 3, front_h - 8, (0.2, 0.25, 0.3))
-                fill(emit, dx0 + 3, fy1 + 11, dx1 - 3, front_h - 8, (0.7, 0.55, 0.32))
+                fill(emit, dx0 + 3, fy1 + 11, dx1 - 3, front_h - 8, (0.45, 0.35, 0.2))
                 fill(base, dx1 - 8, front_h * 0.62, dx1 - 5, front_h * 0.7, (0.8, 0.8, 0.75))
             else:
                 gx0, gx1 = bx0 + 5, bx1 - 5
@@ -357,7 +362,7 @@ def shop_front(seed, fascias, awning=((0.75, 0.12, 0.1), (0.95, 0.93, 0.88)), wa
                         x += iw + int(r.integers(1, 4))
                 base[int(gy0):int(gy0) + gh, int(gx0):int(gx0) + gw] = g
                 hgt[int(gy0):int(gy0) + gh, int(gx0):int(gx0) + gw] = 0.0
-                glow = np.clip(g * 1.6 + np.array([0.35, 0.28, 0.15]), 0, 1)
+                glow = np.clip(g * 0.85 + np.array([0.18, 0.14, 0.07]), 0, 1)
                 emit[int(gy0):int(gy0) + gh, int(gx0):int(gx0) + gw] = glow
                 # The stall riser under the glass.
                 fill(base, gx0 - 3, gy1 + 3, gx1 + 3, front_h, np.array(fascia) * 0.45)
