@@ -4,7 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/mesh/gltf_loader.h"
 #include "unit/mesh/fixtures.h"
@@ -107,6 +109,28 @@ TEST(GltfLoader, CoarseCopiesReplaceTheirNodeOnlyAndANodeIsPlacedAtItsOwnOrigin)
     std::string error;
     EXPECT_EQ(loadFixture("valid.glb", "Nope", error), nullptr);
     EXPECT_THAT(error, HasSubstr("no node named \"Nope\""));
+}
+
+TEST(GltfLoader, EachLevelTakesTheCoarsestCopyNotAboveIt) {
+    auto m = load("levels.glb");
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->levels.size(), 3u);
+    // The apex heights of what each level draws: A's copies, B's LOD1 standing in at level 2, C everywhere.
+    const std::vector<std::vector<float>> want = {{1, 2, 3}, {1.1f, 2.1f, 3}, {1.2f, 2.1f, 3}};
+    for (std::size_t level = 0; level < 3; ++level) {
+        std::vector<float> apexes;
+        for (const mesh::SubMesh& s : m->levels[level].subMeshes)
+            for (std::uint32_t i = s.firstIndex; i < s.firstIndex + s.indexCount; ++i)
+                if (const float y = m->vertices.positions[m->indices[i]].y; y > 0) apexes.push_back(y);
+        std::sort(apexes.begin(), apexes.end());
+        ASSERT_EQ(apexes.size(), 3u) << "level " << level;
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(apexes[k], want[level][k], kEps) << "level " << level;
+    }
+    // Picked by name, a part brings its own copies along.
+    auto b = load("levels.glb", "B");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->levels.size(), 2u);
+    EXPECT_TRUE(hasVertexAt(*b, {0, 2.1f, 0}, 1));
 }
 
 TEST(GltfLoader, MaterialsCarryFactorsAndDecodedImages) {
