@@ -630,14 +630,6 @@ def prison_bus(name, door_side=-1):
 
 # ---- set pieces --------------------------------------------------------------------------------------
 
-def wall(name, a, b, height=3.0, thickness=0.4, color=CONCRETE):
-    """A wall from a to b (stage-local (x, z))."""
-    cx, cz = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
-    length = math.dist(a, b)
-    yaw = math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
-    return part(name, "cube", color, pos=(cx, height / 2, cz), rot=(0, r4(yaw), 0), scale=(thickness, height, length))
-
-
 def lamp(name, at):
     """A street lamp (the town's mesh), its arm reaching over the road in the middle of the stage."""
     return piece(name, "props/street_lamp", at, 90 if at[0] < 0 else 270)
@@ -847,8 +839,11 @@ def gate():
 def build_police_car(ctx):
     s = Stage(ctx, "PoliceCar")
     # The station: a wall across the road with the gate in it, a guard booth, the yard behind.
-    s.prop(wall("WallL", (-4.3, GATE_Z), (-8.5, GATE_Z), height=3.2))
-    s.prop(wall("WallR", (4.3, GATE_Z), (8.5, GATE_Z), height=3.2))
+    for name, x in (("WallL", -6.8), ("WallR", 6.8)):
+        # Railings of two bays each side of the gate.
+        rail = s.prop(Obj(name, pos=(x, 0, GATE_Z)))
+        for k, dx in enumerate((-1.25, 1.25)):
+            rail.add(Obj("Bay%d" % (k + 1), pos=(dx, 0, 0), comps=[comp("MeshRenderer", mesh="props/fence")]))
     for name, x in (("PostL", -4.2), ("PostR", 4.2)):
         s.prop(piece(name, "town/gate_post", (x, GATE_Z)))
     s.prop(piece("Booth", "town/gate_booth", (6.4, GATE_Z - 3), 270))
