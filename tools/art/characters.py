@@ -112,7 +112,7 @@ def build_gun(outdir):
     """A pistol held at its grip: the barrel runs along +z from the hand, the grip below."""
     C.reset()
     metal = C.material("Gun", (0.06, 0.06, 0.07), roughness=0.35, metallic=0.6)
-    grip_m = C.material("Grip", (0.12, 0.1, 0.09), roughness=0.7)
+    grip_m = metal  # one material: one draw
     parts = [
         C.box("Slide", x=0.014, y=(0.012, 0.042), z=(-0.035, 0.16), mat=metal, bevel=0.004, segments=1),
         C.box("Frame", x=0.012, y=(-0.002, 0.014), z=(-0.02, 0.13), mat=metal, bevel=0.003, segments=1),
@@ -131,11 +131,9 @@ def build_stick(outdir):
     """A wooden stick held near one end: it runs along +z from the hand."""
     C.reset()
     wood = C.material("Wood", (0.45, 0.3, 0.15), roughness=0.8)
-    tape = C.material("Tape", (0.08, 0.08, 0.08), roughness=0.9)
     shaft = C.lathe("Shaft", (0, 0, 0), [(-0.08, 0.0), (-0.079, 0.018), (0.5, 0.024), (0.7, 0.022),
                                          (0.705, 0.0)], wood, axis="z", verts=10)
-    grip = C.lathe("GripTape", (0, 0, 0), [(-0.07, 0.021), (0.1, 0.021)], tape, axis="z", verts=10, caps=False)
-    stick = C.join([shaft, grip], "Stick")
+    stick = C.join([shaft], "Stick")
     C.finish(stick)
     path = C.export_glb(os.path.join(outdir, "stick.glb"))
     C.report("characters/stick", path, [stick])
