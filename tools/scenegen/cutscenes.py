@@ -528,9 +528,17 @@ def clip_states(rig, stance, clips=None, speed=None):
     return states
 
 
+def look_of(name, outfit):
+    """The character file a person wears: the second look of his outfit for the second, fourth ...
+    of a pair (a name ending in an even digit), so the two officers of a story differ."""
+    looks = characters_outfits.VARIANTS.get(outfit, (outfit,))
+    return looks[1 % len(looks)] if name[-1:] in "2468" else looks[0]
+
+
 def skinned_person(name, outfit, held=None, stance=None, animated=True, clips=None, speed=None):
-    rig = rig_of(outfit)
-    root = Obj(name, comps=[comp("MeshRenderer", mesh="characters/" + outfit)])
+    look = look_of(name, outfit)
+    rig = rig_of(look)
+    root = Obj(name, comps=[comp("MeshRenderer", mesh="characters/" + look)])
     hips = root.add(pivot(rig, "Hips", "Hips"))
     torso = hips.add(pivot(rig, "Hips/Torso", "Torso"))
     arm = torso.add(pivot(rig, "Hips/Torso/ArmR", "ArmR"))

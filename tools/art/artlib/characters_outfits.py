@@ -39,6 +39,8 @@ def _outfit(base, **kw):
 OUTFITS = {
     "officer": _outfit(_UNIFORM, shirt=(0.13, 0.22, 0.48), trousers=(0.07, 0.09, 0.18),
                        hat_color=(0.05, 0.07, 0.15), skin=SKIN["light"], hair=HAIR["brown"]),
+    "officer_b": _outfit(_UNIFORM, shirt=(0.13, 0.22, 0.48), trousers=(0.07, 0.09, 0.18),
+                         hat_color=(0.05, 0.07, 0.15), skin=SKIN["brown"], hair=HAIR["black"]),
     "officer_vest": _outfit(_UNIFORM, shirt=(0.13, 0.22, 0.48), trousers=(0.07, 0.09, 0.18),
                             hat_color=(0.05, 0.07, 0.15), skin=SKIN["tan"], hair=HAIR["black"],
                             vest=(0.85, 0.95, 0.1), sleeves="long"),
@@ -52,6 +54,8 @@ OUTFITS = {
                         skin=SKIN["tan"], hair=HAIR["black"], sleeves="long"),
     "prisoner": _outfit(_CIVILIAN, shirt=(0.96, 0.45, 0.1), trousers=(0.93, 0.42, 0.08),
                         shoes=(0.9, 0.9, 0.9), skin=SKIN["tan"], hair=HAIR["black"], sleeves="short"),
+    "prisoner_b": _outfit(_CIVILIAN, shirt=(0.96, 0.45, 0.1), trousers=(0.93, 0.42, 0.08),
+                          shoes=(0.9, 0.9, 0.9), skin=SKIN["fair"], hair=HAIR["blond"], sleeves="short"),
     "prisoner_yellow": _outfit(_CIVILIAN, shirt=(0.95, 0.82, 0.15), trousers=(0.93, 0.8, 0.12),
                                shoes=(0.9, 0.9, 0.9), skin=SKIN["dark"], hair=HAIR["black"], sleeves="short"),
     "suit": _outfit(_CIVILIAN, shirt=(0.32, 0.33, 0.36), trousers=(0.28, 0.29, 0.31), shoes=(0.05, 0.05, 0.05),
@@ -66,6 +70,10 @@ OUTFITS = {
                              hat_color=(0.1, 0.1, 0.35), shoes=(0.1, 0.1, 0.1), skin=SKIN["dark"],
                              hair=HAIR["black"], sleeves="short"),
 }
+
+# Outfits worn by more than one person at once come in looks of their own (another face, skin
+# and hair), so two officers side by side are not twins: outfit -> its files.
+VARIANTS = {"officer": ("officer", "officer_b"), "prisoner": ("prisoner", "prisoner_b")}
 
 # The palette texture: a 4 x 4 grid of cells, one colour each. cell(name) gives its index.
 CELLS = ["skin", "shirt", "trousers", "shoes", "hair", "hat", "belt", "gold", "eye", "pupil", "lips", "brow",
