@@ -622,7 +622,8 @@ def bus(outdir):
     for k in range(4):
         x = -0.54 + k * 0.36
         parts.append(chrome_box("RearBar%d" % k, (x - 0.02, x + 0.02), (2.03, 2.77), (rear - 0.04, rear - 0.02), bevel=0))
-    parts.append(pbox("RearDoorSeam", (-0.01, 0.01), (0.85, 2.85), (rear - 0.014, rear - 0.004), "Trim", bevel=0))
+    parts.append(pbox("RearDoorSeam", (-0.01, 0.01), (0.85, 1.98), (rear - 0.014, rear - 0.004), "Trim", bevel=0))
+    parts.append(decal("RearPolice", (0.15, 1.375, rear - 0.019), 1.1, 0.18, "-z", REGION_POLICE))
     parts.append(handle("RearHandle", 1, 0.0, 1.4, rear))
     parts += lamp_housing("TailLamp", 0.98, 1.22, rear, (0.26, 0.4, 0.03), -1, "TailRed")
     parts += lamp_housing("RearIndicator", 0.98, 0.88, rear, (0.2, 0.12, 0.02), -1, "Amber")
