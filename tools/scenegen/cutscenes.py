@@ -508,7 +508,12 @@ def held_item(rig, kind):
     return Obj(name, pos=v3(rel), rot=euler_of(_q_mul(inv, q)), comps=[comp("MeshRenderer", mesh=mesh_name)])
 
 
-def clip_states(rig, stance, clips=None, speed=None):
+# Standing clips run a little faster or slower per person, so people side by side do not breathe
+# (or trade punches) in step.
+IDLE_CLIPS = ("Idle1", "Fight")
+
+
+def clip_states(rig, stance, clips=None, speed=None, who=""):
     """The Animator's states: the stories' names, each playing its clip for this person."""
     chosen = {"Idle1": "Idle1", "Walking": "Walking", "Running": "Running", "idleGun": STANCE_CLIP[stance],
               "Bend": "Bend", "Fight": "Fight"}
@@ -524,6 +529,8 @@ def clip_states(rig, stance, clips=None, speed=None):
             st["loop"] = True
         if speed and clip in GAIT_SPEED:
             st["speed"] = r4(speed / GAIT_SPEED[clip])
+        elif clip in IDLE_CLIPS and who:
+            st["speed"] = pick((0.86, 0.93, 1.0, 1.07, 1.14), who + clip)
         states.append(st)
     return states
 
@@ -546,7 +553,7 @@ def skinned_person(name, outfit, held=None, stance=None, animated=True, clips=No
         arm.add(held_item(rig, held))
     if animated:
         root.comps.append(comp("Animator", states=clip_states(rig, stance or ("aim" if held == "gun" else "calm"),
-                                                              clips, speed)))
+                                                              clips, speed, name)))
     return root
 
 
