@@ -1067,6 +1067,7 @@ def police_car(outdir):
         other.append(pbox("Line%d" % s, xr(s, 0.9, 0.966), (0.86, 0.9), (-2.1, 2.1), "Yellow", bevel=0))
         other.append(decal("Police%d" % s, (s * 0.968, 0.67, -0.25), 1.5, 0.19, "+x" if s > 0 else "-x", REGION_POLICE))
     other += push_bar("PushBar", 0.38, (0.3, 0.78), front + 0.1)
+    other.append(decal("RearPolice", (0, 0.74, rear - 0.024), 0.76, 0.095, "-z", REGION_POLICE))
     bar, beacons = light_bar(1.47, -0.45, 1.1)
     other += bar
     tails, heads = car_lamps(front, rear)
