@@ -1073,7 +1073,10 @@ def build_cut_scene7(ctx):
     p2 = s.actor("Policeman2", "officer", (-0.2, 0, 58.8), facing=(2.8, 61.9), active=False, held="gun",
                  default="idleGun")
     s.prop(lamp("CrashPost", (5.6, 68.0)))
-    s.prop(part("Barrier", "cube", (0.9, 0.9, 0.9), pos=(6.6, 0.45, 62), scale=(0.3, 0.9, 6)))
+    barrier = s.prop(Obj("Barrier", pos=(6.6, 0, 62)))
+    for k, dz in enumerate((-1.3, 1.3)):
+        barrier.add(Obj("Section%d" % (k + 1), pos=(0, 0, dz), rot=(0, 90, 0),
+                        comps=[comp("MeshRenderer", mesh="props/police_barrier")]))
     cam0 = s.camera("Camera0", (5.0, 1.4, 10.0), (-2.0, 0.8, -6.0), active=True, fov=55)
     cam1 = s.camera("Camera1", (0, 3.2, -8.5), (0, 1.0, 6.0), fov=60, parent=police, parent_path=police_path)
     cam2 = s.camera("Camera2", (-3.0, 2.0, 56.0), (3.0, 0.9, 64.5), fov=50)
