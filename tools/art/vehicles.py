@@ -13,7 +13,7 @@ them as "vehicles/bus:Body" and so on):
     TailLampL, TailLampR      tail lamp lenses (glow softly); L is the vehicle's left (-x)
     BrakeLampL, BrakeLampR    brake lamp lenses over them (bright; the scene shows them while braking)
     HeadLampGlowL, ..R        lit head lamp lenses (the scene shows them with the head lights)
-    LightBarRed, LightBarBlue the roof beacons, apart so they flash in turn
+    LightBarRed, LightBarBlue the roof beacons, apart so they flash in turn (white: the scene colours them)
     DoorPanel                 (bus) the passenger door's leaf, at the centre of its shut place
     WheelFL .. WheelRR (+ _LOD1)  tyre with tread and sidewall, rim with spokes; origin at the hub
 
@@ -173,9 +173,10 @@ class Mats:
         self.tail = C.material("TailLamp", (0.62, 0.06, 0.04), roughness=0.2, emission=(0.62, 0.05, 0.03))
         self.brake = C.material("BrakeLamp", (0.95, 0.12, 0.08), roughness=0.2, emission=(1.0, 0.16, 0.1))
         self.head = C.material("HeadLampGlow", (1.0, 0.97, 0.88), roughness=0.1, emission=(0.95, 0.92, 0.78))
-        # The beacons: their glow comes from the scene (lit, or flashed by an Animator keying the colour).
-        self.red = C.material("BeaconRed", (0.9, 0.12, 0.1), roughness=0.15)
-        self.blue = C.material("BeaconBlue", (0.12, 0.3, 0.95), roughness=0.15)
+        # The beacons are white: the scene gives them their red and blue as the renderer's colour
+        # (which the stories' Animators key to flash them) and their glow.
+        self.red = C.material("BeaconRed", (0.95, 0.95, 0.95), roughness=0.15)
+        self.blue = C.material("BeaconBlue", (0.95, 0.95, 0.95), roughness=0.15)
 
 
 M = None  # the current file's materials

@@ -36,6 +36,8 @@ HEAD_LAMP = [0.95, 0.92, 0.78, 1]
 TAIL_LAMP = [0.62, 0.05, 0.03, 1]
 BEACON_RED = [0.8, 0.06, 0.04, 1]
 BEACON_BLUE = [0.08, 0.22, 0.9, 1]
+BEACON_RED_LENS = (0.9, 0.12, 0.1)
+BEACON_BLUE_LENS = (0.12, 0.3, 0.95)
 GLASS_MAT = "vehicleGlass"
 
 DARK = (0.07, 0.07, 0.08)
@@ -92,9 +94,13 @@ def lamps(prefix, mesh_prefix, m):
 
 
 def beacons(m, lit=True):
-    """The roof beacons, red on the left and blue on the right, glowing when `lit`."""
-    return [mesh_part("LightBarRed", m + "LightBarRed", glow=BEACON_RED if lit else None, shadows=False),
-            mesh_part("LightBarBlue", m + "LightBarBlue", glow=BEACON_BLUE if lit else None, shadows=False)]
+    """The roof beacons, red on the left and blue on the right, glowing when `lit`. Their meshes
+    are white: the colour here (which the stories' Animators key to flash them) makes them red
+    and blue."""
+    return [mesh_part("LightBarRed", m + "LightBarRed", color=BEACON_RED_LENS, glow=BEACON_RED if lit else None,
+                      shadows=False),
+            mesh_part("LightBarBlue", m + "LightBarBlue", color=BEACON_BLUE_LENS, glow=BEACON_BLUE if lit else None,
+                      shadows=False)]
 
 
 # ---- wheels ----------------------------------------------------------------------------------
