@@ -232,11 +232,6 @@ def torso(b, o, d):
     ]
     if not d:
         rows = [rows[i] for i in (0, 1, 2, 4, 6, 8, 9, 10)]
-    if o["vest"]:
-        band = []
-        for r in rows:
-            band.append(r)
-        rows = band
     rings = [(P(0, f, z), hw, hd, w, c) for z, hw, hd, f, w, c in rows]
     tube(b, rings, sides, cap0=True, cap1=False, power=2.4, u=Vector((1, 0, 0)), v=Vector((0, -1, 0)))
     if o["vest"] and d:
@@ -369,7 +364,7 @@ def cap(b, o, d):
              (P(0, -0.012, 1.8), 0.116, 0.134, H, "hat"), (P(0, -0.012, 1.822), 0.112, 0.13, H, "hat")],
          sides, cap0=False, cap1=True, power=2.2, u=Vector((1, 0, 0)), v=Vector((0, -1, 0)))
     # Band and badge.
-    tube(b, [(P(0, -0.004, 1.71), 0.1, 0.119, H, "shirt_dark" if False else "sole"),
+    tube(b, [(P(0, -0.004, 1.71), 0.1, 0.119, H, "sole"),
              (P(0, -0.006, 1.735), 0.101, 0.12, H, "sole")],
          sides, cap0=False, cap1=False, power=2.2, u=Vector((1, 0, 0)), v=Vector((0, -1, 0)))
     box(b, P(0, 0.127, 1.765), (0.024, 0.01, 0.026), H, "gold")
@@ -414,7 +409,7 @@ def arm(b, o, d, s):
     sh = P(*BONES[A][1])
     el = P(*BONES[F][1])
     wr = P(*BONES[Hd][1])
-    sleeve = "vest" if False else "shirt"
+    sleeve = "shirt"
     short = o["sleeves"] == "short"
     up = (el - sh)
     lo = (wr - el)
@@ -462,7 +457,6 @@ def hand(b, d, s):
 
 
 def leg(b, o, d, s):
-    x = 1 if s == "L" else -1
     sides = 12 if d else 8
     Lg, Sh, Ft = "Leg" + s, "Shin" + s, "Foot" + s
     hip = P(*BONES[Lg][1])

@@ -20,18 +20,6 @@ from artlib.characters_outfits import RUN_SPEED, WALK_SPEED
 WALK_CYCLE = 1.0   # s, two steps
 RUN_CYCLE = 0.66
 
-LOOPING = ("Idle1", "Walking", "Running", "Fight", "Escort")
-
-
-def _v(name, i):
-    return B.BONES[name][1][i], B.BONES[name][2][i]
-
-
-def _sag(name):
-    """(fwd, up) of a bone's head and tail."""
-    (_, h, t) = B.BONES[name]
-    return (h[1], h[2]), (t[1], t[2])
-
 
 HIP_JOINT = {s: B.BONES["Leg" + s][1] for s in "LR"}
 _KNEE = {s: B.BONES["Shin" + s][1] for s in "LR"}
@@ -137,7 +125,7 @@ def gait_foot(p, stride, stance, lift, heel_pitch, toe_pitch, run=False):
     return (fx, up), ang
 
 
-def gait(name, cycle, speed, stance, lift, heel_pitch, toe_pitch, keys, bounce, lean, arm_swing, elbow,
+def gait(cycle, speed, stance, lift, heel_pitch, toe_pitch, keys, bounce, lean, arm_swing, elbow,
          run=False, upper=None):
     stride = speed * cycle
     frames = []
@@ -176,7 +164,7 @@ def gait(name, cycle, speed, stance, lift, heel_pitch, toe_pitch, keys, bounce, 
             pose["Leg" + s] = (th, 0.0, 0.0)
             pose["Shin" + s] = (sh, 0.0, 0.0)
             pose["Foot" + s] = (ft, 0.0, 0.0)
-            pose["Toe" + s] = (-min(0.0, math.degrees(ang)) * 0.9 if p >= 0 else 0.0, 0.0, 0.0)
+            pose["Toe" + s] = (-min(0.0, math.degrees(ang)) * 0.9, 0.0, 0.0)  # toes stay on the ground
         # Arms swing against the legs: the left arm is back when the left foot lands.
         swing = arm_swing * math.cos(2 * math.pi * p)
         pose["ArmL"] = (swing, -4.0, 0.0)
@@ -233,7 +221,7 @@ def guard_pose(breath=0.0):
 
 def at_ease(breath=0.0):
     """Weight on one leg, hands hooked by the belt."""
-    p = stand(hips=(0.015, 0, -0.008), Hips=(0, 0, 0, ), Torso=(1 + breath, 0, -4), Head=(-2, 0, 10),
+    p = stand(hips=(0.015, 0, -0.008), Torso=(1 + breath, 0, -4), Head=(-2, 0, 10),
               ArmL=(4, -12, 0), ForearmL=(-40, 0, 0), HandL=(0, -10, 0),
               ArmR=(4, 12, 0), ForearmR=(-40, 0, 0), HandR=(0, 10, 0),
               LegL=(0, -3, 0), LegR=(-3, 5, 0), ShinR=(6, 0, 0), FootR=(-3, -5, 0))
@@ -292,11 +280,11 @@ def escort_upper(pose, p):
 def clips():
     """name -> (duration, [(time, pose)...]); every pose names every bone it moves, the rest is
     filled with rest by the caller."""
-    walk = gait("Walking", WALK_CYCLE, WALK_SPEED, stance=0.58, lift=0.085, heel_pitch=14, toe_pitch=-32, keys=16,
+    walk = gait(WALK_CYCLE, WALK_SPEED, stance=0.58, lift=0.085, heel_pitch=14, toe_pitch=-32, keys=16,
                 bounce=0.012, lean=3, arm_swing=18, elbow=14)
-    escort = gait("Escort", WALK_CYCLE, WALK_SPEED, stance=0.58, lift=0.085, heel_pitch=14, toe_pitch=-32, keys=16,
+    escort = gait(WALK_CYCLE, WALK_SPEED, stance=0.58, lift=0.085, heel_pitch=14, toe_pitch=-32, keys=16,
                   bounce=0.012, lean=2, arm_swing=16, elbow=14, upper=escort_upper)
-    run = gait("Running", RUN_CYCLE, RUN_SPEED, stance=0.36, lift=0.3, heel_pitch=4, toe_pitch=-40, keys=12,
+    run = gait(RUN_CYCLE, RUN_SPEED, stance=0.36, lift=0.3, heel_pitch=4, toe_pitch=-40, keys=12,
                bounce=0.025, lean=17, arm_swing=45, elbow=80, run=True)
     idle = [(0.0, stand()), (1.2, stand(Torso=(1.5, 0, 0), Head=(-2, 5, 0), ArmL=(0, -6, 0), ArmR=(0, 6, 0),
                                         hips=(0, 0, -0.004))), (2.4, stand())]
@@ -311,7 +299,6 @@ def clips():
     wave += [(t + 0.2, wave_up), (t + 0.75, stand()), (t + 1.25, at_ease()), (t + 2.5, at_ease(1.0))]
     hands = [(0.0, stand()), (0.5, stand(Torso=(1.5, 0, 0), Head=(2, -6, 0))), (1.0, stand()),
              (1.45, hands_up_pose()), (2.6, hands_up_pose(1.5))]
-    k, drop = knees(0)
     bend = [(0.0, stand()), (0.8, bent_pose())]
     fight = [(0.0, fight_guard()), (0.2, fight_punch()), (0.45, fight_guard()), (0.7, fight_guard())]
     climb = climb_frames()
@@ -326,7 +313,6 @@ def climb_frames():
     """Waits, turns to the door on his right, steps up onto the bus's step and leans in."""
     base = stand()
     turned = stand(Hips=(0, 0, -65), Head=(0, 0, -10))
-    lift, _ = knees(0)
     step = stand(Hips=(0, 0, -70), hips=(0.0, 0.05, 0.02), LegR=(-70, 0, 0), ShinR=(80, 0, 0), FootR=(-10, 0, 0),
                  Torso=(12, 0, 0), ArmR=(-70, 10, 0), ForearmR=(-30, 0, 0), ArmL=(-40, -10, 0), ForearmL=(-30, 0, 0))
     up = stand(Hips=(0, 0, -70), hips=(-0.3, 0.12, 0.3), LegR=(-20, 0, 0), ShinR=(30, 0, 0), FootR=(-10, 0, 0),
