@@ -584,6 +584,11 @@ def bus(outdir):
     for s in (-1, 1):
         parts.append(decal("Police%d" % s, (s * (hw + 0.018), 1.375, -1.6), 1.8, 0.225, "+x" if s > 0 else "-x",
                            REGION_POLICE))
+        # The big word over the windows, on a blue strip the length of the compartment.
+        parts.append(pbox("TopBand%d" % s, xr(s, hw - 0.01, hw + 0.008), (2.8, 3.0), (rear + 0.35, front - 1.3),
+                          "PoliceBlue", bevel=0))
+        parts.append(decal("PoliceTop%d" % s, (s * (hw + 0.01), 2.9, -0.7), 2.6, 0.2, "+x" if s > 0 else "-x",
+                           REGION_POLICE))
         for k, a in enumerate(axles):
             parts.append(arch_trim("Arch%d%d" % (k, s), s, hw, a, yc, R))
     parts += wheel_arch_liners(hw, axles, yc, R)
