@@ -23,6 +23,7 @@ const MeshBuffers::Gpu* MeshBuffers::get(const std::shared_ptr<const mesh::MeshA
     e.asset = asset;
     Gpu& g = e.gpu;
     g.tangents = asset->vertices.tangents.size() == asset->vertices.size();
+    for (const mesh::Material& m : asset->materials) g.glow.push_back(foldEmission(m));
     const std::vector<MeshGpuVertex> vertices = interleave(*asset);
     gl::GenVertexArrays(1, &g.vao);
     gl::BindVertexArray(g.vao);

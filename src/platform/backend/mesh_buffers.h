@@ -22,6 +22,7 @@ public:
     struct Gpu {
         GLuint vao = 0, vbo = 0, ibo = 0;
         bool tangents = false; // the file gave them (normal maps need them)
+        std::vector<GlowBase> glow; // by material: its base colour with the emission in the alpha
     };
     // The buffers of `asset`, uploaded on first use; `instanceBuffer` is the
     // buffer the per-instance attributes come from.

@@ -5,6 +5,32 @@
 
 namespace backend {
 
+GlowBase foldEmission(const mesh::Material& m) {
+    GlowBase out;
+    const engine::Texture* e = m.emissive.image.get();
+    const engine::Texture* b = m.baseColor.image.get();
+    if (!e || m.alphaMode != mesh::AlphaMode::Opaque || m.emissive.uvSet != 0 || (b && m.baseColor.uvSet != 0)) return out;
+    const int w = e->width, h = e->height;
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(std::max(h, 0)) * 4;
+    if (w <= 0 || h <= 0 || e->rgba.size() < bytes) return out;
+    if (b && (b->width != w || b->height != h || b->rgba.size() < bytes)) return out;
+    auto t = std::make_shared<engine::Texture>();
+    t->name = (b ? b->name : e->name) + "+glow";
+    t->width = w, t->height = h;
+    t->rgba.resize(bytes);
+    double sum[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        for (int c = 0; c < 3; ++c) t->rgba[i + static_cast<std::size_t>(c)] = b ? b->rgba[i + static_cast<std::size_t>(c)] : 255;
+        const std::uint8_t peak = std::max({e->rgba[i], e->rgba[i + 1], e->rgba[i + 2]});
+        t->rgba[i + 3] = peak;
+        for (int c = 0; c < 3; ++c) sum[c] += e->rgba[i + static_cast<std::size_t>(c)];
+    }
+    const double top = std::max({sum[0], sum[1], sum[2]});
+    if (top > 0) out.tint = {static_cast<float>(sum[0] / top), static_cast<float>(sum[1] / top), static_cast<float>(sum[2] / top)};
+    out.image = std::move(t);
+    return out;
+}
+
 float sampleRed(const engine::Texture& image, engine::Vec2 uv) {
     const int w = image.width, h = image.height;
     if (w <= 0 || h <= 0 || image.rgba.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) return 1;

@@ -28,6 +28,18 @@ struct MeshGpuVertex {
 
 std::vector<MeshGpuVertex> interleave(const mesh::MeshAsset& asset);
 
+// An opaque material's base colour with its emission folded into the alpha
+// (the strongest channel), so a picture that cannot afford a second lookup
+// per pixel reads both at once; `tint` is the emission's colour (its texels'
+// average, weighted by how bright they are, scaled so its largest channel
+// is 1). Null when the two images do not line up (sizes, UV sets) or the
+// material is not opaque.
+struct GlowBase {
+    std::shared_ptr<engine::Texture> image;
+    engine::Vec3 tint{1, 1, 1};
+};
+GlowBase foldEmission(const mesh::Material& m);
+
 // The red channel of `image` at `uv` ((0, 0) the first pixel's corner),
 // filtered between the four nearest pixels, the texture repeating.
 float sampleRed(const engine::Texture& image, engine::Vec2 uv);

@@ -373,7 +373,8 @@ struct Collector {
         if (tint.a <= 0.001f) return;
         const float coarseBelow = setup.topDown ? RenderList::kCoarseRadius : setup.coarseRadius;
         int level = 0;
-        if (levels > 1 && onScreen <= coarseBelow * RenderList::kMeshLod1) level = 1;
+        const float lod1Below = setup.topDown ? RenderList::kCoarseRadius * RenderList::kMeshLod1 : setup.meshLod1Radius;
+        if (levels > 1 && onScreen <= std::max(lod1Below, coarseBelow)) level = 1;
         if (levels > 2 && onScreen <= coarseBelow) level = 2;
         const std::int32_t sk = asset.skinned() ? skinOnce() : -1;
         if (asset.skinned() && sk < 0) return;
@@ -763,6 +764,26 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
         ++out.runs.back().count;
     }
     out.instances.swap(sorted);
+    // Opaque runs go by their nearest instance, near to far too: what is in
+    // front covers what is behind it before that is shaded, whichever shape
+    // or mesh each is (a software rasterizer pays for every hidden pixel).
+    {
+        std::vector<float> nearest(out.runs.size(), 0.0f);
+        std::size_t opaque = 0, at = 0;
+        for (std::size_t r = 0; r < out.runs.size(); ++r) {
+            if (!out.runs[r].transparent) opaque = r + 1;
+            nearest[r] = p[at].depth;
+            at += out.runs[r].count;
+        }
+        std::vector<std::size_t> order(opaque);
+        for (std::size_t r = 0; r < opaque; ++r) order[r] = r;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return nearest[x] < nearest[y]; });
+        std::vector<DrawRun> runs;
+        runs.reserve(out.runs.size());
+        for (std::size_t r : order) runs.push_back(std::move(out.runs[r]));
+        for (std::size_t r = opaque; r < out.runs.size(); ++r) runs.push_back(std::move(out.runs[r]));
+        out.runs.swap(runs);
+    }
     out.stats.runs = static_cast<int>(out.runs.size());
 
     if (setup.topDown) return;

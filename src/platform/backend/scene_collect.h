@@ -144,7 +144,7 @@ struct RenderList {
     // the view across on screen are drawn coarse (about 18 pixels at 720).
     static constexpr float kCoarseRadius = 0.05f;
     // Meshes from files take their first coarse level (`_LOD1`) below this
-    // many times the coarse radius, their second at it.
+    // many times the coarse radius (ViewSetup::meshLod1Radius), their second at it.
     static constexpr float kMeshLod1 = 2.5f;
     void clear();
 };
@@ -173,6 +173,9 @@ struct ViewSetup {
     // shapes up to `coarseRadius` are drawn coarse.
     float minScreenRadius = 0;
     float coarseRadius = RenderList::kCoarseRadius;
+    // Meshes from files: their first coarse level (`_LOD1`) up to this, the
+    // second up to `coarseRadius`.
+    float meshLod1Radius = RenderList::kCoarseRadius * RenderList::kMeshLod1;
     // At most this many local lights on one instance (the nearest the eye).
     std::size_t lightsPerInstance = RenderList::kMaxLocal;
     // Which objects get a soft shadow disc under them (default: vehicles,

@@ -300,6 +300,11 @@ void main() {
 #ifdef EMISSIVE_MAP
     emission += uEmissive * texture(uEmissiveMap, vUV).rgb;
 #endif
+#ifdef GLOW_ALPHA
+    // The emission folded into the base colour's alpha: one lookup for both.
+    emission += uEmissive * base.a;
+    base.a = 1.0;
+#endif
     vec3 toEye = uCameraPos - vWorld;
     float eyeDist = length(toEye);
     vec3 v = toEye / max(eyeDist, 1e-4);
@@ -563,7 +568,8 @@ SceneRenderer::MeshProgram* SceneRenderer::meshProgram(std::uint32_t features) {
         {kFeatLit, "#define LOCAL_LIGHTS\n"},    {kFeatTextured, "#define TEXTURED\n"},
         {kFeatNormalMap, "#define NORMAL_MAP\n"}, {kFeatOcclusion, "#define OCCLUSION\n"},
         {kFeatEmissive, "#define EMISSIVE_MAP\n"}, {kFeatSkinned, "#define SKINNED\n"},
-        {kFeatMask, "#define ALPHA_MASK\n"},      {kFeatVertexAO, "#define VERTEX_AO\n"}};
+        {kFeatMask, "#define ALPHA_MASK\n"},      {kFeatVertexAO, "#define VERTEX_AO\n"},
+        {kFeatGlowAlpha, "#define GLOW_ALPHA\n"}};
     std::string defines = "#define MESH\n";
     for (const auto& [bit, text] : kDefines)
         if (features & bit) defines += text;
@@ -985,6 +991,16 @@ void SceneRenderer::drawMeshRun(const DrawRun& r, const RenderList& list, Textur
     if (r.skin >= 0) f |= kFeatSkinned;
     if (m->alphaMode == mesh::AlphaMode::Mask) f |= kFeatMask;
     f = effective(f);
+    // A software rasterizer reads an emission texture that lines up with the
+    // base colour from the base colour's alpha (folded in at upload).
+    const std::size_t mi = static_cast<std::size_t>(sm->material);
+    const GlowBase* glow = software_ && mi < g->glow.size() && g->glow[mi].image ? &g->glow[mi] : nullptr;
+    engine::Vec3 tint{1, 1, 1};
+    if (glow) {
+        f |= kFeatTextured;
+        if (f & kFeatEmissive) f = (f & ~kFeatEmissive) | kFeatGlowAlpha;
+        tint = glow->tint;
+    }
     MeshProgram* p = meshProgram(f);
     if (!p) return;
     use(*p, list);
@@ -997,7 +1013,7 @@ void SceneRenderer::drawMeshRun(const DrawRun& r, const RenderList& list, Textur
     gl::Uniform4f(p->material, std::clamp(m->metallic, 0.0f, 1.0f), m->alphaCutoff,
                   std::clamp(m->occlusionStrength, 0.0f, 1.0f), 0);
     const engine::Vec3 e = m->emissiveFactor * r.emission;
-    gl::Uniform3f(p->emissive, e.x, e.y, e.z);
+    gl::Uniform3f(p->emissive, e.x * tint.x, e.y * tint.y, e.z * tint.z);
     auto bind = [&](GLint unit, const mesh::TextureSlot& slot) {
         gl::ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         gl::BindTexture(GL_TEXTURE_2D, textures.get(slot.image));
@@ -1005,13 +1021,22 @@ void SceneRenderer::drawMeshRun(const DrawRun& r, const RenderList& list, Textur
     if (f & kFeatNormalMap) bind(kNormalUnit, m->normal);
     if (f & kFeatOcclusion) bind(kOcclusionUnit, m->occlusion);
     if (f & kFeatEmissive) bind(kEmissiveUnit, m->emissive);
-    bind(0, m->baseColor);
+    if (glow) {
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindTexture(GL_TEXTURE_2D, textures.get(glow->image));
+    } else {
+        bind(0, m->baseColor);
+    }
+    // A software rasterizer reads one mipmap level per lookup of a mesh's textures.
+    const bool nearestLevel = software_ && !fast_;
+    if (nearestLevel) gl::BindSampler(0, fastSampler_);
     bindInstances(g->vao, r.first);
     if (r.mirrored) gl::FrontFace(GL_CCW); // a negative scale turns the winding round
     gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm->indexCount), GL_UNSIGNED_INT,
                               reinterpret_cast<void*>(std::size_t{sm->firstIndex} * sizeof(std::uint32_t)),
                               static_cast<GLsizei>(r.count));
     if (r.mirrored) gl::FrontFace(GL_CW);
+    if (nearestLevel) gl::BindSampler(0, repeatSampler_);
     ++gl::drawCalls;
 }
 
@@ -1022,8 +1047,9 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);
-    for (GLuint unit : {0u, GLuint(kNormalUnit), GLuint(kOcclusionUnit), GLuint(kEmissiveUnit)})
-        gl::BindSampler(unit, fast_ ? fastSampler_ : repeatSampler_);
+    gl::BindSampler(0, fast_ ? fastSampler_ : repeatSampler_);
+    for (GLuint unit : {GLuint(kNormalUnit), GLuint(kOcclusionUnit), GLuint(kEmissiveUnit)})
+        gl::BindSampler(unit, fast_ || software_ ? fastSampler_ : repeatSampler_);
     gl::ActiveTexture(GL_TEXTURE0);
 
     // One upload of every instance, blobs after the meshes, shadow casters last.

@@ -67,7 +67,7 @@ private:
     // use, built on first use.
     static constexpr std::uint32_t kFeatFast = 1, kFeatShadow = 2, kFeatLit = 4, kFeatTextured = 8, kFeatNormalMap = 16,
                                    kFeatOcclusion = 32, kFeatEmissive = 64, kFeatSkinned = 128, kFeatMask = 256,
-                                   kFeatVertexAO = 512;
+                                   kFeatVertexAO = 512, kFeatGlowAlpha = 1024;
     static constexpr GLint kNormalUnit = 2, kOcclusionUnit = 3, kEmissiveUnit = 4; // 0: base colour, 1: shadow map
     // What a run's features become in this picture (lighter, software).
     std::uint32_t effective(std::uint32_t features) const;

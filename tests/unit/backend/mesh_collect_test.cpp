@@ -123,7 +123,8 @@ TEST_F(MeshCollect, CulledByTheMeshBoundsAndCoarserLevelsFartherAway) {
 
     // The lighter picture leaves out what is too small and goes coarse sooner.
     setup.minScreenRadius = 0.02f;  // 400 m away it shows 0.0073
-    setup.coarseRadius = 0.08f;     // level 2 from 37.5 m, level 1 from 15 m
+    setup.coarseRadius = 0.08f;     // level 2 from 37.5 m
+    setup.meshLod1Radius = 0.2f;    // level 1 from 15 m
     collect();
     levelAt.clear();
     for (const DrawRun* r : meshRuns())

@@ -80,3 +80,41 @@ TEST(MeshVertices, SamplingWrapsAroundAndRefusesBrokenImages) {
 }
 
 } // namespace
+
+namespace {
+
+std::shared_ptr<engine::Texture> image(int w, int h, std::vector<std::uint8_t> rgba) {
+    auto t = std::make_shared<engine::Texture>();
+    t->width = w, t->height = h;
+    t->rgba = std::move(rgba);
+    return t;
+}
+
+TEST(MeshVertices, EmissionFoldsIntoTheBaseColoursAlphaOnlyWhenTheyLineUp) {
+    mesh::Material m;
+    m.baseColor.image = image(2, 1, {10, 20, 30, 255, 40, 50, 60, 255});
+    m.emissive.image = image(2, 1, {0, 0, 0, 255, 200, 100, 0, 255}); // a dark pane, a warm lit one
+    backend::GlowBase g = backend::foldEmission(m);
+    ASSERT_TRUE(g.image);
+    EXPECT_EQ(g.image->rgba, (std::vector<std::uint8_t>{10, 20, 30, 0, 40, 50, 60, 200}));
+    EXPECT_FLOAT_EQ(g.tint.x, 1.0f);
+    EXPECT_FLOAT_EQ(g.tint.y, 0.5f);
+    EXPECT_FLOAT_EQ(g.tint.z, 0.0f);
+
+    struct Case {
+        const char* what;
+        void (*spoil)(mesh::Material&);
+    } cases[] = {
+        {"sizes differ", [](mesh::Material& x) { x.emissive.image = image(1, 1, {255, 255, 255, 255}); }},
+        {"another UV set", [](mesh::Material& x) { x.emissive.uvSet = 1; }},
+        {"see-through", [](mesh::Material& x) { x.alphaMode = mesh::AlphaMode::Mask; }},
+        {"no emission", [](mesh::Material& x) { x.emissive.image = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        mesh::Material spoilt = m;
+        c.spoil(spoilt);
+        EXPECT_FALSE(backend::foldEmission(spoilt).image) << c.what;
+    }
+}
+
+} // namespace
