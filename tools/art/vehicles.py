@@ -864,7 +864,7 @@ def pickup_truck(outdir):
                           bevel=0.02))
         parts.append(pbox("DoorLine%d" % s, xr(s, hw, hw + 0.016), (0.68, 0.72), (rear + 0.05, front - 0.1), "Yellow",
                           bevel=0))
-        parts.append(decal("Police%d" % s, (s * (hw + 0.018), 1.0, (cab0 + cab1) / 2 + 0.02), 1.3, 0.16,
+        parts.append(decal("Police%d" % s, (s * (hw + 0.018), 1.0, (cab0 + cab1) / 2 + 0.02), 1.25, 0.22,
                            "+x" if s > 0 else "-x", REGION_POLICE))
         parts.append(pbox("Pillar%d" % s, xr(s, hw - 0.12, hw - 0.07), (1.36, 1.96), ((cab0 + cab1) / 2 - 0.18,
                           (cab0 + cab1) / 2 - 0.1), "Black", bevel=0))
