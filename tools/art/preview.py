@@ -36,7 +36,11 @@ def parse(argv):
     ap.add_argument("--size", type=int, default=480)
     ap.add_argument("--samples", type=int, default=24)
     ap.add_argument("--night", action="store_true")
-    return ap.parse_args(argv)
+    args = ap.parse_args(argv)
+    unknown = [v for v in args.views.split(",") if v.strip() and v.strip() not in VIEWS]
+    if unknown:
+        ap.error("unknown view %s (views: %s)" % (", ".join(unknown), ", ".join(VIEWS)))
+    return args
 
 
 # (azimuth degrees from the model's front, elevation degrees); the front faces Blender -Y.
