@@ -168,7 +168,10 @@ class Mats:
         self.wheel = C.material("Wheel", (1, 1, 1), roughness=0.75, texture=atlas)
         # Little metalness: with no reflections to show, a metallic surface would read dark.
         self.chrome = C.material("Chrome", (0.8, 0.82, 0.85), roughness=0.25, metallic=0.3)
-        self.glass = C.material("Glass", (0.08, 0.11, 0.16), roughness=0.04, alpha=0.82)
+        # Glass is opaque (dark and glossy): every body is solid behind it, and blending costs a
+        # software rasterizer; only the bus's barred windows let the seats behind them show.
+        self.glass = C.material("Glass", (0.07, 0.1, 0.14), roughness=0.04)
+        self.glass_see = C.material("GlassSeeThrough", (0.08, 0.11, 0.16), roughness=0.04, alpha=0.82)
         self.paint = None
         self.tail = C.material("TailLamp", (0.62, 0.06, 0.04), roughness=0.2, emission=(0.62, 0.05, 0.03))
         self.brake = C.material("BrakeLamp", (0.95, 0.12, 0.08), roughness=0.2, emission=(1.0, 0.16, 0.1))
@@ -305,7 +308,10 @@ def window(name, s, hw, y, z, bars=0, seats=0):
         zc = z[0] + (z[1] - z[0]) * (k + 0.5) / seats
         parts.append(pbox(name + "Seat%d" % k, xr(s, hw + 0.021, hw + 0.024), (y[0], y[0] + (y[1] - y[0]) * 0.55),
                           (zc - 0.16, zc + 0.16), "Seat", bevel=0))
-    parts.append(glass_box(name + "Glass", xr(s, hw + 0.024, hw + 0.032), y, z, bevel=0.0))
+    glass = glass_box(name + "Glass", xr(s, hw + 0.024, hw + 0.032), y, z, bevel=0.0)
+    if seats:
+        glass.data.materials[0] = M.glass_see
+    parts.append(glass)
     for k in range(bars):
         zc = z[0] + (z[1] - z[0]) * (k + 1) / (bars + 1)
         parts.append(chrome_box(name + "Bar%d" % k, xr(s, hw + 0.036, hw + 0.06), y, (zc - 0.022, zc + 0.022),
