@@ -3,7 +3,7 @@
     blender -b --factory-startup -t 3 -P tools/art/props.py -- OUTDIR [NAME ...]
 
 Writes props/street_lamp (its head lights at night), traffic_light, bench, bin, bus_stop,
-fence, cone, bollard, police_barrier and the road signs sign_stop, sign_no_entry,
+fence (a 2.5 m bay) and fence_run (eight bays), cone, bollard, police_barrier and the road signs sign_stop, sign_no_entry,
 sign_parking, sign_speed. Each stands on y = 0 at its origin and faces forward (+z): the
 lamp's and the traffic light's arms reach forward over the road. Ambient occlusion is baked
 on the second UV set; pieces of more than a few hundred triangles also have a _LOD1.
@@ -187,6 +187,27 @@ def fence(outdir):
     done("fence", obj, outdir, distance=0.3)
 
 
+def fence_run(outdir):
+    """Eight bays of the railing in one piece, 20 m along x (a long run costs one object)."""
+    C.reset()
+    iron = C.material("FenceRunIron", (0.06, 0.07, 0.07), roughness=0.45, metallic=0.6)
+    b = G.Builder("fence_run")
+    L = 20.0
+    for k in range(9):
+        x = -L / 2 + k * 2.5
+        b.box(x - 0.05, x + 0.05, 0, 1.2, -0.05, 0.05, iron, skip=("bottom",))
+    for y in (0.15, 0.95):
+        b.box(-L / 2, L / 2, y, y + 0.04, -0.02, 0.02, iron)
+    for k in range(1, 80):
+        if k % 10 == 0:
+            continue
+        x = -L / 2 + L * k / 80
+        b.box(x - 0.012, x + 0.012, 0.05, 1.05, -0.012, 0.012, iron, skip=("top", "bottom", "left", "right"),
+              detail=True)
+    obj = b.build()
+    done("fence_run", obj, outdir, ao=128, distance=0.3, lod=True)
+
+
 def cone(outdir):
     """A traffic cone 0.7 m high: orange with two reflective white bands on a square foot."""
     C.reset()
@@ -315,7 +336,7 @@ def main():
     outdir = C.outdir_from_argv()
     argv = sys.argv[sys.argv.index("--") + 2:] if "--" in sys.argv else []
     jobs = {"street_lamp": street_lamp, "traffic_light": traffic_light, "bench": bench, "bin": bin_,
-            "bus_stop": bus_stop, "fence": fence, "cone": cone, "bollard": bollard, "police_barrier": police_barrier}
+            "bus_stop": bus_stop, "fence": fence, "fence_run": fence_run, "cone": cone, "bollard": bollard, "police_barrier": police_barrier}
     jobs.update({"sign_" + k: (lambda out, k=k: road_sign(k, out)) for k in SIGNS})
     for name in (argv or list(jobs)):
         jobs[name](outdir)

@@ -760,8 +760,8 @@ def build_furniture(rng):
         side = rng.choice((-1, 1))
         stop_at = local_to_world(a, h, side * (HALF + 0.4 + PAVEMENT + 0.9), 90)
         add("stop", "bus_stop", stop_at, h + (270 if side > 0 else 90))
-        # Benches with a bin beside each, facing the road.
-        for along in (56, 124):
+        # A bench with a bin beside it, facing the road.
+        for along in (rng.choice((56, 124)),):
             side = rng.choice((-1, 1))
             face = h + (270 if side > 0 else 90)
             add("bench", "bench", local_to_world(a, h, side * BACK_OF_PAVEMENT, along), face)
@@ -771,10 +771,10 @@ def build_furniture(rng):
         length = math.dist(a, b)
         h = heading_of(b[0] - a[0], b[1] - a[1])
         for side in (-1, 1):
-            s = 6.25
-            while s + 1.25 <= length - 4:
-                add("fence", "fence", local_to_world(a, h, side * 13.0, s), h + 90)
-                s += 2.5
+            s = 12.0
+            while s + 10 <= length - 4:
+                add("fence", "fence_run", local_to_world(a, h, side * 13.0, s), h + 90)
+                s += 20.0
     for k in range(6):
         add("bollard", "bollard", (-133 + k * 4.6 + 5 * (k >= 3), -(HALF + 0.9)), 0)
     return group
@@ -821,7 +821,7 @@ def build_parked_cars(rng, furniture):
                     car = townkit.piece("Parked%02d" % n, rng.choice(PARKED), p, h if side > 0 else h + 180)
                     car.comps.append(comp("BoxCollider", center=[0, 0.75, 0], size=[1.9, 1.5, 4.3]))
                     group.add(car)
-                s += rng.uniform(18, 45)
+                s += rng.uniform(30, 70)
     return group
 
 

@@ -76,6 +76,7 @@ def tree(name, at, number, material=None):
             comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3),
                    comp("SphereCollider", center=[0, 4.2, 0], radius=1.6)])
     extra = {"material": material} if material else {}
+    extra["castShadows"] = False  # its crown's cards would cast whole quads; the baked light shades it
     t.add(Obj("Crown", comps=[mesh(TREES[number % len(TREES)], **extra)]))
     return t
 
@@ -83,7 +84,7 @@ def tree(name, at, number, material=None):
 def street_lamp(name, at, heading, light):
     """A lamp on the pavement, its arm reaching over the road toward `heading`; the child
     "Lamp" at the lantern carries the light (`light`: the Light component's fields)."""
-    lamp = piece(name, "props/street_lamp", at, heading, castShadows=True)
+    lamp = piece(name, "props/street_lamp", at, heading, castShadows=False)
     lamp.add(Obj("Lamp", pos=LAMP_LIGHT_AT, comps=[comp("Light", **light)]))
     return lamp
 
@@ -91,12 +92,14 @@ def street_lamp(name, at, heading, light):
 def traffic_light(name, at, heading):
     """A signal at a junction's corner, facing the traffic that comes toward it (`heading`
     is the way its heads look); its arm reaches to its own right over the lanes."""
-    return piece(name, "props/traffic_light", at, heading)
+    return piece(name, "props/traffic_light", at, heading, castShadows=False)
 
 
 def furniture(name, kind, at, heading=0.0):
-    """Bench, bin, bus_stop, bollard, cone, fence, police_barrier or a sign_... by its mesh name."""
-    return piece(name, "props/" + kind, at, heading)
+    """Bench, bin, bus_stop, bollard, cone, fence, fence_run, police_barrier or a sign_... by its
+    mesh name. Street furniture casts no sun shadow: on a software renderer each small caster
+    costs more than its shadow shows."""
+    return piece(name, "props/" + kind, at, heading, castShadows=False)
 
 
 def heading_to(dx, dz):
