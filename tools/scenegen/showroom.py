@@ -96,8 +96,17 @@ def live_scene():
     live = Obj("LiveScene", tag="LiveScene")
 
     env = live.add(Obj("Environment", active=False))
-    env.add(box("Ground", [0, 0, 0], [80, 1, 80], (0.32, 0.42, 0.3, 1), shape="plane"))
-    env.add(box("Road", [0, 0.02, 0], [8, 0.02, 80], (0.22, 0.22, 0.24, 1)))
+    env.add(box("Ground", [0, 0, 0], [80, 1, 80], (1, 1, 1, 1), shape="plane"))
+    env.add(box("Road", [0, 0.02, 0], [8, 0.02, 80], (1, 1, 1, 1)))
+    # The mission's own surfaces: grass, asphalt, and a pavement with its kerb on each side.
+    env.children[-2].comps[0].update(material="grassMat", castShadows=False)
+    env.children[-1].comps[0].update(material="asphaltMat", castShadows=False)
+    for name, x in (("KerbW", -4.2), ("KerbE", 4.2)):
+        kerb = env.add(box(name, [x, 0.09, 0], [0.4, 0.18, 80], (1, 1, 1, 1)))
+        kerb.comps[0].update(material="kerbMat", castShadows=False)
+    for name, x in (("PavementW", -5.9), ("PavementE", 5.9)):
+        pave = env.add(box(name, [x, 0.015, 0], [3, 0.03, 80], (1, 1, 1, 1)))
+        pave.comps[0].update(material="pavementMat", castShadows=False)
     # The depot the convoy leaves from: a row of the town's buildings along the road's west side,
     # a watchtower and railings across it, lamps and trees on the verges.
     for name, kind, z in (("Depot", "facade_b", 12), ("DepotNorth", "facade_a", 33), ("DepotSouth", "facade_d", -8),
