@@ -20,9 +20,9 @@ class Builder:
         self.name = name
         self.bm = bmesh.new()
         self.uv = self.bm.loops.layers.uv.new(C.MAIN_UV)
+        # Made before any face: adding a layer later would invalidate the faces held so far.
+        self.flag = self.bm.faces.layers.int.new("detail")
         self.mats = []
-        self.detail = set()
-        self._faces = 0
 
     def _mat(self, m):
         if m not in self.mats:
@@ -44,8 +44,7 @@ class Builder:
         for loop, uv in zip(f.loops, uvs):
             loop[self.uv].uv = uv
         f.material_index = self._mat(mat)
-        if detail:
-            self.detail.add(f)
+        f[self.flag] = 1 if detail else 0
         return f
 
     def quad(self, p0, p1, p2, p3, mat, normal, uv=None, detail=False):
@@ -116,18 +115,72 @@ class Builder:
                                                 ((k + 1) / segments, length), (k / segments, length)],
                       mat, tuple(dm), detail)
 
-    def build(self, smooth=False):
+    def _palettize(self):
+        """Plain opaque colours share one material: each gets a swatch of a small palette image
+        and its faces' texture coordinates point into it (a sub-mesh is a draw). Textured,
+        glowing and see-through materials keep their own."""
+        import numpy as np
+
+        def plain(m):
+            nt = m.node_tree
+            if any(n.type == "TEX_IMAGE" for n in nt.nodes) or m.blend_method != "OPAQUE":
+                return False
+            bsdf = nt.nodes["Principled BSDF"]
+            return tuple(bsdf.inputs["Emission"].default_value[:3]) == (0.0, 0.0, 0.0)
+
+        flat = [m for m in self.mats if plain(m)]
+        if len(flat) < 2:
+            return
+        cell, cols = 8, 4
+        rows = (len(flat) + cols - 1) // cols
+        img = np.zeros((rows * cell, cols * cell, 3))
+        where = {}
+        for k, m in enumerate(flat):
+            r, c = divmod(k, cols)
+            img[r * cell:(r + 1) * cell, c * cell:(c + 1) * cell] = m.node_tree.nodes["Principled BSDF"].inputs[
+                "Base Color"].default_value[:3]
+            # Blender's v runs up from the image's bottom row.
+            where[m] = ((c + 0.5) / cols, 1 - (r + 0.5) / rows)
+        from . import town_paint as P
+        rough = sum(m.node_tree.nodes["Principled BSDF"].inputs["Roughness"].default_value for m in flat) / len(flat)
+        metal = max(m.node_tree.nodes["Principled BSDF"].inputs["Metallic"].default_value for m in flat)
+        pal = P.textured(self.name + "Palette", P.save_image(self.name + "_palette", img, levels=256),
+                         roughness=rough, metallic=min(metal, 0.5))
+        for n in pal.node_tree.nodes:
+            if n.type == "TEX_IMAGE":
+                n.interpolation = "Closest"
+        index = self._mat(pal)
+        for f in self.bm.faces:
+            m = self.mats[f.material_index]
+            if m in where:
+                for loop in f.loops:
+                    loop[self.uv].uv = where[m]
+                f.material_index = index
+        used = sorted({f.material_index for f in self.bm.faces})
+        remap = {old: new for new, old in enumerate(used)}
+        for f in self.bm.faces:
+            f.material_index = remap[f.material_index]
+        self.mats = [self.mats[i] for i in used]
+        for m in flat:
+            if m.users == 0:
+                bpy.data.materials.remove(m)
+
+    def build(self, smooth=False, palette=True):
         """The mesh object (origin at the game frame's origin), with an integer face attribute
-        "detail" marking the faces the coarse level leaves out."""
+        "detail" marking the faces the coarse level leaves out; with `palette`, its plain
+        colours share one palette material."""
+        if palette:
+            self._palettize()
+        # Polygons of more than four corners (caps of cylinders) become triangles: the exporter
+        # cannot give tangents to a mesh with any, and the normal maps need them.
+        big = [f for f in self.bm.faces if len(f.verts) > 4]
+        if big:
+            bmesh.ops.triangulate(self.bm, faces=big)  # the new triangles keep their face's flag
         me = bpy.data.meshes.new(self.name)
-        faces = list(self.bm.faces)
-        flags = [1 if f in self.detail else 0 for f in faces]
-        self.bm.to_mesh(me)
+        self.bm.to_mesh(me)  # the flag layer becomes the mesh's face attribute "detail"
         self.bm.free()
         for m in self.mats:
             me.materials.append(m)
-        attr = me.attributes.new("detail", "INT", "FACE")
-        attr.data.foreach_set("value", flags)
         me.polygons.foreach_set("use_smooth", [smooth] * len(me.polygons))
         obj = bpy.data.objects.new(self.name, me)
         return C.link(obj)

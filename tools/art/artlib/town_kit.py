@@ -79,13 +79,13 @@ def building(name, style, bays=None, width=None, depth=14.0, storeys=4, shops=Tr
         base, nrm, emit = P.facade_wall(seed, **style["wall"])
     wall = P.textured(name + "Wall_Night", P.save_image(name + "_wall", base),
                       P.save_image(name + "_wall_n", nrm[::2, ::2], colour=False),
-                      P.save_image(name + "_wall_e", emit[::2, ::2]), roughness=style.get("roughness", 0.85))
+                      P.save_image(name + "_wall_e", emit), roughness=style.get("roughness", 0.85))
     shop = None
     if shops:
         sb, sn, se = P.shop_front(seed + 7, **style["shop"])
         shop = P.textured(name + "Shop_Night", P.save_image(name + "_shop", sb),
                           P.save_image(name + "_shop_n", sn[::2, ::2], colour=False),
-                          P.save_image(name + "_shop_e", se[::2, ::2]), roughness=0.6)
+                          P.save_image(name + "_shop_e", se), roughness=0.6)
     trim = C.material(name + "Trim", style.get("trim", (0.78, 0.76, 0.72)), roughness=0.8)
     roof = C.material(name + "Roof", style.get("roof", (0.32, 0.32, 0.33)), roughness=0.95)
 
