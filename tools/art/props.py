@@ -31,7 +31,8 @@ def done(name, obj, outdir, ao=64, distance=0.5, lod=False, ground=True):
     if lod is True:
         objs.append(G.finish_lod(obj))
     elif lod:
-        # Seen by the dozen along every road: a decimated copy for the distance.
+        # A decimated copy for the distance (thin poles and slats collapse under it: only
+        # for pieces that keep their shape).
         objs.append(C.make_lod(obj, lod))
     G.drop_detail_attribute(*objs)
     path = C.export_glb(os.path.join(outdir, name + ".glb"))
@@ -67,7 +68,7 @@ def street_lamp(outdir):
     b.box(-0.28, 0.28, 6.42, 6.6, 1.25, 2.05, head)
     b.box(-0.22, 0.22, 6.34, 6.42, 1.33, 1.97, glow, skip=("top",))
     obj = smooth(b.build())
-    done("street_lamp", obj, outdir, distance=0.8, lod=0.35)
+    done("street_lamp", obj, outdir, distance=0.8)
 
 
 def traffic_light(outdir):
@@ -121,7 +122,7 @@ def bench(outdir):
         b.box(x - 0.03, x + 0.03, 0.38, 0.42, -0.26, 0.24, iron)
         b.box(x - 0.04, x + 0.04, 0.6, 0.64, -0.26, 0.3, iron, detail=True)  # the armrest
     obj = b.build()
-    done("bench", obj, outdir, distance=0.4, lod=0.35)
+    done("bench", obj, outdir, distance=0.4)
 
 
 def bin_(outdir):
@@ -136,7 +137,7 @@ def bin_(outdir):
     b.cylinder((0, 0), 0.26, 0.96, 1.02, lid, segments=12, radius_top=0.12)
     b.box(-0.12, 0.12, 0.75, 0.85, 0.27, 0.3, lid, detail=True)  # the slot's lip
     obj = smooth(b.build())
-    done("bin", obj, outdir, distance=0.3, lod=0.4)
+    done("bin", obj, outdir, distance=0.3)
 
 
 def bus_stop(outdir):
@@ -224,7 +225,7 @@ def cone(outdir):
     for (y0, r0), (y1, r1), m in zip(rs, rs[1:], mats):
         b.cylinder((0, 0), r0, y0, y1, m, segments=12, cap=y1 == 0.7, radius_top=r1)
     obj = smooth(b.build(), 60)
-    done("cone", obj, outdir, distance=0.2, lod=0.4)
+    done("cone", obj, outdir, distance=0.2)
 
 
 def bollard(outdir):
@@ -238,7 +239,7 @@ def bollard(outdir):
     b.cylinder((0, 0), 0.11, 0.86, 0.95, steel, segments=12, cap=False)
     b.cylinder((0, 0), 0.11, 0.95, 1.0, steel, segments=12, radius_top=0.06)
     obj = smooth(b.build(), 60)
-    done("bollard", obj, outdir, distance=0.2, lod=0.4)
+    done("bollard", obj, outdir, distance=0.2)
 
 
 def stripes_image(name):
