@@ -59,6 +59,11 @@ const MeshBuffers::Gpu* MeshBuffers::get(const std::shared_ptr<const mesh::MeshA
     return &(entries_[asset.get()] = std::move(e)).gpu;
 }
 
+bool MeshBuffers::has(const std::shared_ptr<const mesh::MeshAsset>& asset) const {
+    auto it = entries_.find(asset.get());
+    return it != entries_.end() && it->second.asset.lock() == asset;
+}
+
 void MeshBuffers::collect() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.asset.expired()) {

@@ -27,6 +27,8 @@ public:
     // The buffers of `asset`, uploaded on first use; `instanceBuffer` is the
     // buffer the per-instance attributes come from.
     const Gpu* get(const std::shared_ptr<const mesh::MeshAsset>& asset, GLuint instanceBuffer);
+    // Whether `asset` is uploaded already.
+    bool has(const std::shared_ptr<const mesh::MeshAsset>& asset) const;
     // Drops the buffers of assets that no longer exist.
     void collect();
     void release();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "platform/engine/resources.h"
@@ -24,6 +25,7 @@ void RenderList::clear() {
     casterRuns.clear();
     vehicles.clear();
     skinRows.clear();
+    meshes.clear();
     lightTiles.clear();
     stats = {};
 }
@@ -313,8 +315,11 @@ struct Collector {
 
     // A mesh from a file: each sub-mesh of the level its size on screen
     // picks becomes an instance of its own part, culled by its own bounds.
+    std::set<const mesh::MeshAsset*> seen{};
+
     void addMesh(const engine::MeshRenderer& mr, const Mat4& world, const Mat4* relative) {
         const mesh::MeshAsset& asset = *mr.mesh;
+        if (seen.insert(&asset).second) out.meshes.push_back(mr.mesh);
         if (asset.bounds.empty || asset.levels.empty()) return;
         const Vec3 bc = asset.bounds.centre(), bs = asset.bounds.size();
         if (relative && !blobStack.empty() && mr.castShadows) {
@@ -410,7 +415,7 @@ struct Collector {
             // The material's own light: always, or only under a dark sky. An
             // emission texture is read by the program (the run's share);
             // a plain emission colour goes in with the instance.
-            const float share = m.emitsOnlyAtNight() ? out.sky.night : 1.0f;
+            const float share = m.emitsOnlyAtNight() ? out.sky.night * RenderList::kNightEmission : 1.0f;
             if (!m.emissive) {
                 emission.r += m.emissiveFactor.x * share, emission.g += m.emissiveFactor.y * share;
                 emission.b += m.emissiveFactor.z * share;
@@ -752,7 +757,8 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
                 const MeshPart& mp = col.parts[ti];
                 r.mesh = mp.asset, r.level = mp.level, r.subMesh = mp.subMesh, r.skin = mp.skin;
                 r.mirrored = (p[i].key & kMirroredKey) != 0;
-                if (const mesh::Material* m = r.material()) r.emission = m->emitsOnlyAtNight() ? out.sky.night : 1.0f;
+                if (const mesh::Material* m = r.material())
+                    r.emission = m->emitsOnlyAtNight() ? out.sky.night * RenderList::kNightEmission : 1.0f;
             } else if (ti) {
                 r.texture = col.textures[ti - 1];
             }

@@ -128,6 +128,10 @@ struct RenderList {
     // The poses of the skinned renderers drawn: three rows of a joint's
     // skinning matrix (12 floats, row by row) per joint, renderer after renderer.
     std::vector<float> skinRows;
+    // Every mesh a renderer on an active object draws, in view or not: the
+    // renderer uploads what is new before it is needed (a mesh coming into
+    // view mid-drive would otherwise stall that frame with its upload).
+    std::vector<std::shared_ptr<const mesh::MeshAsset>> meshes;
     float rain = 0;   // 0..1: rain streaks and wet ground (the strongest active Rainfall)
     float exposure = 1; // gain on lit surfaces (above 1 at night; the sky keeps its own colours)
     double time = 0;  // game seconds, for what moves by itself (the rain)
@@ -146,6 +150,10 @@ struct RenderList {
     // Meshes from files take their first coarse level (`_LOD1`) below this
     // many times the coarse radius (ViewSetup::meshLod1Radius), their second at it.
     static constexpr float kMeshLod1 = 2.5f;
+    // A "_Night" material's emission at full night, as a share of what the
+    // file gives: lit windows and lamp heads glow like the primitives' lit
+    // windows did, and the night stays darker than a storm.
+    static constexpr float kNightEmission = 0.6f;
     void clear();
 };
 

@@ -1044,6 +1044,18 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     if (!list.hasCamera) return;
     ++frame_; // every program takes this call's uniforms on first use
     frameUniforms_.fill(list);
+    // Meshes and their images are uploaded the first frame they are in the
+    // scene, in view or not, so none stalls the frame it comes into view.
+    for (const auto& m : list.meshes) {
+        const bool fresh = !meshBuffers_.has(m);
+        const MeshBuffers::Gpu* g = meshBuffers_.get(m, instanceBuffer_);
+        if (!fresh || !g) continue;
+        for (const mesh::Material& mat : m->materials)
+            for (const mesh::TextureSlot* slot : {&mat.baseColor, &mat.normal, &mat.occlusion, &mat.emissive})
+                if (slot->image && !(software_ && slot == &mat.occlusion)) textures.get(slot->image);
+        for (const GlowBase& glow : g->glow)
+            if (glow.image && software_) textures.get(glow.image);
+    }
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);

@@ -118,6 +118,8 @@ TEST_F(MeshCollect, CulledByTheMeshBoundsAndCoarserLevelsFartherAway) {
             }
         }
     EXPECT_EQ(offsetDrawn, 1);
+    // Both meshes are listed once for upload, the culled one's included.
+    EXPECT_EQ(list.meshes.size(), 2u);
     std::sort(levelAt.begin(), levelAt.end(), [](auto& a, auto& b) { return a.second < b.second; });
     EXPECT_EQ(levelAt, (std::vector<std::pair<int, float>>{{0, 0.0f}, {1, 20.0f}, {2, 70.0f}, {2, 400.0f}}));
 
@@ -224,7 +226,7 @@ TEST_F(MeshCollect, MaterialsEmitByDayOrOnlyAtNight) {
     struct Case {
         float exposure;
         float windows, sign, texture;
-    } cases[] = {{0.45f, 0, 1, 0}, {0.03f, 1, 1, 1}};
+    } cases[] = {{0.45f, 0, 1, 0}, {0.03f, RenderList::kNightEmission, 1, RenderList::kNightEmission}};
     for (const Case& c : cases) {
         e.resources().skybox()->setFloat("_Exposure", c.exposure);
         collect();
