@@ -196,7 +196,7 @@ def title_street():
     """The title's backdrop: the convoy waiting at the kerb of a town street - the prison bus
     and its patrol car with the beacons flashing - between rows of the town's buildings, with
     lamps, trees and a bus stop on the pavements, under the afternoon sun."""
-    sun = Obj("Sun", rot=(38, -60, 0), comps=[comp("Light", type="directional", intensity=1.1,
+    sun = Obj("Sun", rot=(50, 30, 0), comps=[comp("Light", type="directional", intensity=1.1,
                                                        color=[1, 0.95, 0.85])])
     street = Obj("Street")
     street.add(part("Grass", (0, 0, 0), (40, 1, 40), (1, 1, 1, 1), shape="plane"))
