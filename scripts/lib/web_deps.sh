@@ -10,8 +10,9 @@
 # starts that library again. Only what the game links is built: SDL2 (video,
 # events, audio, game controllers), SDL2_mixer with WAV only, SDL2_ttf on
 # FreeType without its optional codecs, Bullet's collision, dynamics and
-# linear maths, SQLite's amalgamation, pugixml, libmd's MD5 and, for the unit
-# tests that also run under Node, GoogleTest.
+# linear maths, SQLite's amalgamation, pugixml, libmd's MD5, tinygltf (header-only: its one
+# header is taken from the source package, the game compiles it) and, for the unit tests that
+# also run under Node, GoogleTest.
 
 WEB_DEPS_RECIPE=1
 WEB_DEPS_ROOT="${XDG_CACHE_HOME:-$HOME/.cache}/convoy/web-deps"
@@ -223,6 +224,12 @@ web_build_googletest() {
         -I"$src/googletest/include" -I"$src/googlemock/include" -I"$src/googlemock" -fexceptions
 }
 
+web_build_tinygltf() {
+    local src="$1" out="$2"
+    mkdir -p "$out/include"
+    cp "$src/tiny_gltf.h" "$out/include/" || die "tinygltf's source package has no tiny_gltf.h"
+}
+
 # web_dep PKG [DEP_DIRS...]: builds PKG into its cache folder unless it is
 # there, and adds the folder to WEB_DEPS_PREFIXES.
 web_dep() {
@@ -259,6 +266,7 @@ web_deps_build() {
     web_dep pugixml
     web_dep libmd
     web_dep googletest
+    web_dep tinygltf
 }
 
 # The packages the browser build needs beyond packages.txt.

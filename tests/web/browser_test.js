@@ -28,7 +28,8 @@ const out = path.resolve(option("--out", fs.mkdtempSync(path.join(os.tmpdir(), "
 const driveSeconds = Number(option("--drive", "4"));
 fs.mkdirSync(out, { recursive: true });
 
-const { CARD_CLOSE, TITLE_PLAY, GARAGE_SELECT, LEVELS_PLAY, MISSION_DRIVE, CUTSCENE_SKIP, GAS, LEFT } = harness.places;
+const { CARD_CLOSE, TITLE_PLAY, GARAGE_SELECT, LEVELS_PLAY, MISSION_DRIVE, CUTSCENE_SKIP, GAS, LEFT, TITLE_SETTINGS,
+  SETTINGS_MUSIC_LESS, SETTINGS_DONE } = harness.places;
 
 class Game extends harness.Game {
   async screenshot(name) {
@@ -84,13 +85,20 @@ async function main() {
       if (size[0] !== 1280 || size[1] !== 720) throw new Error("the canvas draws " + size.join("x") + ", not 1280x720");
     });
 
-    await step("the menus by touch into the mission", async () => {
+    await step("the menus by touch into the mission, through the settings", async () => {
       await game.wait("Ads: banner shown", 30);
       await game.wait("Ads: interstitial shown", 30);
       await sleep(500);
       await game.screenshot("title.png");
       await game.touch([CARD_CLOSE]);
       await game.wait("Ads: interstitial closed", 10);
+      // The settings by touch: a step of the music's volume is heard at once.
+      await game.tap(TITLE_SETTINGS);
+      await sleep(500);
+      await game.tap(SETTINGS_MUSIC_LESS);
+      await game.wait("Audio: music volume 0.90", 10);
+      await game.tap(SETTINGS_DONE);
+      await sleep(500);
       await game.tap(TITLE_PLAY);
       await game.wait("Scene TruckSelection", 20);
       await sleep(1500);

@@ -51,6 +51,9 @@ const places = {
   CUTSCENE_SKIP: [1170, 60],
   GAS: [1175, 580],       // the gas pedal, bottom right
   LEFT: [115, 605],       // the left arrow (or the steering wheel's rim), bottom left
+  TITLE_SETTINGS: [1009, 688],
+  SETTINGS_MUSIC_LESS: [657, 264],
+  SETTINGS_DONE: [640, 615],
 };
 
 // A page of the game: its console lines, waited for in order, and touches.

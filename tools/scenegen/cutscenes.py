@@ -30,13 +30,21 @@ pick a clear spot: footprint(level) gives (half_width, behind, ahead), the
 story's objects lying within x = +-half_width and z = -behind .. ahead.
 """
 
+import functools
 import hashlib
+import json
 import math
+import os
+import struct
+import sys
 from dataclasses import dataclass
 
 import style
 import vehicles
-from scene import Obj, comp, rect, ui_text
+from scene import ROOT, Obj, comp, rect, ui_text
+
+sys.path.insert(0, os.path.join(ROOT, "tools", "art"))
+from artlib import characters_outfits  # noqa: E402  (plain data shared with the art script)
 
 # ---- what a level gives its cut-scene --------------------------------------------------
 
@@ -299,11 +307,21 @@ def head_parts(head, name, outfit, skin):
         head.add(part("Hair", "sphere", pick(HAIR, name), pos=(0, 0.05, -0.022), scale=(0.25, 0.2, 0.25)))
 
 
-def person(name, outfit, held=None, stance=None, animated=True):
-    """A character facing +z with its feet at its origin: hips, two legs, torso, two arms and a head,
-    each a pivot the Animator turns. `held` puts "gun" or "stick" in the right hand; officers wear
-    a holster on the right hip. `stance` is what "idleGun" does (STANCES): by default "aim" with a
-    gun in the hand and "calm" without. Without `animated` it has no Animator and stands still."""
+def person(name, outfit, held=None, stance=None, animated=True, clips=None, speed=None):
+    """A character facing +z with its feet at its origin. `held` puts "gun" or "stick" in the
+    right hand (at <name>/Hips/Torso/ArmR/Gun or .../Stick); officers wear a holster on the right
+    hip. `stance` is what "idleGun" does (STANCES): by default "aim" with a gun in the hand and
+    "calm" without. Without `animated` it has no Animator and stands still. As a skinned mesh
+    (SKINNED), `clips` maps a state to the clip that plays it for this person's part and `speed`
+    (m/s, his path's) sets the rate of his walk or run."""
+    if SKINNED:
+        return skinned_person(name, outfit, held, stance, animated, clips, speed)
+    return primitive_person(name, outfit, held, stance, animated)
+
+
+def primitive_person(name, outfit, held=None, stance=None, animated=True):
+    """The figure of primitives: hips, two legs, torso, two arms and a head, each a pivot the
+    Animator turns."""
     o = OUTFITS[outfit]
     skin = pick(SKIN, name + outfit)
     root = Obj(name)
@@ -333,6 +351,209 @@ def person(name, outfit, held=None, stance=None, animated=True):
             arm.add(stick())
     if animated:
         root.comps.append(comp("Animator", states=character_states(stance or ("aim" if held == "gun" else "calm"))))
+    return root
+
+
+# ---- the cast as skinned meshes ----------------------------------------------------------------------
+#
+# Each outfit is a skinned mesh made by tools/art/characters.py ("characters/<outfit>"), with
+# its clips inside. A person's Animator keeps the stories' state names; each state names the
+# clip that shows it for this person's part (an officer's "idleGun" is "Guard" when he holds
+# his gun low; a runner who gives up plays "HandsUp" as his "Idle1"), and a walker's clip runs
+# at the rate that matches his path's speed so his feet do not slide. Empty pivots at the
+# skeleton's own paths (Hips, Hips/Torso, Hips/Torso/ArmR) follow the joints, so the gun or
+# the stick under ArmR stays in the hand and keeps the path the stories name.
+
+SKINNED = True
+MESHES = os.path.join(ROOT, "assets", "resources", "meshes")
+# Clip name -> the speed (m/s) its feet are keyed for at rate 1.
+GAIT_SPEED = {"Walking": characters_outfits.WALK_SPEED, "Escort": characters_outfits.WALK_SPEED,
+              "Running": characters_outfits.RUN_SPEED}
+LOOPING = ("Idle1", "Walking", "Running", "Fight", "Escort")
+# What "idleGun" shows for each stance.
+STANCE_CLIP = {"aim": "idleGun", "low": "Guard", "calm": "Wave"}
+HAND_REACH = 0.075  # from the hand joint to the middle of the fist
+
+
+def _q_mul(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+
+
+def _q_rot(q, v):
+    x, y, z, w = q
+    t = (2 * (y * v[2] - z * v[1]), 2 * (z * v[0] - x * v[2]), 2 * (x * v[1] - y * v[0]))
+    return (v[0] + w * t[0] + y * t[2] - z * t[1], v[1] + w * t[1] + z * t[0] - x * t[2],
+            v[2] + w * t[2] + x * t[1] - y * t[0])
+
+
+def _q_conj(q):
+    return (-q[0], -q[1], -q[2], q[3])
+
+
+def _q_from_axes(x, y, z):
+    """The rotation whose columns are the unit vectors x, y, z."""
+    m = ((x[0], y[0], z[0]), (x[1], y[1], z[1]), (x[2], y[2], z[2]))
+    tr = m[0][0] + m[1][1] + m[2][2]
+    if tr > 0:
+        s = math.sqrt(tr + 1) * 2
+        return ((m[2][1] - m[1][2]) / s, (m[0][2] - m[2][0]) / s, (m[1][0] - m[0][1]) / s, s / 4)
+    if m[0][0] > m[1][1] and m[0][0] > m[2][2]:
+        s = math.sqrt(1 + m[0][0] - m[1][1] - m[2][2]) * 2
+        return (s / 4, (m[0][1] + m[1][0]) / s, (m[0][2] + m[2][0]) / s, (m[2][1] - m[1][2]) / s)
+    if m[1][1] > m[2][2]:
+        s = math.sqrt(1 + m[1][1] - m[0][0] - m[2][2]) * 2
+        return ((m[0][1] + m[1][0]) / s, s / 4, (m[1][2] + m[2][1]) / s, (m[0][2] - m[2][0]) / s)
+    s = math.sqrt(1 + m[2][2] - m[0][0] - m[1][1]) * 2
+    return ((m[0][2] + m[2][0]) / s, (m[1][2] + m[2][1]) / s, s / 4, (m[1][0] - m[0][1]) / s)
+
+
+def euler_of(q):
+    """The engine's Euler degrees (z first, then x, then y) of a unit quaternion."""
+    x, y, z, w = q
+    sx = max(-1.0, min(1.0, 2 * (w * x - y * z)))
+    ex = math.degrees(math.asin(sx))
+    ey = math.degrees(math.atan2(2 * (w * y + x * z), 1 - 2 * (x * x + y * y)))
+    ez = math.degrees(math.atan2(2 * (w * z + x * y), 1 - 2 * (x * x + z * z)))
+    return (r4(ex), r4(ey), r4(ez))
+
+
+def _unit(v):
+    n = math.sqrt(sum(c * c for c in v))
+    return tuple(c / n for c in v)
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+@functools.lru_cache(maxsize=None)
+def rig_of(outfit):
+    """The skeleton of a character mesh at rest, in engine axes (the loader's mirror of glTF x):
+    {"joints": {path: (translation, rotation)} local to the parent joint, "world": {path: (t, q)},
+    "clips": {name: seconds}}."""
+    path = os.path.join(MESHES, "characters", outfit + ".glb")
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, _version, _length = struct.unpack_from("<III", data, 0)
+    clen, ctype = struct.unpack_from("<II", data, 12)
+    if magic != 0x46546C67 or ctype != 0x4E4F534A:
+        raise ValueError("%s: not a binary glTF file" % path)
+    doc = json.loads(data[20:20 + clen])
+    nodes = doc["nodes"]
+    joints = set(doc["skins"][0]["joints"])
+    parent = {c: i for i, n in enumerate(nodes) for c in n.get("children", ())}
+    local, world = {}, {}
+
+    def name_path(i):
+        names = []
+        while i is not None and i in joints:
+            names.append(nodes[i]["name"])
+            i = parent.get(i)
+        return "/".join(reversed(names))
+
+    for i in sorted(joints, key=lambda j: name_path(j).count("/")):
+        n = nodes[i]
+        t = n.get("translation", [0, 0, 0])
+        q = n.get("rotation", [0, 0, 0, 1])
+        t = (-t[0], t[1], t[2])
+        q = (q[0], -q[1], -q[2], q[3])
+        p = name_path(i)
+        local[p] = (t, q)
+        up = p.rpartition("/")[0]
+        if up:
+            pt, pq = world[up]
+            wt = _q_rot(pq, t)
+            world[p] = ((pt[0] + wt[0], pt[1] + wt[1], pt[2] + wt[2]), _q_mul(pq, q))
+        else:
+            world[p] = (t, q)
+    acc = doc["accessors"]
+    clips = {a["name"]: max(acc[s["input"]]["max"][0] for s in a["samplers"]) for a in doc.get("animations", ())}
+    return {"joints": local, "world": world, "clips": clips}
+
+
+def pivot(rig, path, name):
+    t, q = rig["joints"][path]
+    return Obj(name, pos=v3(t), rot=euler_of(q))
+
+
+def held_item(rig, kind):
+    """The gun or the stick in the right fist, placed in the upper arm's frame (its path
+    <person>/Hips/Torso/ArmR/Gun). At rest the arm hangs: the barrel points down along it with
+    the grip to the back, so when the arm swings forward to aim, the barrel points ahead."""
+    arm_t, arm_q = rig["world"]["Hips/Torso/ArmR"]
+    hand_t, hand_q = rig["world"]["Hips/Torso/ArmR/ForearmR/HandR"]
+    along = _q_rot(hand_q, (0, 1, 0))
+    fist = tuple(hand_t[i] + along[i] * HAND_REACH for i in range(3))
+    if kind == "gun":
+        barrel = _unit(tuple(fist[i] - arm_t[i] for i in range(3)))  # down the straight arm
+        up = (0.0, 0.0, 1.0)                                          # the slide faces ahead
+        grip = (0.0, -0.05, -0.01)                                    # where the fist holds it
+        name, mesh_name = "Gun", "characters/gun"
+    else:
+        barrel = _unit((0.0, -0.5, 1.0))                              # down and ahead from the fist
+        up = (0.0, 1.0, 0.0)
+        grip = (0.0, 0.0, 0.0)
+        name, mesh_name = "Stick", "characters/stick"
+    z = barrel
+    x = _unit(_cross(up, z))
+    y = _cross(z, x)
+    q = _q_from_axes(x, y, z)
+    g = _q_rot(q, grip)
+    origin = tuple(fist[i] - g[i] for i in range(3))
+    inv = _q_conj(arm_q)
+    rel = _q_rot(inv, tuple(origin[i] - arm_t[i] for i in range(3)))
+    return Obj(name, pos=v3(rel), rot=euler_of(_q_mul(inv, q)), comps=[comp("MeshRenderer", mesh=mesh_name)])
+
+
+# Standing clips run a little faster or slower per person, so people side by side do not breathe
+# (or trade punches) in step.
+IDLE_CLIPS = ("Idle1", "Fight")
+
+
+def clip_states(rig, stance, clips=None, speed=None, who=""):
+    """The Animator's states: the stories' names, each playing its clip for this person."""
+    chosen = {"Idle1": "Idle1", "Walking": "Walking", "Running": "Running", "idleGun": STANCE_CLIP[stance],
+              "Bend": "Bend", "Fight": "Fight"}
+    chosen.update(clips or {})
+    states = []
+    for name, clip in chosen.items():
+        if clip not in rig["clips"]:
+            raise ValueError("characters mesh has no clip %r (for the state %r)" % (clip, name))
+        st = {"name": name}  # it lasts as long as its clip
+        if clip != name:
+            st["clip"] = clip
+        if clip in LOOPING:
+            st["loop"] = True
+        if speed and clip in GAIT_SPEED:
+            st["speed"] = r4(speed / GAIT_SPEED[clip])
+        elif clip in IDLE_CLIPS and who:
+            st["speed"] = pick((0.86, 0.93, 1.0, 1.07, 1.14), who + clip)
+        states.append(st)
+    return states
+
+
+def look_of(name, outfit):
+    """The character file a person wears: the second look of his outfit for the second, fourth ...
+    of a pair (a name ending in an even digit), so the two officers of a story differ."""
+    looks = characters_outfits.VARIANTS.get(outfit, (outfit,))
+    return looks[1 % len(looks)] if name[-1:] in "2468" else looks[0]
+
+
+def skinned_person(name, outfit, held=None, stance=None, animated=True, clips=None, speed=None):
+    look = look_of(name, outfit)
+    rig = rig_of(look)
+    root = Obj(name, comps=[comp("MeshRenderer", mesh="characters/" + look)])
+    hips = root.add(pivot(rig, "Hips", "Hips"))
+    torso = hips.add(pivot(rig, "Hips/Torso", "Torso"))
+    arm = torso.add(pivot(rig, "Hips/Torso/ArmR", "ArmR"))
+    if held in ("gun", "stick"):
+        arm.add(held_item(rig, held))
+    if animated:
+        root.comps.append(comp("Animator", states=clip_states(rig, stance or ("aim" if held == "gun" else "calm"),
+                                                              clips, speed, name)))
     return root
 
 
@@ -424,19 +645,45 @@ def prison_bus(name, door_side=-1):
 
 # ---- set pieces --------------------------------------------------------------------------------------
 
-def wall(name, a, b, height=3.0, thickness=0.4, color=CONCRETE):
-    """A wall from a to b (stage-local (x, z))."""
+def lamp(name, at):
+    """A street lamp (the town's mesh), its arm reaching over the road in the middle of the stage."""
+    return piece(name, "props/street_lamp", at, 90 if at[0] < 0 else 270)
+
+
+def piece(name, mesh_name, at, heading=0.0, scale=None):
+    """An object showing one of the town's meshes at stage (x, z) = at, its front toward `heading`."""
+    return Obj(name, pos=(at[0], 0, at[1]), rot=(0, r4(heading % 360), 0), scale=scale,
+               comps=[comp("MeshRenderer", mesh=mesh_name)])
+
+
+# The town's kit buildings: (width along the front, depth), metres (tools/art/artlib/town_kit.py).
+FACADES = {"facade_a": (14.0, 12.0), "facade_b": (21.0, 14.0), "facade_c": (17.5, 14.0), "facade_d": (14.0, 16.0),
+           "facade_e": (21.0, 18.0), "facade_f": (28.0, 16.0)}
+
+
+def frontage(stage, name, a, b, kinds):
+    """A row of kit buildings whose fronts stand on the line a -> b (stage (x, z)), facing the
+    middle of the stage, in the order of `kinds` (repeated) until the line is covered. They hang
+    under one object at the line's middle, so the story's footprint stays the line itself."""
     cx, cz = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
     length = math.dist(a, b)
-    yaw = math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
-    return part(name, "cube", color, pos=(cx, height / 2, cz), rot=(0, r4(yaw), 0), scale=(thickness, height, length))
-
-
-def lamp(name, at):
-    lp = Obj(name, pos=(at[0], 0, at[1]))
-    lp.add(part("Pole", "cylinder", (0.3, 0.3, 0.32), pos=(0, 2.5, 0), scale=(0.14, 2.5, 0.14)))
-    lp.add(part("Lamp", "sphere", (1, 0.95, 0.75), pos=(0, 5.05, 0), scale=(0.4, 0.25, 0.4)))
-    return lp
+    ux, uz = (b[0] - a[0]) / length, (b[1] - a[1]) / length
+    nx, nz = -uz, ux  # a normal; turn it toward the stage's middle line (x = 0) or its start (z = 0)
+    if (abs(ux) > abs(uz) and nz * cz > 0) or (abs(ux) <= abs(uz) and nx * cx > 0):
+        nx, nz = -nx, -nz
+    row = Obj(name, pos=(cx, 0, cz))
+    done, k = 0.0, 0
+    while done < length - 1.0:
+        kind = kinds[k % len(kinds)]
+        w, d = FACADES[kind]
+        along = done + w / 2 - length / 2
+        x, z = ux * along - nx * d / 2, uz * along - nz * d / 2
+        heading = math.degrees(math.atan2(nx, nz))
+        row.add(Obj("%s%d" % (name, k + 1), pos=(r4(stage.m * x), 0, r4(z)), rot=(0, r4(stage.yaw(heading)), 0),
+                    comps=[comp("MeshRenderer", mesh="town/" + kind)]))
+        done += w
+        k += 1
+    return row
 
 
 def crate(name, at, size=1.0, color=(0.55, 0.4, 0.22), yaw=0):
@@ -500,10 +747,12 @@ class Stage:
         return obj
 
     def actor(self, name, outfit, at, heading=0, active=True, held=None, default="Idle1", route=None,
-              seconds=None, speed=None, stance=None, facing=None):
+              seconds=None, speed=None, stance=None, facing=None, clips=None):
         """A character; returns its path. `facing`, a point (x, z), turns it to face that point
-        (a suspect it holds at gunpoint) instead of `heading`; `stance` is person()'s."""
-        o = person(name, outfit, held, stance)
+        (a suspect it holds at gunpoint) instead of `heading`; `stance` and `clips` are person()'s."""
+        if route and speed is None:
+            speed = path_length([at] + list(route)) / seconds
+        o = person(name, outfit, held, stance, clips=clips, speed=speed)
         if facing is not None:
             heading = heading_between((at[0], 0, at[2]), (facing[0], 0, facing[1]))
         o.active = active
@@ -587,10 +836,9 @@ def gate():
     g = Obj("Gate", pos=(0, 0, GATE_Z))
     for name, x, sign in (("LeafL", -4.0, 1), ("LeafR", 4.0, -1)):
         leaf = g.add(Obj(name, pos=(x, 0, 0)))
-        leaf.add(part("Frame", "cube", STEEL, pos=(sign * 2, 1.4, 0), scale=(4.0, 2.8, 0.1)))
-        for k in range(5):
-            leaf.add(part("Bar%d" % (k + 1), "cube", (0.85, 0.72, 0.1), pos=(sign * (0.4 + 0.8 * k), 1.4, -0.08),
-                          scale=(0.1, 2.7, 0.08)))
+        # The town's gate leaf is 8 m from its hinge along +x: half of it per leaf, the right one turned round.
+        leaf.add(Obj("Panel", rot=(0, 0 if sign > 0 else 180, 0), scale=(0.5, 1, 1),
+                     comps=[comp("MeshRenderer", mesh="town/gate_leaf")]))
     # Opening turns the left leaf by a negative yaw and the right by a positive one: both into +z.
     g.comps.append(comp("Animator", states=[
         {"name": "GateOpenAnimation", "duration": 1.8, "tracks": [
@@ -606,15 +854,17 @@ def gate():
 def build_police_car(ctx):
     s = Stage(ctx, "PoliceCar")
     # The station: a wall across the road with the gate in it, a guard booth, the yard behind.
-    s.prop(wall("WallL", (-4.3, GATE_Z), (-8.5, GATE_Z), height=3.2))
-    s.prop(wall("WallR", (4.3, GATE_Z), (8.5, GATE_Z), height=3.2))
+    for name, x in (("WallL", -6.8), ("WallR", 6.8)):
+        # Railings of two bays each side of the gate.
+        rail = s.prop(Obj(name, pos=(x, 0, GATE_Z)))
+        for k, dx in enumerate((-1.25, 1.25)):
+            rail.add(Obj("Bay%d" % (k + 1), pos=(dx, 0, 0), comps=[comp("MeshRenderer", mesh="props/fence")]))
     for name, x in (("PostL", -4.2), ("PostR", 4.2)):
-        s.prop(part(name, "cube", BRICK, pos=(x, 1.8, GATE_Z), scale=(0.5, 3.6, 0.6)))
-    s.prop(part("Booth", "cube", (0.85, 0.85, 0.8), pos=(6.4, 1.3, GATE_Z - 3), scale=(2.2, 2.6, 2.2)))
-    s.prop(part("BoothRoof", "cube", POLICE_BLUE, pos=(6.4, 2.7, GATE_Z - 3), scale=(2.5, 0.2, 2.5)))
+        s.prop(piece(name, "town/gate_post", (x, GATE_Z)))
+    s.prop(piece("Booth", "town/gate_booth", (6.4, GATE_Z - 3), 270))
     s.prop(part("Sign", "cube", POLICE_BLUE, pos=(0, 4.2, GATE_Z), scale=(4.0, 0.9, 0.15)))
     s.prop(part("YardFloor", "cube", (0.5, 0.5, 0.52), pos=(0, 0.01, GATE_Z + 20), scale=(16, 0.02, 40)))
-    s.prop(part("StationHouse", "cube", (0.78, 0.74, 0.66), pos=(-5.5, 3.5, GATE_Z + 30), scale=(5, 7, 14)))
+    s.prop(frontage(s, "StationHouse", (-6.0, GATE_Z + 23), (-6.0, GATE_Z + 37), ["facade_a"]))
     s.prop(lamp("Lamp1", (7.5, GATE_Z + 8)))
     s.set.add(gate())
     door = s.path("Set", "Gate")
@@ -657,12 +907,13 @@ def build_cut_scene2(ctx, court=False):
     officer, prisoner = ("marshal", "suit") if court else ("officer", "prisoner")
     if court:
         s.prop(part("CourtSteps", "cube", (0.85, 0.84, 0.8), pos=(-6.5, 0.3, 14), scale=(4, 0.6, 16)))
-        s.prop(part("Courthouse", "cube", (0.88, 0.86, 0.8), pos=(-9.5, 5, 16), scale=(3, 10, 24)))
-        for k in range(4):
-            s.prop(part("Column%d" % (k + 1), "cylinder", (0.95, 0.94, 0.9), pos=(-7.6, 3.3, 8 + 4 * k),
-                        scale=(0.7, 3.0, 0.7)))
+        court = s.prop(Obj("Courthouse", pos=(-9.5, 0, 16)))
+        court.add(Obj("Building", pos=(r4(s.m * -18.0), 0, 0), rot=(0, s.yaw(90), 0),
+                      comps=[comp("MeshRenderer", mesh="town/courthouse")]))
     else:
-        s.prop(wall("JailWall", (-7.5, -2), (-7.5, 40), height=5, color=BRICK))
+        jail = s.prop(Obj("JailWall", pos=(-7.5, 0, 19)))
+        jail.add(Obj("Office", pos=(-6.0, 0, -7.0), rot=(0, 90, 0), comps=[comp("MeshRenderer", mesh="town/prison_office")]))
+        jail.add(Obj("Block", pos=(-6.0, 0, 15.0), rot=(0, 90, 0), comps=[comp("MeshRenderer", mesh="town/facade_a")]))
         s.prop(part("JailDoor", "cube", STEEL, pos=(-7.25, 1.2, 12), scale=(0.2, 2.4, 1.6)))
         s.prop(lamp("Lamp1", (-6.0, 22)))
     bus = prison_bus("Bus", door_side=-1 * s.m)
@@ -671,10 +922,12 @@ def build_cut_scene2(ctx, court=False):
     # The bus door is at (2.93, 25.9): the three of them walk up to it from the jail door.
     # They escort him with their guns held low.
     p1 = s.actor("Policeman1", officer, (-1.0, 0, 10.6), held="gun", route=[(-0.3, 0, 16.0), (0.9, 0, 23.6)],
-                 seconds=5.5, stance="low")
-    pr = s.actor("Prisoner", prisoner, (0.2, 0, 11.4), route=[(0.9, 0, 17.0), (1.9, 0, 24.6)], seconds=5.5)
+                 seconds=5.5, stance="low", clips={"Walking": "Escort"})
+    # At the bus he waits for the door, then climbs in (the door is on his right, unmirrored).
+    pr = s.actor("Prisoner", prisoner, (0.2, 0, 11.4), route=[(0.9, 0, 17.0), (1.9, 0, 24.6)], seconds=5.5,
+                 clips=None if court else {"Idle1": "Climb"})
     p2 = s.actor("Policeman2", officer, (0.9, 0, 9.6), held="gun", route=[(1.7, 0, 15.5), (2.4, 0, 22.4)],
-                 seconds=5.5, stance="low")
+                 seconds=5.5, stance="low", clips={"Walking": "Escort"})
     cam1 = s.camera("Camera1", (-5.0, 2.0, 9.0), (1.5, 1.1, 21.0), active=True, fov=45)
     # camera2 cranes up and back over the bus once its Animator is enabled.
     a, b = s.p(-4.0, 1.7, 33.0), s.p(-8.5, 7.5, 41.0)
@@ -720,7 +973,9 @@ def build_cut_scene4(ctx, last=False):
     screen a second pair holds another prisoner, and a police car drives up."""
     s = Stage(ctx, "CutScene4", mirror=last)
     officer, prisoner = ("tactical", "prisoner_yellow") if last else ("officer", "prisoner")
-    pr = s.actor("Prisoner", prisoner, (-4.0, 0, 2.0), route=[(-4.2, 0, 32.0)], seconds=9.0)
+    # Caught, he raises his hands as the officers stop behind him.
+    pr = s.actor("Prisoner", prisoner, (-4.0, 0, 2.0), route=[(-4.2, 0, 32.0)], seconds=9.0,
+                 clips={"Idle1": "HandsUp"})
     p1 = s.actor("Policeman1", officer, (-3.3, 0, -4.0), held="gun", route=[(-3.4, 0, 29.8)], seconds=10.0)
     p2 = s.actor("Policeman2", officer, (-5.0, 0, -5.2), held="gun", route=[(-5.1, 0, 29.4)], seconds=10.0)
     p3 = s.actor("Policeman3", officer, (-1.6, 0, 47.2), facing=(-3.5, 49.0), active=False, held="gun",
@@ -738,7 +993,7 @@ def build_cut_scene4(ctx, last=False):
                 ((1.0, 1.8, 43.0), (-3.4, 1.0, 48.5), 48), ((-7.0, 2.2, 56.0), (0.0, 0.8, 44.0), 55)]
     names = ["Camera1", "Camera2", "Camera3", "Camera4"]
     cam = [s.camera(n, at, look, active=(k == 0), fov=fov) for k, (n, (at, look, fov)) in enumerate(zip(names, cams))]
-    s.prop(wall("ShopFronts", (-7.8, -8), (-7.8, 58), height=6, color=(0.7, 0.64, 0.55)))
+    s.prop(frontage(s, "ShopFronts", (-7.8, -8), (-7.8, 58), ["facade_b", "facade_a", "facade_c", "facade_d"]))
     for k in range(3):
         s.prop(crate("Crate%d" % (k + 1), (-6.6, 12 + 9 * k), size=0.9, yaw=15 * k))
     black, skip = s.canvas()
@@ -761,8 +1016,11 @@ def build_cut_scene5(ctx):
     cam1 = s.camera("Camera1", (4.0, 3.0, 25.0), (-3.0, 1.0, 40.0), active=True, fov=50)
     cam2 = s.camera("Camera2", (-6.0, 2.5, 20.0), (1.0, 0.8, 28.0), fov=56)
     cam3 = s.camera("Camera3", (2.5, 1.7, 43.0), (-2.3, 1.2, 37.5), fov=50)
-    s.prop(wall("Fence", (-6.5, 20), (-6.5, 46), height=2.2, thickness=0.15, color=(0.45, 0.47, 0.45)))
-    s.prop(part("Bin", "cylinder", (0.2, 0.35, 0.2), pos=(-5.5, 0.5, 42), scale=(0.7, 0.5, 0.7)))
+    fence = s.prop(Obj("Fence", pos=(-6.5, 0, 33)))
+    for k in range(10):  # bays of 2.5 m, turned to run along z
+        fence.add(Obj("Bay%d" % (k + 1), pos=(0, 0, r4(-11.25 + 2.5 * k)), rot=(0, 90, 0),
+                      comps=[comp("MeshRenderer", mesh="props/fence")]))
+    s.prop(piece("Bin", "props/bin", (-5.5, 42), 90))
     s.prop(lamp("Lamp1", (-5.0, 34)))
     black, skip = s.canvas()
     return s.finish(policeman1=p1, prisoner=pr, camera1=cam1, camera2=cam2, camera3=cam3, policeCar=car_path,
@@ -773,11 +1031,12 @@ def build_cut_scene6(ctx):
     """A thief runs off with an officer after him; both stop; behind the black screen the bus drives
     up to where the second pair waits, the door opens and they walk to it."""
     s = Stage(ctx, "CutScene6")
-    thief = s.actor("Thief", "thief", (-2.0, 0, 2.0), route=[(-2.5, 0, 34.0)], seconds=9.0)
+    thief = s.actor("Thief", "thief", (-2.0, 0, 2.0), route=[(-2.5, 0, 34.0)], seconds=9.0,
+                    clips={"Idle1": "HandsUp"})
     cop = s.actor("Policeman", "officer", (-1.0, 0, -2.0), held="gun", route=[(-1.8, 0, 31.8)], seconds=6.5)
     # The second pair waits by the kerb and walks to the bus door in the last second.
     cop2 = s.actor("Policeman2", "officer", (-3.4, 0, 52.2), active=False, held="gun",
-                   route=[(-2.1, 0, 52.6)], seconds=1.0, stance="low")
+                   route=[(-2.1, 0, 52.6)], seconds=1.0, stance="low", clips={"Walking": "Escort"})
     thief2 = s.actor("Theif2", "thief", (-2.9, 0, 54.2), active=False, route=[(-1.6, 0, 53.8)], seconds=1.0)
     bus = prison_bus("Bus", door_side=-1)
     bus_path = s.vehicle(bus, (0.6, 0, 20.0), route=[(0.6, 0, 50.0)], seconds=6.0, active=False)
@@ -785,8 +1044,8 @@ def build_cut_scene6(ctx):
     cam3 = s.camera("Camera3", (4.0, 3.5, 40.0), (-2.0, 1.0, 20.0), fov=58)
     buscam = s.camera("BusCamera", (-6.0, 3.0, 62.0), (0.8, 1.5, 44.0), fov=55)
     cam4 = s.camera("Camera4", (-7.0, 1.8, 47.5), (-1.8, 1.2, 53.5), fov=50)
-    s.prop(wall("Warehouse", (6.5, -4), (6.5, 48), height=7, color=(0.6, 0.62, 0.64)))
-    s.prop(part("BusStop", "cube", (0.3, 0.4, 0.7), pos=(-5.2, 1.3, 58.5), scale=(0.1, 2.6, 3.0)))
+    s.prop(frontage(s, "Warehouse", (6.5, -4), (6.5, 48), ["facade_f", "facade_c"]))
+    s.prop(piece("BusStop", "props/bus_stop", (-5.2, 58.5), 90))
     black, skip = s.canvas()
     return s.finish(Thief=thief, policeman=cop, policemangun=s.gun_of(cop), camera1=cam1, camera3=cam3,
                     buscamera=buscam, camera4=cam4, policeman2=cop2, theif2=thief2, bus=bus_path,
@@ -814,7 +1073,10 @@ def build_cut_scene7(ctx):
     p2 = s.actor("Policeman2", "officer", (-0.2, 0, 58.8), facing=(2.8, 61.9), active=False, held="gun",
                  default="idleGun")
     s.prop(lamp("CrashPost", (5.6, 68.0)))
-    s.prop(part("Barrier", "cube", (0.9, 0.9, 0.9), pos=(6.6, 0.45, 62), scale=(0.3, 0.9, 6)))
+    barrier = s.prop(Obj("Barrier", pos=(6.6, 0, 62)))
+    for k, dz in enumerate((-1.3, 1.3)):
+        barrier.add(Obj("Section%d" % (k + 1), pos=(0, 0, dz), rot=(0, 90, 0),
+                        comps=[comp("MeshRenderer", mesh="props/police_barrier")]))
     cam0 = s.camera("Camera0", (5.0, 1.4, 10.0), (-2.0, 0.8, -6.0), active=True, fov=55)
     cam1 = s.camera("Camera1", (0, 3.2, -8.5), (0, 1.0, 6.0), fov=60, parent=police, parent_path=police_path)
     cam2 = s.camera("Camera2", (-3.0, 2.0, 56.0), (3.0, 0.9, 64.5), fov=50)
@@ -844,8 +1106,8 @@ def build_cut_scene8(ctx):
     cam1 = s.camera("Camera1", (3.0, 2.5, 30.0), (-2.4, 1.0, 40.0), active=True, fov=50)
     cam2 = s.camera("Camera2", (-5.0, 2.2, 22.0), (1.8, 0.8, 26.0), fov=56)
     cam3 = s.camera("Camera3", (-0.4, 1.6, 44.8), (-2.3, 1.0, 40.0), fov=55)
-    s.prop(wall("AlleyL", (-5.8, 24), (-5.8, 46), height=6, color=BRICK))
-    s.prop(wall("AlleyBack", (-5.8, 46), (3.5, 46), height=6, color=BRICK))
+    s.prop(frontage(s, "AlleyL", (-5.8, 24), (-5.8, 46), ["facade_a", "facade_d"]))
+    s.prop(frontage(s, "AlleyBack", (-5.8, 46), (8.2, 46), ["facade_d"]))
     for k in range(3):
         s.prop(crate("Crate%d" % (k + 1), (-4.8, 43 - 1.1 * k), size=0.9, yaw=10 * k))
     s.prop(lamp("Lamp1", (3.5, 36)))

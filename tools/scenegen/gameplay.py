@@ -30,6 +30,7 @@ import cutscenes  # noqa: E402
 import extras  # noqa: E402
 import settings_ui  # noqa: E402
 import style  # noqa: E402
+import townkit  # noqa: E402
 import vehicles  # noqa: E402
 from scene import (CHECK, Obj, SCENES, check_result, comp, compact_dumps, rect, scene_doc, ui_button,  # noqa: E402
                    ui_image, ui_text, write_text)
@@ -458,88 +459,70 @@ def build_roads():
 RESERVED = [(-150, -70, -75, -15)]
 
 
+FRONT = 18.0      # metres from a road's middle to the fronts of the buildings along it
+ALLEY = (0.0, 2.5)  # the gap between two buildings in a row, metres
+
+
+def building_rows():
+    """The rows of building plots along the town's roads: (x0, z0, x1, z1, heading) for each
+    side of each road between its junctions, `heading` the way the fronts look (at the road).
+    A row along a street stops short of the corners, where the avenues' rows are."""
+    edges, _ = road_edges()
+    rows = []
+    for a, b in edges:
+        if a[1] == b[1]:  # an avenue along x
+            z = a[1]
+            x0, x1 = sorted((a[0], b[0]))
+            rows.append((x0 + FRONT, z - FRONT, x1 - FRONT, z - FRONT, 0))      # south side, looking north
+            rows.append((x1 - FRONT, z + FRONT, x0 + FRONT, z + FRONT, 180))    # north side, looking south
+        else:
+            x = a[0]
+            z0, z1 = sorted((a[1], b[1]))
+            cut = FRONT + townkit.DEEPEST
+            rows.append((x + FRONT, z0 + cut, x + FRONT, z1 - cut, 270))        # east side, looking west
+            rows.append((x - FRONT, z1 - cut, x - FRONT, z0 + cut, 90))         # west side, looking east
+    return rows
+
+
+def plot_free(cx, cz, w, d, heading):
+    """Whether a building's footprint keeps off the compounds, their stub roads and the reserved ground."""
+    hw, hd = (w / 2, d / 2) if heading in (0, 180) else (d / 2, w / 2)
+    x0, x1, z0, z1 = cx - hw, cx + hw, cz - hd, cz + hd
+    for cp in COMPOUNDS.values():
+        cx0, cx1, cz0, cz1 = compound_rect(cp)
+        if x0 < cx1 and x1 > cx0 and z0 < cz1 and z1 > cz0:
+            return False
+    return not any(x0 < r[1] and x1 > r[0] and z0 < r[3] and z1 > r[2] for r in RESERVED)
+
+
 def build_buildings(rng):
-    """Blocks of buildings between the roads, kept well back from the kerbs."""
+    """Rows of the kit's buildings along every road, shop fronts to the pavement, of mixed
+    widths and heights with narrow gaps between them."""
     group = Obj("Buildings")
-    setback = HALF + 12
-    cells = [(-400, -200), (-200, 0), (0, 200), (200, 400)]
+    kinds = sorted(townkit.KIT)
     n = 0
-    for xa, xb in cells:
-        for za, zb in cells:
-            x0, x1 = xa + setback, xb - setback
-            z0, z1 = za + setback, zb - setback
-            if abs(xa) >= 400 or abs(xb) >= 400 or abs(za) >= 400 or abs(zb) >= 400:
-                # Outer ring: only where no compound or stub road lies.
-                if not outer_block_free(x0, x1, z0, z1):
-                    continue
-            # Two by two buildings per block.
-            w = (x1 - x0) / 2
-            d = (z1 - z0) / 2
-            for i in range(2):
-                for j in range(2):
-                    bw = rng.uniform(0.55, 0.8) * w
-                    bd = rng.uniform(0.55, 0.8) * d
-                    bh = rng.choice([8, 10, 14, 18, 24, 30])
-                    cx = x0 + w * (i + 0.5)
-                    cz = z0 + d * (j + 0.5)
-                    if any(cx - bw / 2 < r[1] and cx + bw / 2 > r[0] and cz - bd / 2 < r[3] and cz + bd / 2 > r[2]
-                           for r in RESERVED):
-                        continue
-                    n += 1
-                    colour = rng.choice(BUILDING_COLOURS)
-                    b = box_obj("Building%02d" % n, (cx, 0, cz), (bw, bh, bd), colour)
-                    # Its own random numbers, so that dressing leaves the town's layout as it was.
-                    dress_building(b, (bw, bh, bd), facing_road(cx, cz), random.Random(n))
-                    group.add(b)
+    for x0, z0, x1, z1, heading in building_rows():
+        length = math.hypot(x1 - x0, z1 - z0)
+        ux, uz = (x1 - x0) / length, (z1 - z0) / length
+        fx, fz = heading_vec(heading)
+        s = rng.uniform(0, 2)
+        last = None
+        while True:
+            choices = [k for k in kinds if k != last and s + townkit.KIT[k][0] <= length]
+            if not choices:
+                break
+            kind = rng.choice(choices)
+            w, d, _ = townkit.KIT[kind]
+            mid = s + w / 2
+            cx = x0 + ux * mid - fx * d / 2
+            cz = z0 + uz * mid - fz * d / 2
+            s += w + rng.uniform(*ALLEY)
+            if not plot_free(cx, cz, w, d, heading):
+                continue
+            n += 1
+            last = kind
+            group.add(townkit.building("Building%03d" % n, kind, (cx, cz), heading))
     return group
-
-
-ROOF = (0.3, 0.31, 0.33)
-ROOF_EDGE = (0.42, 0.42, 0.44)
-DOOR_GLASS = (0.12, 0.15, 0.2)
-CANOPY = (0.25, 0.27, 0.3)
-
-
-def facing_road(x, z):
-    """The unit direction (dx, dz) from a point to the nearest road of the town grid."""
-    gx = min(GRID, key=lambda g: abs(g - x))
-    gz = min(GRID, key=lambda g: abs(g - z))
-    if abs(gx - x) <= abs(gz - z):
-        return (1 if gx > x else -1, 0)
-    return (0, 1 if gz > z else -1)
-
-
-def dress_building(b, size, facing, rng, entrance=True, roof_unit=True):
-    """Adds a roof and an entrance to the building `b`, a cube scaled to `size` (so its children
-    are placed in fractions of it): a flat roof behind a parapet, a plant room on it, and on the
-    side `facing` (dx, dz) a glazed door under a canopy, with a step."""
-    w, h, d = size
-
-    def add(name, centre, dims, color):
-        # centre in metres from the building's base centre, dims in metres
-        b.add(Obj(name, pos=(r4(centre[0] / w), r4(centre[1] / h - 0.5), r4(centre[2] / d)),
-                  scale=(r4(dims[0] / w), r4(dims[1] / h), r4(dims[2] / d)), comps=[mesh("cube", color)]))
-
-    add("Parapet", (0, h + 0.3, 0), (w + 0.3, 0.6, d + 0.3), ROOF_EDGE)
-    add("Roof", (0, h + 0.62, 0), (w - 0.6, 0.06, d - 0.6), ROOF)
-    if roof_unit:
-        ux = rng.uniform(-0.25, 0.25) * w
-        uz = rng.uniform(-0.25, 0.25) * d
-        add("PlantRoom", (ux, h + 1.6, uz), (min(5, w * 0.3), 2.0, min(4, d * 0.3)), ROOF_EDGE)
-    if not entrance:
-        return
-    fx, fz = facing
-    half = d / 2 if fz else w / 2
-    along_x = fz != 0  # the face runs along x when it looks north or south
-
-    def on_face(out, y, width, height, depth, name, color):
-        centre = (fx * (half + out), y, fz * (half + out))
-        add(name, centre, (width, height, depth) if along_x else (depth, height, width), color)
-
-    on_face(0.05, 1.5, 2.6, 3.0, 0.12, "Door", DOOR_GLASS)
-    on_face(0.06, 3.12, 3.0, 0.24, 0.14, "DoorFrame", CANOPY)
-    on_face(0.7, 3.6, 4.2, 0.22, 1.4, "Canopy", CANOPY)
-    on_face(0.6, 0.08, 3.6, 0.16, 1.2, "Step", (0.62, 0.62, 0.6))
 
 
 def compound_rect(cp):
@@ -583,35 +566,26 @@ TREE_MATERIAL = "gamePlayTerrainTreeMat"
 
 
 def tree(name, at):
-    """A tree on the verge: a trunk and a crown in layers, a fir of three cones or a broadleaf of
-    two spheres (chosen by the tree's number, so it is the same each run). Every layer wears the
-    trees' shared material, whose foliage (green or snow) the loading screen picks for the level;
-    the first layer is the object "Crown"."""
-    # The crown is solid too, so that the driving camera's arm stops short of it; it sits above the
-    # tallest vehicle's roof (3.5 m), so a vehicle meets only the trunk and is not tipped by the crown.
-    # The trunk has no friction: a vehicle that clips it glances off instead of catching and spinning.
-    t = Obj(name, pos=(at[0], 0, at[1]), comps=[comp("CylinderCollider", center=[0, 1.5, 0], radius=0.25, height=3,
-                                                      friction=0),
-                                                 comp("SphereCollider", center=[0, 5.2, 0], radius=1.5)])
-    t.add(Obj("Trunk", pos=(0, 1.5, 0), scale=(0.45, 1.5, 0.45), comps=[mesh("cylinder", (0.4, 0.28, 0.16))]))
-    leaves = (1, 1, 1)
-    if int("".join(ch for ch in name if ch.isdigit()) or 0) % 3 == 0:
-        crown = t.add(Obj("Crown", pos=(0, 4.1, 0), scale=(3.4, 2.8, 3.4),
-                          comps=[mesh("sphere", leaves, material=TREE_MATERIAL)]))
-        crown.add(Obj("Top", pos=(0.12, 0.42, -0.08), scale=(0.68, 0.66, 0.68),
-                      comps=[mesh("sphere", leaves, material=TREE_MATERIAL)]))
-    else:
-        crown = t.add(Obj("Crown", pos=(0, 3.3, 0), scale=(3.8, 2.8, 3.8),
-                          comps=[mesh("cone", leaves, material=TREE_MATERIAL)]))
-        crown.add(Obj("Middle", pos=(0, 0.5, 0), scale=(0.74, 0.86, 0.74),
-                      comps=[mesh("cone", leaves, material=TREE_MATERIAL)]))
-        crown.add(Obj("Top", pos=(0, 0.92, 0), scale=(0.46, 0.7, 0.46),
-                      comps=[mesh("cone", leaves, material=TREE_MATERIAL)]))
-    return t
+    """A tree on the verge (a broadleaf or a fir, chosen by the tree's number, so it is the same
+    each run). Its crown wears the trees' shared material, whose foliage the loading screen picks."""
+    number = int("".join(ch for ch in name if ch.isdigit()) or 0)
+    return townkit.tree(name, at, number, material=TREE_MATERIAL)
+
+
+WALL_HEIGHT, WALL_THICKNESS = 5, 1
+
+
+def wall_piece(name, mesh_name, at, heading, length):
+    """A stretch of the compound's wall (its coping and razor wire are part of the mesh) with
+    the wall's own box collider, `length` metres along its local x."""
+    w = townkit.piece(name, mesh_name, at, heading)
+    w.comps.append(townkit.solid_box((length, WALL_HEIGHT, WALL_THICKNESS)))
+    return w
 
 
 def build_compound(name, cp):
-    """A walled yard with a swinging double gate on the road side."""
+    """A walled yard with a swinging double gate on the road side: walls with coping and razor
+    wire, a watchtower at each corner, cell blocks either side of the drive and an office."""
     gx, gz = cp["at"]
     root = Obj(name, pos=(gx, 0, gz), rot=(0, cp["heading"], 0))
     root.add(box_obj("Yard", (0, 0, YARD_DEPTH / 2), (YARD_HALF_WIDTH * 2, 0.02, YARD_DEPTH), SURFACE_TINT,
@@ -619,52 +593,36 @@ def build_compound(name, cp):
     root.add(box_obj("Drive", (0, 0.02, YARD_DEPTH / 2 - 10), (ROAD_WIDTH, 0.02, YARD_DEPTH - 20), SURFACE_TINT,
                      collider=False, material="asphaltMat", castShadows=False))
     walls = root.add(Obj("Walls"))
-    wh, wt = 5, 1
     side_len = YARD_HALF_WIDTH - HALF - 0.5
-    wall = {"material": "prisonWallMat"}
-    walls.add(box_obj("FrontLeft", (-(HALF + 0.5 + side_len / 2), 0, 0), (side_len, wh, wt), SURFACE_TINT, **wall))
-    walls.add(box_obj("FrontRight", (HALF + 0.5 + side_len / 2, 0, 0), (side_len, wh, wt), SURFACE_TINT, **wall))
-    walls.add(box_obj("Back", (0, 0, YARD_DEPTH), (YARD_HALF_WIDTH * 2 + wt, wh, wt), SURFACE_TINT, **wall))
-    walls.add(box_obj("Left", (-YARD_HALF_WIDTH, 0, YARD_DEPTH / 2), (wt, wh, YARD_DEPTH), SURFACE_TINT, **wall))
-    walls.add(box_obj("Right", (YARD_HALF_WIDTH, 0, YARD_DEPTH / 2), (wt, wh, YARD_DEPTH), SURFACE_TINT, **wall))
-    root.add(razor_wire(wh, side_len, YARD_HALF_WIDTH))
+    front_x = HALF + 0.5 + side_len / 2
+    walls.add(wall_piece("FrontLeft", "town/prison_wall_front", (-front_x, 0), 0, side_len))
+    walls.add(wall_piece("FrontRight", "town/prison_wall_front", (front_x, 0), 180, side_len))
+    walls.add(wall_piece("Back", "town/prison_wall_back", (0, YARD_DEPTH), 180,
+                         YARD_HALF_WIDTH * 2 + WALL_THICKNESS))
+    walls.add(wall_piece("Left", "town/prison_wall_side", (-YARD_HALF_WIDTH, YARD_DEPTH / 2), 90, YARD_DEPTH))
+    walls.add(wall_piece("Right", "town/prison_wall_side", (YARD_HALF_WIDTH, YARD_DEPTH / 2), 270, YARD_DEPTH))
     for k, (lx, lz) in enumerate([(-YARD_HALF_WIDTH, 0), (YARD_HALF_WIDTH, 0), (-YARD_HALF_WIDTH, YARD_DEPTH),
                                   (YARD_HALF_WIDTH, YARD_DEPTH)]):
-        tower = walls.add(box_obj("Tower%d" % (k + 1), (lx, 0, lz), (4, 12, 4), (0.78, 0.76, 0.72), **wall))
-        tower.add(Obj("Cabin", pos=(0, 0.55, 0), scale=(1.3, 0.12, 1.3), comps=[mesh("cube", (0.3, 0.3, 0.34))]))
+        # Each tower's floodlights look out of the yard.
+        tower = walls.add(townkit.piece("Tower%d" % (k + 1), "town/prison_tower", (lx, lz), 180 if lz else 0))
+        tower.comps.append(townkit.solid_box((4, 12, 4)))
     for post, lx in (("PostL", -HALF - 0.5), ("PostR", HALF + 0.5)):
-        walls.add(box_obj(post, (lx, 0, 0), (1.2, 6, 1.2), (0.7, 0.68, 0.64), **wall))
-    # Cell blocks either side of the drive, clear of the bay.
+        p = walls.add(townkit.piece(post, "town/gate_post", (lx, 0)))  # its lamp looks down the road
+        p.comps.append(townkit.solid_box((1.2, 6, 1.2)))
+    # Cell blocks either side of the drive, clear of the bay, their long sides to it.
     blocks = root.add(Obj("CellBlocks"))
     for k, lx in enumerate((-44, 44)):
-        block = blocks.add(box_obj("Block%d" % (k + 1), (lx, 0, 60), (34, 11, 70), (0.8, 0.8, 0.78)))
-        dress_building(block, (34, 11, 70), (1 if lx < 0 else -1, 0), random.Random(k))
-        dress_facade(block, "facadeConcreteMat")
-    office = blocks.add(box_obj("Office", (0, 0, YARD_DEPTH - 14), (30, 7, 12), (0.95, 0.92, 0.9)))
-    dress_building(office, (30, 7, 12), (0, -1), random.Random(2), roof_unit=False)
-    dress_facade(office, "facadeBrickMat")
+        block = blocks.add(townkit.piece("Block%d" % (k + 1), "town/cell_block", (lx, 60), 90 if lx < 0 else 270))
+        w, d, h = townkit.CELL_BLOCK
+        block.comps.append(townkit.solid_box((w, h, d)))
+    office = blocks.add(townkit.piece("Office", "town/prison_office", (0, YARD_DEPTH - 14), 180))
+    w, d, h = townkit.PRISON_OFFICE
+    office.comps.append(townkit.solid_box((w, h, d)))
     sign = root.add(Obj("Sign", pos=(HALF + 6, 0, -3)))
     sign.add(box_obj("Board", (0, 3, 0), (6, 2, 0.2), (0.15, 0.2, 0.4), collider=False))
     sign.add(box_obj("Pole", (0, 0, 0), (0.2, 3, 0.2), (0.3, 0.3, 0.3)))
     sign.add(extras.spinner_decoration())
     return root
-
-
-def razor_wire(wall_height, front_len, half_width):
-    """Coils of razor wire along the top of the compound's walls (seen
-    through: no collider, no shadow)."""
-    wire = Obj("RazorWire")
-    look = {"material": "razorWireMat", "castShadows": False}
-    tint = (1, 1, 1, 0.98)  # see-through: drawn after the solid world
-    y = wall_height
-    for name, pos, size in (
-            ("FrontLeft", (-(HALF + 0.5 + front_len / 2), y, 0), (front_len, 1, 0.05)),
-            ("FrontRight", (HALF + 0.5 + front_len / 2, y, 0), (front_len, 1, 0.05)),
-            ("Back", (0, y, YARD_DEPTH), (half_width * 2, 1, 0.05)),
-            ("Left", (-half_width, y, YARD_DEPTH / 2), (0.05, 1, YARD_DEPTH)),
-            ("Right", (half_width, y, YARD_DEPTH / 2), (0.05, 1, YARD_DEPTH))):
-        wire.add(box_obj(name, pos, size, tint, collider=False, **look))
-    return wire
 
 
 def build_gate(cp):
@@ -686,11 +644,8 @@ def build_gate(cp):
             comp("Rigidbody", isKinematic=True, useGravity=False, mass=800),
             comp("BoxCollider", center=[sign * leaf_w / 2, 2, 0], size=[leaf_w, 4, 0.3]),
         ]))
-        leaf.add(Obj("Panel", pos=(sign * leaf_w / 2, 2, 0), scale=(leaf_w, 4, 0.3),
-                     comps=[mesh("cube", SURFACE_TINT, material="gateLeafMat")]))
-        for k in range(1, 4):
-            leaf.add(Obj("Bar%d" % k, pos=(sign * leaf_w * k / 4, 2, -0.2), scale=(0.15, 3.8, 0.15),
-                         comps=[mesh("cube", (0.8, 0.7, 0.1))]))
+        # The leaf's mesh reaches from its hinge to +x: the right leaf is the same turned round.
+        leaf.add(townkit.piece("Panel", "town/gate_leaf", (0, 0), 0 if sign > 0 else 180))
     return gate
 
 
@@ -739,24 +694,11 @@ def gather_solids(parent, into, at=(0, 0, 0), yaw=0.0, prefix=""):
 LAMP_SPACING = 30       # metres between lamps along a road, on alternate sides
 LAMP_HEIGHT = 6.5
 LAMP_LIGHT = {"type": "point", "intensity": 1.4, "range": 24, "color": [1.0, 0.84, 0.6], "atNight": True}
-LAMP_GLOW = [1.0, 0.85, 0.55]
-WINDOW_GLOW = [0.55, 0.45, 0.28]
 
 
 def street_lamp(name, at, facing):
-    """A pole at the kerb with its arm and lamp over the road; `facing` is the unit vector to the road."""
-    x, z = at
-    fx, fz = facing
-    lamp = Obj(name, pos=(r4(x), 0, r4(z)))
-    lamp.add(Obj("Pole", pos=(0, LAMP_HEIGHT / 2, 0), scale=(0.18, LAMP_HEIGHT / 2, 0.18),
-                 comps=[mesh("cylinder", (0.3, 0.31, 0.33))]))
-    lamp.add(Obj("Arm", pos=(r4(fx * 0.9), LAMP_HEIGHT, r4(fz * 0.9)),
-                 scale=(r4(abs(fx) * 1.8 + 0.12), 0.12, r4(abs(fz) * 1.8 + 0.12)),
-                 comps=[mesh("cube", (0.3, 0.31, 0.33))]))
-    lamp.add(Obj("Lamp", pos=(r4(fx * 1.7), LAMP_HEIGHT - 0.15, r4(fz * 1.7)), scale=(0.6, 0.2, 0.6),
-                 comps=[mesh("sphere", (0.9, 0.88, 0.8), glow=LAMP_GLOW + [1], glowAtNight=True, castShadows=False),
-                        comp("Light", **LAMP_LIGHT)]))
-    return lamp
+    """A pole at the kerb with its arm and lantern over the road; `facing` is the unit vector to the road."""
+    return townkit.street_lamp(name, at, heading_of(*facing), LAMP_LIGHT)
 
 
 def build_street_lamps():
@@ -782,30 +724,106 @@ def build_street_lamps():
     return group
 
 
-FACADES = ["facadeConcreteMat", "facadeBrickMat"]
-ROOF_CAP = 0.4  # metres: the flat roof's slab, a little wider than the walls
+SIGNAL_CORNER = HALF + 1.6  # metres from the road's middle to a traffic light at a junction's corner
+BACK_OF_PAVEMENT = HALF + 0.4 + PAVEMENT - 0.4
 
 
-def dress_facade(o, material, roof=True):
-    """A building's walls wear a facade texture with a grid of windows; the
-    texture's alpha marks the windows lit at night, which glow under a dark
-    sky. A flat roof slab on top keeps the windows off the roof."""
-    renderer = next(c for c in o.comps if c["type"] == "MeshRenderer")
-    renderer.update(material=material, glow=WINDOW_GLOW + [1], glowAtNight=True)
-    if roof and not any(ch.name == "Roof" for ch in o.children):
-        sx, sy, sz = o.scale
-        o.add(Obj("Roof", pos=(0, r4(0.5 + ROOF_CAP / 2 / sy), 0),
-                  scale=(r4(1 + 0.3 / sx), r4(ROOF_CAP / sy), r4(1 + 0.3 / sz)),
-                  comps=[mesh("cube", (0.85, 0.85, 0.85), material="roofMat", castShadows=False)]))
+def build_furniture(rng):
+    """Street furniture: traffic lights at every junction, facing each road that arrives;
+    along each road a bus stop, benches with bins and a speed limit sign behind the kerbs;
+    railings along the roads out to the prisons; bollards before the courthouse. None of it
+    stands in the road, and none of it is solid (like the lamps)."""
+    group = Obj("Furniture")
+    edges, stubs = road_edges()
+    nodes = {(x, z) for x in GRID for z in GRID}
+    n = {"signal": 0, "bench": 0, "bin": 0, "stop": 0, "sign": 0, "fence": 0, "bollard": 0}
+
+    def add(kind, mesh_name, at, heading):
+        n[kind] += 1
+        group.add(townkit.furniture("%s%02d" % (kind.capitalize(), n[kind]), mesh_name, at, heading))
+
+    for a, b in edges + stubs:
+        for j, other in ((a, b), (b, a)):
+            if j not in nodes:
+                continue
+            h = heading_of(j[0] - other[0], j[1] - other[1])  # the way the traffic arrives
+            p = local_to_world(j, h, SIGNAL_CORNER, -SIGNAL_CORNER)
+            n["signal"] += 1
+            group.add(townkit.traffic_light("Signal%02d" % n["signal"], p, (h + 180) % 360))
+    for a, b in edges:
+        length = math.dist(a, b)
+        h = heading_of(b[0] - a[0], b[1] - a[1])
+        # A speed limit sign after each junction, on the right, facing the arriving traffic;
+        # the same for the other way.
+        add("sign", "sign_speed", local_to_world(a, h, BACK_OF_PAVEMENT, 25), h + 180)
+        add("sign", "sign_speed", local_to_world(b, h + 180, BACK_OF_PAVEMENT, 25), h)
+        # The bus stop between two trees, on a side picked at random, its shelter open to the road.
+        side = rng.choice((-1, 1))
+        stop_at = local_to_world(a, h, side * (HALF + 0.4 + PAVEMENT + 0.9), 90)
+        add("stop", "bus_stop", stop_at, h + (270 if side > 0 else 90))
+        # A bench with a bin beside it, facing the road.
+        for along in (rng.choice((56, 124)),):
+            side = rng.choice((-1, 1))
+            face = h + (270 if side > 0 else 90)
+            add("bench", "bench", local_to_world(a, h, side * BACK_OF_PAVEMENT, along), face)
+            add("bin", "bin", local_to_world(a, h, side * BACK_OF_PAVEMENT, along + 1.6), face)
+    for a, b in stubs:
+        # Railings along the verges of the road out to a prison.
+        length = math.dist(a, b)
+        h = heading_of(b[0] - a[0], b[1] - a[1])
+        for side in (-1, 1):
+            s = 12.0
+            while s + 10 <= length - 4:
+                add("fence", "fence_run", local_to_world(a, h, side * 13.0, s), h + 90)
+                s += 20.0
+    for k in range(6):
+        add("bollard", "bollard", (-133 + k * 4.6 + 5 * (k >= 3), -(HALF + 0.9)), 0)
+    return group
 
 
-def add_lit_windows(buildings, rng):
-    """Every town building gets a concrete or brick facade; their lit windows glow at night."""
-    for b in list(buildings.children):
-        renderer = next(c for c in b.comps if c["type"] == "MeshRenderer")
-        # The building's colour tints its facade a little, so that no two streets look alike.
-        renderer["color"] = [r4(0.55 + 0.45 * v) for v in renderer["color"]]
-        dress_facade(b, rng.choice(FACADES))
+PARKED = ["vehicles/parkedSaloon", "vehicles/parkedHatch", "vehicles/parkedEstate"]
+PARKED_OFFSET = HALF - 1.4  # a parked car's middle, metres from the road's middle (its side a little off the kerb)
+
+
+def level_spots():
+    """Where the levels put things of their own by the road (police, gate checks, bays, the
+    stories at the start): no parked car stands within reach of them."""
+    spots = []
+    for i, lv in enumerate(LEVELS):
+        for o in build_police(i, lv).children:
+            spots.append((o.pos[0], o.pos[2], 12))
+        spots.append((lv["start"][0], lv["start"][1], 45))
+        if lv["gate"]:
+            (cx, cz), _ = gate_check_position(lv)
+            spots.append((cx, cz, 30))
+        at, _ = bay_position(lv)
+        spots.append((at[0], at[1], 25))
+    return spots
+
+
+def build_parked_cars(rng, furniture):
+    """Cars parked at the kerbs along the roads, clear of the junctions, the bus stops and
+    every level's own objects by the road; solid, like the traffic."""
+    group = Obj("ParkedCars")
+    edges, _ = road_edges()
+    keep_clear = level_spots()
+    keep_clear += [(o.pos[0], o.pos[2], 10) for o in furniture.children if o.name.startswith("Stop")]
+    n = 0
+    for a, b in edges:
+        length = math.dist(a, b)
+        h = heading_of(b[0] - a[0], b[1] - a[1])
+        for side in (-1, 1):
+            s = 32 + rng.uniform(0, 20)
+            while s < length - 32:
+                p = local_to_world(a, h, side * PARKED_OFFSET, s)
+                if all(math.dist(p, (x, z)) > r for x, z, r in keep_clear):
+                    n += 1
+                    # On the right of the road's way a car faces that way; on the left, the other.
+                    car = townkit.piece("Parked%02d" % n, rng.choice(PARKED), p, h if side > 0 else h + 180)
+                    car.comps.append(comp("BoxCollider", center=[0, 0.75, 0], size=[1.9, 1.5, 4.3]))
+                    group.add(car)
+                s += rng.uniform(30, 70)
+    return group
 
 
 def build_world(rng):
@@ -814,22 +832,23 @@ def build_world(rng):
     ground.add(Obj("Grass", scale=(100, 1, 100),
                    comps=[mesh("plane", SURFACE_TINT, material="grassMat", castShadows=False)]))
     world.add(build_roads())
-    buildings = world.add(build_buildings(rng))
-    add_lit_windows(buildings, random.Random(20261224))
+    world.add(build_buildings(rng))
     world.add(build_trees(rng))
     world.add(build_street_lamps())
+    furniture = world.add(build_furniture(random.Random(20270105)))
+    world.add(build_parked_cars(random.Random(20270106), furniture))
     prisons = world.add(Obj("Prisons"))
     for name, cp in COMPOUNDS.items():
         prisons.add(build_compound(name, cp))
     court = world.add(Obj("Courthouse"))
-    hall = court.add(box_obj("Hall", (-110, 0, -45), (50, 16, 36), (0.95, 0.93, 0.88)))
-    dress_building(hall, (50, 16, 36), (0, 1), random.Random(3), roof_unit=False)
-    dress_facade(hall, "facadeConcreteMat")
+    hall = court.add(townkit.piece("Hall", "town/courthouse", (-110, -45)))
+    w, d, h = townkit.COURTHOUSE
+    hall.comps.append(townkit.solid_box((w, 16, d)))
     for k in range(6):
-        court.add(box_obj("Column%d" % (k + 1), (-130 + k * 8, 0, -25.5), (1.4, 12, 1.4), (0.92, 0.9, 0.86)))
+        column = court.add(townkit.piece("Column%d" % (k + 1), "town/column", (-130 + k * 8, -25.5)))
+        column.comps.append(townkit.solid_box((1.4, 12, 1.4)))
     # The portico the columns carry, and the steps up to it.
-    court.add(box_obj("Portico", (-110, 12, -25.6), (46, 1.2, 3.4), (0.9, 0.88, 0.84), collider=False))
-    court.add(box_obj("Steps", (-110, 0, -25.0), (48, 0.3, 4.6), (0.85, 0.84, 0.8), collider=False))
+    court.add(townkit.piece("Portico", "town/portico", (-110, -25.6)))
     solid = Obj("SolidScenery")
     gather_solids(world, solid)
     gates = Obj("Gates")
@@ -850,9 +869,15 @@ def police_car(name, at, heading, tag="Police"):
 def police_officer(name, at, heading):
     """An officer on duty by the road, in a high-visibility vest: the stories' character, standing
     still (no Animator)."""
-    o = cutscenes.person(name, "officer", animated=False)
+    if cutscenes.SKINNED:
+        # The skinned cast has an outfit with the vest and its reflective band.
+        o = cutscenes.person(name, "officer_vest", animated=False)
+    else:
+        o = cutscenes.person(name, "officer", animated=False)
     o.pos, o.rot, o.tag = (at[0], 0, at[1]), (0, heading, 0), "Police"
     o.comps.append(comp("CapsuleCollider", center=[0, 0.9, 0], radius=0.35, height=1.8))
+    if cutscenes.SKINNED:
+        return o
     torso = next(c for c in o.children[0].children if c.name == "Torso")
     torso.add(Obj("Vest", pos=(0, 0.3, 0), scale=(0.44, 0.4, 0.26), comps=[mesh("cube", (0.85, 0.95, 0.1))]))
     torso.add(Obj("VestBand", pos=(0, 0.22, 0), scale=(0.45, 0.05, 0.27), comps=[mesh("cube", (0.85, 0.87, 0.88))]))
@@ -860,12 +885,11 @@ def police_officer(name, at, heading):
 
 
 def police_barrier(name, at, heading):
-    b = Obj(name, pos=(at[0], 0, at[1]), rot=(0, heading, 0), tag="Police",
-            comps=[comp("BoxCollider", center=[0, 0.5, 0], size=[2.5, 1.0, 0.5])])
-    b.add(Obj("Rail", pos=(0, 0.8, 0), scale=(2.5, 0.3, 0.15),
-              comps=[mesh("cube", SURFACE_TINT, material="barrierStripesMat")]))
-    for k, lx in enumerate((-1.1, 1.1)):
-        b.add(Obj("Leg%d" % (k + 1), pos=(lx, 0.4, 0), scale=(0.12, 0.8, 0.4), comps=[mesh("cube", (0.3, 0.3, 0.3))]))
+    b = townkit.furniture(name, "police_barrier", at, heading)
+    b.tag = "Police"
+    b.comps.append(comp("BoxCollider", center=[0, 0.5, 0], size=[2.5, 1.0, 0.5]))
+    for k, x in enumerate((-1.8, 1.8)):
+        b.add(townkit.furniture("Cone%d" % (k + 1), "cone", (x, 0.2)))
     return b
 
 
@@ -1019,9 +1043,8 @@ def parking_bay(at, heading):
     paint.add(Obj("Front", pos=(0, 0.03, l / 2), scale=(w + t, 0.01, t), comps=[mesh("cube", BAY_PAINT)]))
     paint.add(Obj("Back", pos=(0, 0.03, -l / 2), scale=(w + t, 0.01, t), comps=[mesh("cube", BAY_PAINT)]))
     paint.add(Obj("Letter", pos=(0, 0.03, 0), scale=(1.6, 0.01, 2.4), comps=[mesh("cube", (0.95, 0.95, 0.95))]))
-    sign = bay.add(Obj("Sign", pos=(w / 2 + 1.2, 0, l / 2 + 0.5)))
-    sign.add(Obj("Pole", pos=(0, 1.2, 0), scale=(0.12, 1.2, 0.12), comps=[mesh("cylinder", (0.4, 0.4, 0.4))]))
-    sign.add(Obj("Plate", pos=(0, 2.6, 0), scale=(0.9, 0.9, 0.08), comps=[mesh("cube", (0.1, 0.3, 0.8))]))
+    # The parking sign at the bay's far corner, its face toward the arriving vehicle.
+    bay.add(townkit.furniture("Sign", "sign_parking", (w / 2 + 1.2, l / 2 + 0.5), 180))
     return bay
 
 
@@ -1030,7 +1053,8 @@ def gate_check(level):
     check = Obj("GateCheck", pos=(cx, 0, cz), rot=(0, h, 0), tag="BusCheck",
                 comps=[comp("BoxCollider", isTrigger=True, center=[0, 2, 0], size=[ROAD_WIDTH, 4, 4])])
     check.add(Obj("StopLine", pos=(0, 0.03, 2.2), scale=(ROAD_WIDTH - 1, 0.01, 0.6), comps=[mesh("cube", MARKING)]))
-    check.add(Obj("Booth", pos=(HALF + 3.5, 1.3, 0), scale=(2.4, 2.6, 2.4), comps=[mesh("cube", (0.85, 0.85, 0.8))]))
+    # The booth beside the road, its windows to the lane.
+    check.add(townkit.piece("Booth", "town/gate_booth", (HALF + 3.5, 0), 270))
     check.add(boom_barrier())
     return check
 
@@ -1043,13 +1067,11 @@ def boom_barrier():
     standing raised (the gate does the stopping); seen only, no collider."""
     post_x = HALF + 0.9
     boom = Obj("Boom", pos=(post_x, 0, -1.2))
-    boom.add(Obj("Post", pos=(0, 0.6, 0), scale=(0.5, 1.2, 0.5), comps=[mesh("cube", (0.92, 0.9, 0.86))]))
-    boom.add(Obj("Cap", pos=(0, 1.25, 0), scale=(0.55, 0.1, 0.55), comps=[mesh("cube", (0.85, 0.1, 0.08))]))
-    # Hinged at the post's top, the arm points up and a little out over the road.
+    boom.add(townkit.piece("Post", "town/barrier_post", (0, 0)))
+    # Hinged at the post's top, the arm (its mesh reaches to -x from the hinge) points up and a
+    # little out over the road.
     hinge = boom.add(Obj("Hinge", pos=(0, 1.1, 0), rot=(0, 0, -80)))
-    hinge.add(Obj("Arm", pos=(-BOOM_LENGTH / 2, 0, 0), scale=(BOOM_LENGTH, 0.14, 0.14),
-                  comps=[mesh("cube", SURFACE_TINT, material="barrierStripesMat", castShadows=False)]))
-    hinge.add(Obj("Counterweight", pos=(0.45, 0, 0), scale=(0.6, 0.3, 0.3), comps=[mesh("cube", (0.2, 0.2, 0.22))]))
+    hinge.add(Obj("Arm", comps=[townkit.mesh("town/barrier_arm", castShadows=False)]))
     return boom
 
 

@@ -24,9 +24,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import cutscenes  # noqa: E402
 import extras  # noqa: E402
 import settings_ui  # noqa: E402
 import style  # noqa: E402
+import townkit  # noqa: E402
 import vehicles  # noqa: E402
 from scene import (CHECK, ROOT, Obj, check_result, comp, path_of, rect, ui_button, ui_image, ui_text,  # noqa: E402
                    write_scene)
@@ -157,15 +159,10 @@ def main_menu(with_ads=True):
     play = at(button("PlayButton", "PLAY", script, "play", size=(320, 110), color=BUTTON_GREEN, font=F["headline"]),
               *PLAY_START)
 
-    road = ui_image("Road", color=(0.16, 0.17, 0.19, 1), anchor=(0, 0), anchor_max=(1, 0), pos=(0, 150),
-                    size=(0, 120))
-    for k in range(9):
-        road.add(ui_image("Dash%d" % (k + 1), color=(0.95, 0.85, 0.3, 1), anchor=((k + 0.5) / 9.0, 0.5),
-                          size=(70, 8)))
-
     children = [
-        full_screen("Background", NAVY),
-        road,
+        # The menu stands over the convoy in the town (title_street): a light shade keeps the
+        # title and the buttons clear of the picture.
+        full_screen("Shade", (0.02, 0.04, 0.1, 0.18)),
         end_point("TitleEndPoint", TITLE_END, (900, 200)),
         end_point("MoreEndPoint", MORE_END, (240, 80)),
         end_point("RateEndPoint", RATE_END, (240, 80)),
@@ -195,8 +192,61 @@ def main_menu(with_ads=True):
     under = ["/Canvas/" + n for n in ("Title", "MoreButton", "RateButton", "PlayButton", "PrivacyButton",
                                       "GarageButton", "SettingsButton")]
     settings = settings_ui.settings_controller("/Canvas", hide_while_open=under, scene_after_reset="MainMenu")
-    return ([camera(), canvas(children), menu, settings_ui.graphics_toggle("/Canvas"), settings,
+    cam = camera(pos=(0.5, 1.9, -9), rot=(-3, -7, 0), clear=(0.5, 0.68, 0.9, 1), fov=55)
+    return ([cam] + title_street() + [canvas(children), menu, settings_ui.graphics_toggle("/Canvas"), settings,
              extras.rate_us_script()] + services(with_ads))
+
+
+def title_street():
+    """The title's backdrop: the convoy waiting at the kerb of a town street - the prison bus
+    and its patrol car with the beacons flashing - between rows of the town's buildings, with
+    lamps, trees and a bus stop on the pavements, under the afternoon sun."""
+    sun = Obj("Sun", rot=(50, 30, 0), comps=[comp("Light", type="directional", intensity=1.1,
+                                                       color=[1, 0.95, 0.85])])
+    street = Obj("Street")
+    street.add(part("Grass", (0, 0, 0), (40, 1, 40), (1, 1, 1, 1), shape="plane"))
+    street.children[-1].comps[0].update(material="grassMat", castShadows=False)
+    for name, pos, size, mat in (("Asphalt", (0, 0.01, 40), (16, 0.02, 200), "roadMat"),
+                                 ("KerbL", (-8.2, 0.09, 40), (0.4, 0.18, 200), "kerbMat"),
+                                 ("KerbR", (8.2, 0.09, 40), (0.4, 0.18, 200), "kerbMat"),
+                                 ("PavementL", (-9.9, 0.015, 40), (3, 0.03, 200), "pavementMat"),
+                                 ("PavementR", (9.9, 0.015, 40), (3, 0.03, 200), "pavementMat")):
+        p = street.add(part(name, pos, size, (1, 1, 1, 1)))
+        p.comps[0].update(material=mat, castShadows=False)
+    # Rows of buildings, shop fronts to the road.
+    for side, kinds in ((-1, ("facade_b", "facade_a", "facade_d", "facade_f", "facade_c")),
+                        (1, ("facade_c", "facade_e", "facade_a", "facade_b", "facade_d"))):
+        z = -20.0
+        for k, kind in enumerate(kinds):
+            w, d, _ = townkit.KIT[kind]
+            x = side * (townkit_front() + d / 2)
+            street.add(townkit.piece("Building%s%d" % ("W" if side < 0 else "E", k + 1), "town/" + kind,
+                                     (x, z + w / 2), 90 if side < 0 else 270))
+            z += w + 1.0
+    for k, z in enumerate((-12, 18, 48, 78)):
+        side = 1 if k % 2 == 0 else -1
+        street.add(townkit.street_lamp("Lamp%d" % (k + 1), (side * 9.2, z), 270 if side > 0 else 90,
+                                       {"type": "point", "intensity": 1.4, "range": 24, "color": [1.0, 0.84, 0.6],
+                                        "atNight": True}))
+    for k, (x, z) in enumerate(((-14.5, -4), (14.5, 8), (-14.5, 30), (14.5, 36), (-14.5, 62))):
+        street.add(townkit.tree("Tree%d" % (k + 1), (x, z), k))
+    street.add(townkit.furniture("BusStop", "bus_stop", (-12.3, 12), 90))
+    street.add(townkit.furniture("Bench", "bench", (11.0, 26), 270))
+    street.add(townkit.furniture("Bin", "bin", (11.0, 27.6), 270))
+    street.add(townkit.traffic_light("Signal", (9.6, 58), 180))
+    # The convoy at the kerb, toward the camera: the bus, and behind it its patrol car.
+    bus = vehicles.model("bus", "Bus")
+    bus.pos, bus.rot = [5.0, 0, 8], [0, 180, 0]
+    car = vehicles.police_car("PatrolCar")
+    car.pos, car.rot = [5.2, 0, 21.5], [0, 180, 0]
+    cutscenes.flashing_lights(car)
+    street.add(bus, car)
+    return [sun, street]
+
+
+def townkit_front():
+    """Metres from the street's middle to the fronts of its buildings (the town's own setback)."""
+    return 18.0
 
 
 # ---- the garage ------------------------------------------------------------------------------
@@ -243,7 +293,9 @@ TRUCKS = [
 
 def showroom():
     floor = part("Floor", (0, 0, 0), (8, 1, 8), (0.22, 0.23, 0.26, 1), shape="plane")
-    wall = part("BackWall", (0, 8, 26), (80, 16, 0.5), (0.10, 0.13, 0.22, 1))
+    # The garage's hall, open toward the camera; it casts no shadow, so the sun still lights the stand.
+    wall = Obj("Garage", pos=(0, 0, 4), rot=(0, 180, 0),
+               comps=[comp("MeshRenderer", mesh="town/garage", castShadows=False)])
     stand = Obj("Stand", comps=[comp("ActionManager", actionType=4)])  # one slow turn every 15 s
     stand.add(part("Turntable", (0, 0.06, 0), (13.5, 0.06, 13.5), (0.32, 0.34, 0.38, 1), shape="cylinder"))
     stand.add(part("Rim", (0, 0.04, 0), (14.2, 0.04, 14.2), (0.85, 0.65, 0.15, 1), shape="cylinder"))

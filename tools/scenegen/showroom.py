@@ -18,6 +18,7 @@ placed the same way in the same parent.
 import sys
 
 import style
+import townkit
 import vehicles
 from scene import CHECK, Obj, check_result, comp, path_of, rect, ui_image, ui_text, write_scene
 
@@ -95,25 +96,38 @@ def live_scene():
     live = Obj("LiveScene", tag="LiveScene")
 
     env = live.add(Obj("Environment", active=False))
-    env.add(box("Ground", [0, 0, 0], [80, 1, 80], (0.32, 0.42, 0.3, 1), shape="plane"))
-    env.add(box("Road", [0, 0.02, 0], [8, 0.02, 80], (0.22, 0.22, 0.24, 1)))
-    env.add(box("Depot", [-14, 4, 10], [10, 8, 16], (0.55, 0.52, 0.48, 1)))
-    env.add(box("DepotRoof", [-14, 8.2, 10], [10.6, 0.4, 16.6], (0.3, 0.3, 0.34, 1)))
-    # The depot's garage door and office door on the side facing the road.
-    env.add(box("DepotGate", [-8.97, 2.2, 6], [0.08, 4.4, 5], (0.42, 0.44, 0.48, 1)))
-    env.add(box("DepotGateFrame", [-8.95, 4.55, 6], [0.12, 0.3, 5.6], (0.22, 0.23, 0.26, 1)))
-    env.add(box("DepotDoor", [-8.97, 1.3, 13.5], [0.08, 2.6, 1.3], (0.12, 0.15, 0.2, 1)))
-    env.add(box("DepotCanopy", [-8.3, 2.85, 13.5], [1.4, 0.15, 2.2], (0.22, 0.23, 0.26, 1)))
-    env.add(box("Fence", [12, 1.2, 6], [0.2, 2.4, 30], (0.5, 0.5, 0.52, 1)))
-    env.add(box("Tower", [14, 6, 22], [3, 12, 3], (0.6, 0.58, 0.55, 1)))
+    env.add(box("Ground", [0, 0, 0], [80, 1, 80], (1, 1, 1, 1), shape="plane"))
+    env.add(box("Road", [0, 0.02, 0], [8, 0.02, 80], (1, 1, 1, 1)))
+    # The mission's own surfaces: grass, asphalt, and a pavement with its kerb on each side.
+    env.children[-2].comps[0].update(material="grassMat", castShadows=False)
+    env.children[-1].comps[0].update(material="asphaltMat", castShadows=False)
+    for name, x in (("KerbW", -4.2), ("KerbE", 4.2)):
+        kerb = env.add(box(name, [x, 0.09, 0], [0.4, 0.18, 80], (1, 1, 1, 1)))
+        kerb.comps[0].update(material="kerbMat", castShadows=False)
+    for name, x in (("PavementW", -5.9), ("PavementE", 5.9)):
+        pave = env.add(box(name, [x, 0.015, 0], [3, 0.03, 80], (1, 1, 1, 1)))
+        pave.comps[0].update(material="pavementMat", castShadows=False)
+    # The depot the convoy leaves from: a row of the town's buildings along the road's west side,
+    # a watchtower and railings across it, lamps and trees on the verges.
+    for name, kind, z in (("Depot", "facade_b", 12), ("DepotNorth", "facade_a", 33), ("DepotSouth", "facade_d", -8),
+                          ("DepotFar", "facade_e", -30)):
+        w, d, _ = townkit.KIT[kind]
+        env.add(townkit.piece(name, "town/" + kind, (-7 - d / 2, z), 90))
+    env.add(townkit.piece("Tower", "town/prison_tower", (15, 22)))
+    # The garage round the stand, open toward the garage's camera; it casts no shadow, so the
+    # sun still lights the vehicle on show.
+    env.add(townkit.piece("Garage", "town/garage", (30, 4), 180, castShadows=False))
     env.add(box("Stand", [30, 0.15, 0], [13, 0.3, 13], (0.7, 0.7, 0.75, 1), shape="cylinder"))
-    for i, (x, z) in enumerate(((-7, -12), (-9, 26), (7, 30), (9, -20), (-6, 34))):
-        tree = env.add(Obj("Tree%d" % (i + 1), pos=[x, 0, z]))
-        tree.add(box("Trunk", [0, 1, 0], [0.4, 2, 0.4], (0.4, 0.27, 0.15, 1), shape="cylinder"))
-        # A fir in three layers, like the mission's.
-        tree.add(box("Leaves", [0, 2.9, 0], [3.0, 2.6, 3.0], (0.2, 0.5, 0.22, 1), shape="cone"))
-        tree.add(box("LeavesMiddle", [0, 4.1, 0], [2.2, 2.2, 2.2], (0.22, 0.54, 0.24, 1), shape="cone"))
-        tree.add(box("LeavesTop", [0, 5.2, 0], [1.4, 1.8, 1.4], (0.24, 0.58, 0.26, 1), shape="cone"))
+    for k in range(12):
+        env.add(townkit.furniture("Fence%02d" % (k + 1), "fence", (8.5, -8.75 + 2.5 * k), 90))
+    for k, z in enumerate((-14, 8, 30)):
+        env.add(townkit.street_lamp("Lamp%d" % (k + 1), (-5, z), 90, {"type": "point", "intensity": 1.4, "range": 24,
+                                                                    "color": [1.0, 0.84, 0.6], "atNight": True}))
+    env.add(townkit.furniture("BusStop", "bus_stop", (5.6, -4), 270))
+    env.add(townkit.furniture("Bench", "bench", (5.2, 20), 270))
+    env.add(townkit.furniture("Bin", "bin", (5.2, 21.8), 270))
+    for i, (x, z) in enumerate(((10.5, -20), (7, 30), (6.5, -28), (-6, 45))):
+        env.add(townkit.tree("Tree%d" % (i + 1), (x, z), i))
 
     # Both views frame the mission's full-size vehicles (the bus is 11 m long): the main view from
     # ahead and to the right, the garage's from farther back.

@@ -4,7 +4,16 @@
 //
 //   convoy_backend_demo [--screenshot FILE] [--frames N] [--exposure X]
 //                       [--size WxH] [--objects N] [--driving buttons|wheel|joystick]
-//                       [--radar] [--ad card|banner] [--overlay] [--flash]
+//                       [--radar] [--ad card|banner] [--overlay] [--flash] [--meshes]
+//                       [--assets DIR] [--mesh NAME]... [--turn DEGREES]
+//                       [--eye X,Y,Z] [--look X,Y,Z]
+//
+// --meshes adds meshes built in code as the file loader gives them: panels
+// with every texture a material can have (base colour, normal map, baked
+// occlusion on the second UV set, emission lit at night only, a cut-out
+// mask, glass), a metal sphere and a bar on two joints bent by its pose.
+// --mesh NAME (any number) stands the named meshes from DIR (default
+// "assets") in a row across the road ahead, turned by --turn degrees.
 //
 // With --screenshot it draws N frames (default 30), saves the picture and
 // exits; otherwise it runs until the window is closed.
@@ -14,10 +23,13 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/backend/meshes.h"
 #include "platform/backend/window.h"
+#include "platform/mesh/mesh_asset.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/render.h"
 #include "platform/engine/resources.h"
@@ -193,6 +205,161 @@ Demo build(Engine& e, int extraObjects) {
     return d;
 }
 
+template <class Pixel>
+std::shared_ptr<Texture> image(const std::string& name, int size, Pixel pixel) {
+    auto t = std::make_shared<Texture>();
+    t->name = name;
+    t->width = t->height = size;
+    t->rgba.resize(static_cast<std::size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Color c = pixel(static_cast<float>(x) / static_cast<float>(size), static_cast<float>(y) / static_cast<float>(size));
+            std::uint8_t* px = &t->rgba[static_cast<std::size_t>((y * size + x) * 4)];
+            const float ch[4] = {c.r, c.g, c.b, c.a};
+            for (int k = 0; k < 4; ++k) px[k] = static_cast<std::uint8_t>(std::lround(std::clamp(ch[k], 0.0f, 1.0f) * 255));
+        }
+    return t;
+}
+
+// A primitive as a mesh asset: uv1 = uv0, tangents from the texture coordinates.
+std::shared_ptr<mesh::MeshAsset> asset(const backend::MeshData& d, const mesh::Material& m) {
+    auto a = std::make_shared<mesh::MeshAsset>();
+    a->name = "demo";
+    const std::size_t n = d.vertices.size();
+    std::vector<Vec3> tan(n, Vec3{0, 0, 0}), bit(n, Vec3{0, 0, 0});
+    for (std::size_t i = 0; i + 2 < d.indices.size(); i += 3) {
+        const auto& p0 = d.vertices[d.indices[i]];
+        const auto& p1 = d.vertices[d.indices[i + 1]];
+        const auto& p2 = d.vertices[d.indices[i + 2]];
+        const Vec3 e1{p1.px - p0.px, p1.py - p0.py, p1.pz - p0.pz}, e2{p2.px - p0.px, p2.py - p0.py, p2.pz - p0.pz};
+        const float du1 = p1.u - p0.u, dv1 = p1.v - p0.v, du2 = p2.u - p0.u, dv2 = p2.v - p0.v;
+        const float det = du1 * dv2 - du2 * dv1;
+        if (std::fabs(det) < 1e-9f) continue;
+        const Vec3 t = (e1 * dv2 - e2 * dv1) / det, b = (e2 * du1 - e1 * du2) / det;
+        for (int k = 0; k < 3; ++k) tan[d.indices[i + static_cast<std::size_t>(k)]] += t, bit[d.indices[i + static_cast<std::size_t>(k)]] += b;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& v = d.vertices[i];
+        const Vec3 nm{v.nx, v.ny, v.nz};
+        a->vertices.positions.push_back({v.px, v.py, v.pz});
+        a->vertices.normals.push_back(nm);
+        a->vertices.uv0.push_back({v.u, 1 - v.v}); // a file's v runs down the image
+        a->vertices.uv1.push_back({v.u, 1 - v.v});
+        Vec3 t = (tan[i] - nm * dot(nm, tan[i])).normalized();
+        if (t.length() < 0.5f) t = {1, 0, 0};
+        // The bitangent points up the image (the primitives' v), as a normal map's y does.
+        const float w = dot(cross(nm, t), bit[i]) >= 0 ? 1.0f : -1.0f;
+        a->vertices.tangents.push_back({t.x, t.y, t.z, w});
+        a->bounds.add(a->vertices.positions.back());
+    }
+    a->indices = d.indices;
+    mesh::SubMesh sub;
+    sub.indexCount = static_cast<std::uint32_t>(d.indices.size());
+    sub.bounds = a->bounds;
+    a->levels.push_back({{sub}});
+    a->materials.push_back(m);
+    return a;
+}
+
+GameObject* meshObject(Engine& e, const std::string& name, std::shared_ptr<const mesh::MeshAsset> m, Vec3 pos, Vec3 scale) {
+    GameObject* o = e.createObject(name);
+    o->transform().setLocalPosition(pos);
+    o->transform().setLocalScale(scale);
+    o->addComponent<MeshRenderer>()->mesh = std::move(m);
+    return o;
+}
+
+void addMeshes(Engine& e) {
+    auto bricks = image("Bricks", 64, [](float u, float v) {
+        const bool joint = std::fmod(v * 8, 1.0f) < 0.12f || std::fmod(u * 4 + (static_cast<int>(v * 8) % 2) * 0.5f, 1.0f) < 0.06f;
+        return joint ? Color{0.75f, 0.73f, 0.7f, 1} : Color{0.62f, 0.3f, 0.22f, 1};
+    });
+    auto bumps = image("BrickNormals", 64, [](float u, float v) {
+        // Each brick's edges lean out: x across u, y across v (the map's up is -v).
+        const float fu = std::fmod(u * 4 + (static_cast<int>(v * 8) % 2) * 0.5f, 1.0f), fv = std::fmod(v * 8, 1.0f);
+        const float nx = fu < 0.1f ? -0.6f : (fu > 0.94f ? 0.6f : 0.0f), ny = fv < 0.16f ? 0.6f : (fv > 0.9f ? -0.6f : 0.0f);
+        const Vec3 n = Vec3{nx, ny, 1}.normalized();
+        return Color{n.x * 0.5f + 0.5f, n.y * 0.5f + 0.5f, n.z * 0.5f + 0.5f, 1};
+    });
+    auto ao = image("Occlusion", 32, [](float u, float v) {
+        const float edge = std::min({u, v, 1 - u, 1 - v});
+        const float k = 0.35f + 0.65f * std::clamp(edge * 5, 0.0f, 1.0f);
+        return Color{k, k, k, 1};
+    });
+    auto windows = image("Windows", 32, [](float u, float v) {
+        const bool lit = std::fmod(u * 4, 1.0f) > 0.3f && std::fmod(v * 4, 1.0f) > 0.4f && (static_cast<int>(u * 4 + v * 4) % 3);
+        return lit ? Color{1, 0.85f, 0.5f, 1} : Color{0, 0, 0, 1};
+    });
+    auto leaves = image("Leaves", 32, [](float u, float v) {
+        const float dx = u - 0.5f, dy = v - 0.5f;
+        const bool in = dx * dx + dy * dy < 0.2f && std::fmod((u + v) * 6, 1.0f) > 0.25f;
+        return Color{0.25f, 0.55f, 0.2f, in ? 1.0f : 0.0f};
+    });
+    const auto cube = backend::buildMesh(MeshShape::Cube);
+    mesh::Material wall;
+    wall.name = "Wall";
+    wall.baseColor.image = bricks;
+    wall.normal.image = bumps;
+    wall.occlusion.image = ao;
+    wall.occlusion.uvSet = 1;
+    wall.roughness = 0.8f;
+    wall.metallic = 0;
+    meshObject(e, "MeshWall", asset(cube, wall), {-5.5f, 1.5f, 2}, {3, 3, 3});
+    mesh::Material lit = wall;
+    lit.name = "Windows_Night";
+    lit.normal = {};
+    lit.emissive.image = windows;
+    lit.emissiveFactor = {1, 1, 1};
+    meshObject(e, "MeshWindows", asset(cube, lit), {-5.5f, 1.5f, 7}, {3, 3, 3});
+    mesh::Material leaf;
+    leaf.name = "Leaves";
+    leaf.baseColor.image = leaves;
+    leaf.alphaMode = mesh::AlphaMode::Mask;
+    leaf.doubleSided = true;
+    meshObject(e, "MeshLeaves", asset(backend::buildMesh(MeshShape::Quad), leaf), {-3, 1.2f, -1}, {2, 2, 2});
+    mesh::Material glass;
+    glass.name = "Glass";
+    glass.baseColorFactor = {0.5f, 0.7f, 0.9f, 0.4f};
+    glass.alphaMode = mesh::AlphaMode::Blend;
+    glass.roughness = 0.1f;
+    meshObject(e, "MeshGlass", asset(cube, glass), {-3, 1, 4}, {0.1f, 2, 2});
+    mesh::Material metal;
+    metal.name = "Chrome";
+    metal.baseColorFactor = {0.9f, 0.75f, 0.4f, 1};
+    metal.metallic = 1;
+    metal.roughness = 0.25f;
+    meshObject(e, "MeshSphere", asset(backend::buildMesh(MeshShape::Sphere), metal), {-2.5f, 0.8f, 1.5f}, {1.2f, 1.2f, 1.2f});
+
+    // A bar 2 high on two joints, its upper half bent 90 degrees by the pose.
+    mesh::Material paint;
+    paint.name = "Paint";
+    paint.baseColorFactor = {0.9f, 0.2f, 0.2f, 1};
+    auto bar = asset(backend::buildMesh(MeshShape::Capsule), paint);
+    auto skeleton = std::make_shared<mesh::Skeleton>();
+    mesh::Joint lower, upper;
+    lower.name = lower.path = "Lower";
+    lower.rest.translation = {0, -1, 0};
+    lower.inverseBind.at(1, 3) = 1;
+    upper.name = "Upper";
+    upper.path = "Lower/Upper";
+    upper.parent = 0;
+    upper.rest.translation = {0, 1, 0};
+    skeleton->joints = {lower, upper};
+    skeleton->restSkinning = mesh::skinningMatrices(*skeleton, mesh::restPose(*skeleton));
+    for (const Vec3& p : bar->vertices.positions) {
+        const float w = std::clamp((p.y + 0.3f) / 0.6f, 0.0f, 1.0f);
+        bar->vertices.joints.push_back({0, 1, 0, 0});
+        bar->vertices.weights.push_back({1 - w, w, 0, 0});
+    }
+    bar->skeleton = skeleton;
+    mesh::Pose bent = mesh::restPose(*skeleton);
+    bent.joints[1].rotation = Quat::angleAxis(90, {0, 0, 1});
+    auto pose = std::make_shared<mesh::SkinPose>();
+    pose->skinning = mesh::skinningMatrices(*skeleton, bent);
+    GameObject* o = meshObject(e, "MeshBar", bar, {3.5f, 1, -8}, {0.5f, 1, 0.5f});
+    o->getComponent<MeshRenderer>()->pose = pose;
+}
+
 backend::ControlMode parseMode(const std::string& s) {
     if (s == "wheel") return backend::ControlMode::SteeringWheel;
     if (s == "joystick") return backend::ControlMode::Joystick;
@@ -205,7 +372,11 @@ int main(int argc, char** argv) {
     std::string shot, ad, driving;
     int frames = 30, extra = 0;
     float exposure = 0.45f;
-    bool radarOn = false, overlay = false, flash = false;
+    bool radarOn = false, overlay = false, flash = false, meshes = false;
+    std::vector<std::string> named;
+    std::string assets = "assets";
+    float turn = 0;
+    std::string eye, look;
     backend::WindowOptions opts;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -225,6 +396,12 @@ int main(int argc, char** argv) {
         else if (a == "--ad") ad = next();
         else if (a == "--overlay") overlay = true;
         else if (a == "--flash") flash = true;
+        else if (a == "--meshes") meshes = true;
+        else if (a == "--mesh") named.push_back(next());
+        else if (a == "--assets") assets = next();
+        else if (a == "--turn") turn = static_cast<float>(std::atof(next().c_str()));
+        else if (a == "--eye") eye = next();
+        else if (a == "--look") look = next();
         else if (a == "--size") {
             const std::string v = next();
             if (std::sscanf(v.c_str(), "%dx%d", &opts.width, &opts.height) != 2) {
@@ -241,6 +418,29 @@ int main(int argc, char** argv) {
     e.log().addSink([](const LogLine& l) { std::cout << "[" << levelName(l.level) << "] " << l.text << "\n"; });
     e.resources().skybox()->setFloat("_Exposure", exposure);
     Demo d = build(e, extra);
+    if (meshes) addMeshes(e);
+    e.resources().setRoot(assets);
+    if (!eye.empty() || !look.empty()) {
+        GameObject* cam = e.find("Main Camera");
+        Vec3 p = cam->transform().position(), at{1, 1, 2};
+        if (!eye.empty()) std::sscanf(eye.c_str(), "%f,%f,%f", &p.x, &p.y, &p.z);
+        if (!look.empty()) std::sscanf(look.c_str(), "%f,%f,%f", &at.x, &at.y, &at.z);
+        cam->transform().setLocalPosition(p);
+        cam->transform().lookAt(at);
+    }
+    float across = 0;
+    for (const std::string& name : named) {
+        std::string err;
+        auto m = e.resources().mesh(name, &err);
+        if (!m) {
+            std::cerr << "convoy_backend_demo: " << err << "\n";
+            return 1;
+        }
+        const float width = std::max(m->bounds.size().x, m->bounds.size().z);
+        GameObject* o = meshObject(e, name, m, {-4 + across + width / 2, 0, 14}, {1, 1, 1});
+        o->transform().setLocalEulerAngles({0, turn, 0});
+        across += width + 0.5f;
+    }
     if (exposure < 0.1f) d.sun->intensity = 0.15f;
     else if (exposure < 0.3f) d.sun->intensity = 0.45f;
     if (flash) d.sun->intensity = 3.0f;

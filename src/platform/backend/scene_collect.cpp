@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "platform/engine/resources.h"
 
@@ -21,8 +24,22 @@ void RenderList::clear() {
     casters.clear();
     casterRuns.clear();
     vehicles.clear();
+    skinRows.clear();
+    meshes.clear();
     lightTiles.clear();
     stats = {};
+}
+
+const mesh::SubMesh* DrawRun::part() const {
+    if (!mesh || level >= mesh->levels.size()) return nullptr;
+    const auto& subs = mesh->levels[level].subMeshes;
+    return subMesh < subs.size() ? &subs[subMesh] : nullptr;
+}
+
+const mesh::Material* DrawRun::material() const {
+    const mesh::SubMesh* s = part();
+    if (!s || s->material < 0 || static_cast<std::size_t>(s->material) >= mesh->materials.size()) return nullptr;
+    return &mesh->materials[static_cast<std::size_t>(s->material)];
 }
 
 SkyLook skyFor(float exposure) {
@@ -113,8 +130,15 @@ VehicleMark markOf(const engine::GameObject& o, const Mat4& world) {
     for (const auto& part : o.children()) {
         if (!part->activeInHierarchy()) continue;
         const auto* mr = part->getComponent<engine::MeshRenderer>();
-        if (!mr || !mr->enabled() || mr->shape != engine::MeshShape::Cube) continue;
-        const Vec3 p = part->transform().localPosition(), s = part->transform().localScale();
+        if (!mr || !mr->enabled() || (!mr->mesh && mr->shape != engine::MeshShape::Cube)) continue;
+        Vec3 p = part->transform().localPosition(), s = part->transform().localScale();
+        if (mr->mesh) {
+            // A mesh's footprint: its bounds, placed and scaled like the part.
+            const auto& b = mr->mesh->bounds;
+            if (b.empty) continue;
+            p = p + part->transform().localRotation() * Vec3{b.centre().x * s.x, b.centre().y * s.y, b.centre().z * s.z};
+            s = {s.x * b.size().x, s.y * b.size().y, s.z * b.size().z};
+        }
         const float hx = std::fabs(s.x) / 2, hz = std::fabs(s.z) / 2;
         lox = std::min(lox, p.x - hx), hix = std::max(hix, p.x + hx);
         loz = std::min(loz, p.z - hz), hiz = std::max(hiz, p.z + hz);
@@ -187,11 +211,33 @@ struct CasterFound {
     Vec3 centre;
     float radius;
     Mat4 world;
+    std::int32_t part = -1; // a mesh's sub-mesh: index into Collector::parts
+    bool mirrored = false;
+};
+
+// Whether a transform turns the faces inside out (a negative scale).
+bool mirrors(const Mat4& m) {
+    const float det = m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+                      m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+                      m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+    return det < 0;
+}
+
+// A sub-mesh at one level of detail, with the pose it is drawn in (-1:
+// rigid); alike parts share a run.
+struct MeshPart {
+    std::shared_ptr<const mesh::MeshAsset> asset;
+    std::uint16_t level = 0, subMesh = 0;
+    std::int32_t skin = -1;
 };
 
 // A run's key: see-through (bit 40), coarse (39), lit by local lights
-// (38), shape (32..37), texture (0..31).
+// (38), mirrored (37, meshes only), shape (32..36), texture (0..31); a
+// mesh's part has the shape bits all set and its index in the low bits.
 constexpr std::uint64_t kLitKey = std::uint64_t{1} << 38;
+constexpr std::uint64_t kMirroredKey = std::uint64_t{1} << 37;
+constexpr std::uint64_t kMeshKey = std::uint64_t{0x1f} << 32;
+bool isMeshKey(std::uint64_t key) { return (key & kMeshKey) == kMeshKey; }
 
 struct Pending {
     std::uint64_t key;
@@ -214,6 +260,18 @@ struct Collector {
         Vec3 position, forward;
     };
     std::vector<LightFound> lights;
+    std::vector<MeshPart> parts{};
+    std::map<std::tuple<const mesh::MeshAsset*, int, int, int>, std::uint32_t> partIndex{};
+
+    std::uint32_t partOf(const std::shared_ptr<const mesh::MeshAsset>& asset, int level, int sub, int skin) {
+        const auto key = std::make_tuple(asset.get(), level, sub, skin);
+        auto it = partIndex.find(key);
+        if (it != partIndex.end()) return it->second;
+        const auto i = static_cast<std::uint32_t>(parts.size());
+        parts.push_back({asset, static_cast<std::uint16_t>(level), static_cast<std::uint16_t>(sub), skin});
+        partIndex.emplace(key, i);
+        return i;
+    }
 
     std::uint32_t textureIndex(const std::shared_ptr<engine::Texture>& t) {
         if (!t) return 0;
@@ -238,6 +296,146 @@ struct Collector {
         if (dx * dx + dz * dz > reach * reach) return;
         if (tintOf(mr).a < 0.999f) return; // see-through shapes (markers) cast nothing
         casters.push_back({mr.shape, centre, radius, world});
+    }
+
+    // The rows of a skinned renderer's pose, appended once: its first joint in
+    // RenderList::skinRows, or -1 when it has none to draw.
+    std::int32_t addSkin(const engine::MeshRenderer& mr) {
+        const auto& skeleton = mr.mesh->skeleton;
+        if (!skeleton) return -1;
+        const std::vector<mesh::Mat4>* m = &skeleton->restSkinning;
+        if (mr.pose && mr.pose->skinning.size() == skeleton->joints.size()) m = &mr.pose->skinning;
+        if (m->empty() || m->size() > static_cast<std::size_t>(mesh::kMaxJoints)) return -1;
+        const auto first = static_cast<std::int32_t>(out.skinRows.size() / 12);
+        for (const mesh::Mat4& j : *m)
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) out.skinRows.push_back(j.at(r, c));
+        return first;
+    }
+
+    // A mesh from a file: each sub-mesh of the level its size on screen
+    // picks becomes an instance of its own part, culled by its own bounds.
+    std::set<const mesh::MeshAsset*> seen{};
+
+    void addMesh(const engine::MeshRenderer& mr, const Mat4& world, const Mat4* relative) {
+        const mesh::MeshAsset& asset = *mr.mesh;
+        if (seen.insert(&asset).second) out.meshes.push_back(mr.mesh);
+        if (asset.bounds.empty || asset.levels.empty()) return;
+        const Vec3 bc = asset.bounds.centre(), bs = asset.bounds.size();
+        if (relative && !blobStack.empty() && mr.castShadows) {
+            BlobAccumulator& acc = blobStack.back();
+            for (int i = 0; i < 8; ++i) {
+                const Vec3 corner{(i & 1) ? asset.bounds.max.x : asset.bounds.min.x,
+                                  (i & 2) ? asset.bounds.max.y : asset.bounds.min.y,
+                                  (i & 4) ? asset.bounds.max.z : asset.bounds.min.z};
+                const Vec3 p = relative->transformPoint(corner);
+                acc.lo = {std::min(acc.lo.x, p.x), std::min(acc.lo.y, p.y), std::min(acc.lo.z, p.z)};
+                acc.hi = {std::max(acc.hi.x, p.x), std::max(acc.hi.y, p.y), std::max(acc.hi.z, p.z)};
+            }
+            acc.any = true;
+        }
+        const float scale = world.maxScale();
+        const Vec3 centre = world.transformPoint(bc);
+        // A pose may reach out of the bind pose's bounds (an arm raised, a
+        // step up): skinned meshes get a wider sphere.
+        const float radius = bs.length() * (asset.skinned() ? 0.7f : 0.5f) * scale;
+        const Color tint = tintOf(mr);
+        const bool mirrored = mirrors(world);
+        const int levels = static_cast<int>(std::min<std::size_t>(asset.levels.size(), mesh::kMaxLevels));
+        std::int32_t skin = -2; // not yet appended
+        auto skinOnce = [&] {
+            if (skin == -2) skin = addSkin(mr);
+            return skin;
+        };
+        if (gatherCasters && mr.castShadows && tint.a >= 0.999f) {
+            const float dx = centre.x - casterFocus.x, dz = centre.z - casterFocus.z, reach = casterReach + radius;
+            if (dx * dx + dz * dz <= reach * reach) {
+                // A few texels across in the map: the first coarse level does.
+                const int level = std::min(1, levels - 1);
+                const auto& subs = asset.levels[static_cast<std::size_t>(level)].subMeshes;
+                for (std::size_t i = 0; i < subs.size(); ++i) {
+                    const mesh::Material& m = asset.materials[static_cast<std::size_t>(subs[i].material)];
+                    // Glass lets the sun through; cut-out cards cast what their texture keeps.
+                    if (m.alphaMode == mesh::AlphaMode::Blend || m.baseColorFactor.a < 0.999f || subs[i].indexCount == 0)
+                        continue;
+                    const std::int32_t sk = skinOnce();
+                    if (asset.skinned() && sk < 0) continue;
+                    casters.push_back({mr.shape, centre, radius, world,
+                                       static_cast<std::int32_t>(partOf(mr.mesh, level, static_cast<int>(i), sk)),
+                                       mirrored});
+                }
+            }
+        }
+        if (!frustum.intersectsSphere(centre, radius)) {
+            ++out.stats.culled;
+            return;
+        }
+        const float onScreen = screenRadius(centre, radius);
+        if (!setup.topDown && onScreen < setup.minScreenRadius) {
+            ++out.stats.culled;
+            return;
+        }
+        if (tint.a <= 0.001f) return;
+        const float coarseBelow = setup.topDown ? RenderList::kCoarseRadius : setup.coarseRadius;
+        int level = 0;
+        const float lod1Below = setup.topDown ? RenderList::kCoarseRadius * RenderList::kMeshLod1 : setup.meshLod1Radius;
+        if (levels > 1 && onScreen <= std::max(lod1Below, coarseBelow)) level = 1;
+        if (levels > 2 && onScreen <= coarseBelow) level = 2;
+        const std::int32_t sk = asset.skinned() ? skinOnce() : -1;
+        if (asset.skinned() && sk < 0) return;
+        float fillShare = 0;
+        if (vehicleDepth > 0 && out.sky.night > 0) {
+            // The night fill of the vehicles near the eye, as for primitives.
+            const float x = distance(centre, out.cameraPosition) / RenderList::kVehicleFillRange;
+            const float fall = std::clamp(1 - x * x, 0.0f, 1.0f);
+            fillShare = RenderList::kVehicleFill * out.sky.night * fall * fall;
+        }
+        const float glowShare = mr.glowAtNight ? out.sky.night : 1.0f;
+        const auto& subs = asset.levels[static_cast<std::size_t>(level)].subMeshes;
+        for (std::size_t i = 0; i < subs.size(); ++i) {
+            const mesh::SubMesh& sm = subs[i];
+            if (sm.indexCount == 0) continue;
+            Vec3 sc = centre;
+            float sr = radius;
+            if (subs.size() > 1 && !sm.bounds.empty && !asset.skinned()) {
+                // A posed skeleton moves its vertices out of their bind bounds:
+                // skinned sub-meshes keep the whole mesh's sphere.
+                sc = world.transformPoint(sm.bounds.centre());
+                sr = sm.bounds.size().length() * 0.5f * scale;
+                if (!frustum.intersectsSphere(sc, sr)) continue;
+            }
+            const mesh::Material& m = asset.materials[static_cast<std::size_t>(sm.material)];
+            const Color f = m.baseColorFactor;
+            const Color c{tint.r * f.r, tint.g * f.g, tint.b * f.b, tint.a * f.a};
+            if (c.a <= 0.001f) continue;
+            const bool transparent = m.alphaMode == mesh::AlphaMode::Blend || c.a < 0.999f;
+            if (transparent && distance(sc, out.cameraPosition) < sr) continue;
+            Color emission{c.r * fillShare * 0.85f, c.g * fillShare * 0.92f, c.b * fillShare, 0};
+            emission.r += mr.glow.r * glowShare, emission.g += mr.glow.g * glowShare, emission.b += mr.glow.b * glowShare;
+            // The material's own light: always, or only under a dark sky. An
+            // emission texture is read by the program (the run's share);
+            // a plain emission colour goes in with the instance.
+            const float share = m.emitsOnlyAtNight() ? out.sky.night * RenderList::kNightEmission : 1.0f;
+            if (!m.emissive) {
+                emission.r += m.emissiveFactor.x * share, emission.g += m.emissiveFactor.y * share;
+                emission.b += m.emissiveFactor.z * share;
+            }
+            DrawInstance d;
+            std::copy(std::begin(world.m), std::end(world.m), d.model);
+            d.color[0] = c.r, d.color[1] = c.g, d.color[2] = c.b, d.color[3] = std::min(c.a, 1.0f);
+            // Glossiness from roughness: a rough surface keeps a faint, wide highlight.
+            const float gloss = std::clamp(1.0f - m.roughness, 0.0f, 1.0f);
+            d.emission[0] = emission.r, d.emission[1] = emission.g, d.emission[2] = emission.b;
+            d.emission[3] = 0.05f + 0.9f * gloss * gloss;
+            d.uv[0] = d.uv[1] = d.uv[2] = d.uv[3] = 0;
+            const std::uint32_t part = partOf(mr.mesh, level, static_cast<int>(i), sk);
+            const std::uint64_t key = (static_cast<std::uint64_t>(transparent) << 40) | kMeshKey | part |
+                                      (mirrored ? kMirroredKey : 0);
+            const Vec3 toEye = sc - out.cameraPosition;
+            pending.push_back(
+                {key, engine::dot(toEye, toEye), static_cast<std::uint32_t>(out.instances.size()), &mr, sc, sr});
+            out.instances.push_back(d);
+        }
     }
 
     void visit(const engine::GameObject& o, const Mat4& parent, Mat4* relative) {
@@ -299,6 +497,10 @@ struct Collector {
 
     void addRenderer(const engine::MeshRenderer& mr, const Mat4& world, const Mat4* relative, bool) {
         ++out.stats.renderers;
+        if (mr.mesh) {
+            addMesh(mr, world, relative);
+            return;
+        }
         if (relative && !blobStack.empty() && mr.castShadows) {
             Vec3 lo, hi;
             localBounds(mr.shape, lo, hi);
@@ -372,26 +574,33 @@ struct Collector {
     }
 };
 
-void fitShadows(RenderList& out, const ViewSetup& setup, std::vector<CasterFound>& found) {
+void fitShadows(RenderList& out, const ViewSetup& setup, std::vector<CasterFound>& found,
+                const std::vector<MeshPart>& parts) {
     const Vec3 forward{-out.view.at(2, 0), -out.view.at(2, 1), -out.view.at(2, 2)};
     out.shadow = fitShadowMap(out.cameraPosition, forward, out.directional[0].direction, setup.shadow);
     if (!out.shadow.valid) return;
     std::erase_if(found, [&](const CasterFound& c) { return !out.shadow.touches(c.centre, c.radius); });
-    // By shape; small round shapes take their coarse mesh (a few texels across).
-    auto coarse = [](const CasterFound& c) { return hasCoarseDetail(c.shape) && c.radius < 2.0f; };
-    std::stable_sort(found.begin(), found.end(), [&](const CasterFound& x, const CasterFound& y) {
-        if (x.shape != y.shape) return x.shape < y.shape;
-        return coarse(x) < coarse(y);
-    });
+    // By shape or mesh part; small round shapes take their coarse mesh (a few texels across).
+    auto coarse = [](const CasterFound& c) { return c.part < 0 && hasCoarseDetail(c.shape) && c.radius < 2.0f; };
+    auto key = [&](const CasterFound& c) {
+        return c.part >= 0 ? (std::int64_t{1} << 40) + c.part * 2 + c.mirrored
+                           : static_cast<std::int64_t>(c.shape) * 2 + coarse(c);
+    };
+    std::stable_sort(found.begin(), found.end(), [&](const CasterFound& x, const CasterFound& y) { return key(x) < key(y); });
     for (std::size_t i = 0; i < found.size(); ++i) {
         DrawInstance d{};
         std::copy(std::begin(found[i].world.m), std::end(found[i].world.m), d.model);
         out.casters.push_back(d);
-        if (i == 0 || found[i].shape != found[i - 1].shape || coarse(found[i]) != coarse(found[i - 1])) {
+        if (i == 0 || key(found[i]) != key(found[i - 1])) {
             DrawRun r;
             r.shape = found[i].shape;
             r.detail = coarse(found[i]) ? MeshDetail::Coarse : MeshDetail::Fine;
             r.first = static_cast<std::uint32_t>(i);
+            if (found[i].part >= 0) {
+                const MeshPart& mp = parts[static_cast<std::size_t>(found[i].part)];
+                r.mesh = mp.asset, r.level = mp.level, r.subMesh = mp.subMesh, r.skin = mp.skin;
+                r.mirrored = found[i].mirrored;
+            }
             out.casterRuns.push_back(r);
         }
         ++out.casterRuns.back().count;
@@ -538,12 +747,21 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
     sorted.reserve(p.size());
     for (std::size_t i = 0; i < p.size(); ++i) {
         sorted.push_back(out.instances[p[i].index]);
+        // (A skinned part has its renderer's pose in its key: a run of its own.)
         if (i == 0 || p[i].key != p[i - 1].key) {
             DrawRun r;
             r.shape = p[i].renderer->shape;
             r.detail = (p[i].key >> 39) & 1 ? MeshDetail::Coarse : MeshDetail::Fine;
             const auto ti = static_cast<std::uint32_t>(p[i].key & 0xffffffffu);
-            if (ti) r.texture = col.textures[ti - 1];
+            if (isMeshKey(p[i].key)) {
+                const MeshPart& mp = col.parts[ti];
+                r.mesh = mp.asset, r.level = mp.level, r.subMesh = mp.subMesh, r.skin = mp.skin;
+                r.mirrored = (p[i].key & kMirroredKey) != 0;
+                if (const mesh::Material* m = r.material())
+                    r.emission = m->emitsOnlyAtNight() ? out.sky.night * RenderList::kNightEmission : 1.0f;
+            } else if (ti) {
+                r.texture = col.textures[ti - 1];
+            }
             r.first = static_cast<std::uint32_t>(i);
             r.transparent = (p[i].key >> 40) != 0;
             r.lit = (p[i].key & kLitKey) != 0;
@@ -552,12 +770,32 @@ void collectScene(engine::Engine& engine, const ViewSetup& setup, RenderList& ou
         ++out.runs.back().count;
     }
     out.instances.swap(sorted);
+    // Opaque runs go by their nearest instance, near to far too: what is in
+    // front covers what is behind it before that is shaded, whichever shape
+    // or mesh each is (a software rasterizer pays for every hidden pixel).
+    {
+        std::vector<float> nearest(out.runs.size(), 0.0f);
+        std::size_t opaque = 0, at = 0;
+        for (std::size_t r = 0; r < out.runs.size(); ++r) {
+            if (!out.runs[r].transparent) opaque = r + 1;
+            nearest[r] = p[at].depth;
+            at += out.runs[r].count;
+        }
+        std::vector<std::size_t> order(opaque);
+        for (std::size_t r = 0; r < opaque; ++r) order[r] = r;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return nearest[x] < nearest[y]; });
+        std::vector<DrawRun> runs;
+        runs.reserve(out.runs.size());
+        for (std::size_t r : order) runs.push_back(std::move(out.runs[r]));
+        for (std::size_t r = opaque; r < out.runs.size(); ++r) runs.push_back(std::move(out.runs[r]));
+        out.runs.swap(runs);
+    }
     out.stats.runs = static_cast<int>(out.runs.size());
 
     if (setup.topDown) return;
     // Under a grey or dark sky the sun casts no shadow worth its cost: the
     // blobs stay.
-    if (col.gatherCasters && !out.directional.empty() && out.sky.brightness >= 0.7f) fitShadows(out, setup, col.casters);
+    if (col.gatherCasters && !out.directional.empty() && out.sky.brightness >= 0.7f) fitShadows(out, setup, col.casters, col.parts);
 
     // A flash of lightning (a directional light far above its usual
     // strength) lights the sky and the air too.

@@ -17,6 +17,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/render.h"
 #include "platform/engine/texture.h"
+#include "platform/mesh/mesh_asset.h"
 
 namespace backend {
 
@@ -41,6 +42,19 @@ struct DrawRun {
     std::uint32_t first = 0, count = 0;       // into RenderList::instances
     bool transparent = false;
     bool lit = false; // a local light reaches one of its instances
+    // A mesh from a file in place of `shape`: one sub-mesh of one of its
+    // levels of detail, drawn with that sub-mesh's material (its base colour
+    // factor is in the instances' colour already).
+    std::shared_ptr<const mesh::MeshAsset> mesh;
+    std::uint16_t level = 0, subMesh = 0;
+    // Skinned: the first of its joints in RenderList::skinRows (a run of one
+    // instance, since every skinned renderer has a pose of its own); -1 rigid.
+    std::int32_t skin = -1;
+    float emission = 0; // how much of the material's emission shows (0 by day for "_Night" materials)
+    bool mirrored = false; // its instances' transforms turn it inside out (a negative scale)
+
+    const mesh::SubMesh* part() const;
+    const mesh::Material* material() const;
 };
 
 struct DirectionalLight {
@@ -111,6 +125,13 @@ struct RenderList {
     std::vector<DrawRun> casterRuns;
     // Every active vehicle (the eye's view; a view from above leaves them out).
     std::vector<VehicleMark> vehicles;
+    // The poses of the skinned renderers drawn: three rows of a joint's
+    // skinning matrix (12 floats, row by row) per joint, renderer after renderer.
+    std::vector<float> skinRows;
+    // Every mesh a renderer on an active object draws, in view or not: the
+    // renderer uploads what is new before it is needed (a mesh coming into
+    // view mid-drive would otherwise stall that frame with its upload).
+    std::vector<std::shared_ptr<const mesh::MeshAsset>> meshes;
     float rain = 0;   // 0..1: rain streaks and wet ground (the strongest active Rainfall)
     float exposure = 1; // gain on lit surfaces (above 1 at night; the sky keeps its own colours)
     double time = 0;  // game seconds, for what moves by itself (the rain)
@@ -126,6 +147,13 @@ struct RenderList {
     // Round shapes whose bounding sphere is at most this many half-heights of
     // the view across on screen are drawn coarse (about 18 pixels at 720).
     static constexpr float kCoarseRadius = 0.05f;
+    // Meshes from files take their first coarse level (`_LOD1`) below this
+    // many times the coarse radius (ViewSetup::meshLod1Radius), their second at it.
+    static constexpr float kMeshLod1 = 2.5f;
+    // A "_Night" material's emission at full night, as a share of what the
+    // file gives: lit windows and lamp heads glow like the primitives' lit
+    // windows did, and the night stays darker than a storm.
+    static constexpr float kNightEmission = 0.6f;
     void clear();
 };
 
@@ -153,6 +181,9 @@ struct ViewSetup {
     // shapes up to `coarseRadius` are drawn coarse.
     float minScreenRadius = 0;
     float coarseRadius = RenderList::kCoarseRadius;
+    // Meshes from files: their first coarse level (`_LOD1`) up to this, the
+    // second up to `coarseRadius`.
+    float meshLod1Radius = RenderList::kCoarseRadius * RenderList::kMeshLod1;
     // At most this many local lights on one instance (the nearest the eye).
     std::size_t lightsPerInstance = RenderList::kMaxLocal;
     // Which objects get a soft shadow disc under them (default: vehicles,

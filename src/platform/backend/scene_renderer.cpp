@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 #include "platform/backend/meshes.h"
@@ -58,6 +59,26 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUV;
 layout(location = 10) in uint iLights;
+#ifdef MESH
+// A mesh from a file: its tangents (w: which way the bitangent points) and
+// its second texture set (baked light).
+layout(location = 11) in vec4 aTangent;
+layout(location = 12) in vec2 aUV1;
+out vec4 vTangent;
+out vec2 vUV1;
+#endif
+#ifdef VERTEX_AO
+// Baked occlusion sampled at the vertices: no lookup per pixel.
+layout(location = 15) in float aOcclusion;
+out float vOcclusion;
+#endif
+#ifdef SKINNED
+// Up to four joints per vertex; each joint's matrix is three rows, so 64
+// joints fit in the uniforms every driver has.
+layout(location = 13) in vec4 aJoints;
+layout(location = 14) in vec4 aWeights;
+uniform vec4 uJoints[192];
+#endif
 uniform mat4 uViewProj;
 #ifdef FAST
 // The lighter picture lights by the sky and the sun per vertex (exact on
@@ -88,18 +109,42 @@ out vec2 vUV;
 flat out vec4 vColor; // the instance's own: flat, so no pixel pays to interpolate them
 flat out vec4 vEmission;
 flat out uint vLights;
-#ifdef TEXTURED
+#if defined(TEXTURED) && !defined(MESH)
 flat out float vGlowMask;
 #endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = m * vec4(aPos, 1.0);
+    vec3 pos = aPos, normal = aNormal;
+#ifdef SKINNED
+    // The vertex in the pose: its joints' rows blended by weight, then applied once.
+    ivec4 j = ivec4(aJoints + 0.5) * 3;
+    vec4 r0 = aWeights.x * uJoints[j.x] + aWeights.y * uJoints[j.y] + aWeights.z * uJoints[j.z] + aWeights.w * uJoints[j.w];
+    vec4 r1 = aWeights.x * uJoints[j.x + 1] + aWeights.y * uJoints[j.y + 1] + aWeights.z * uJoints[j.z + 1] +
+              aWeights.w * uJoints[j.w + 1];
+    vec4 r2 = aWeights.x * uJoints[j.x + 2] + aWeights.y * uJoints[j.y + 2] + aWeights.z * uJoints[j.z + 2] +
+              aWeights.w * uJoints[j.w + 2];
+    vec4 p4 = vec4(aPos, 1.0);
+    pos = vec3(dot(r0, p4), dot(r1, p4), dot(r2, p4));
+    normal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
+#endif
+    vec4 w = m * vec4(pos, 1.0);
     vWorld = w.xyz;
     // Rotation times scale: the normal goes through the rotation and the
     // inverse scale, which is each axis divided by its squared length.
     vec3 a = iM0.xyz, b = iM1.xyz, c = iM2.xyz;
-    vNormal = a * (aNormal.x / max(dot(a, a), 1e-12)) + b * (aNormal.y / max(dot(b, b), 1e-12)) +
-              c * (aNormal.z / max(dot(c, c), 1e-12));
+    vNormal = a * (normal.x / max(dot(a, a), 1e-12)) + b * (normal.y / max(dot(b, b), 1e-12)) +
+              c * (normal.z / max(dot(c, c), 1e-12));
+#ifdef MESH
+    vec3 t = aTangent.xyz;
+#ifdef SKINNED
+    t = vec3(dot(r0.xyz, t), dot(r1.xyz, t), dot(r2.xyz, t));
+#endif
+    vTangent = vec4(mat3(m) * t, aTangent.w);
+    vUV1 = aUV1;
+#endif
+#ifdef VERTEX_AO
+    vOcclusion = aOcclusion;
+#endif
 #ifdef FAST
     vec3 nn = normalize(vNormal);
     vLightFront = litBy(nn);
@@ -107,6 +152,10 @@ void main() {
     vWet = uWet * vec2(smoothstep(0.6, 0.9, nn.y), smoothstep(0.6, 0.9, -nn.y));
 #endif
     vec2 uv = aUV;
+#ifdef MESH
+    // A file's texture coordinates run down the image, as its rows do.
+    vUV = uv;
+#else
 #ifdef TEXTURED
     // Tiling: the face's u and v run along two of the local axes, told
     // apart by its normal (x faces: z and y; y faces: x and z; z faces: x and y).
@@ -117,6 +166,7 @@ void main() {
     vGlowMask = iUV.w;
 #endif
     vUV = vec2(uv.x, 1.0 - uv.y);
+#endif
     vColor = iColor;
     vEmission = iEmission;
     vLights = iLights;
@@ -136,8 +186,22 @@ in vec2 vUV;
 flat in vec4 vColor;
 flat in vec4 vEmission;
 flat in uint vLights; // bit i: local light i may reach this instance
-#ifdef TEXTURED
+#if defined(TEXTURED) && !defined(MESH)
 flat in float vGlowMask;
+#endif
+#ifdef MESH
+// The material: x metalness, y the alpha below which a masked texel is cut
+// away; light of its own through the emission texture.
+uniform vec4 uMaterial;
+uniform vec3 uEmissive;
+in vec4 vTangent;
+in vec2 vUV1;
+uniform sampler2D uNormalMap;
+uniform sampler2D uOcclusion;
+uniform sampler2D uEmissiveMap;
+#endif
+#ifdef VERTEX_AO
+in float vOcclusion;
 #endif
 #ifdef FAST
 in vec3 vLightFront;
@@ -198,26 +262,59 @@ void main() {
     vec3 emission = vEmission.rgb;
 #ifdef TEXTURED
     vec4 base = texture(uTex, vUV) * vColor;
+#ifndef MESH
     // A glow mask: the texture's alpha says where the glow shows (lit windows).
     if (vGlowMask > 0.5) {
         emission *= base.a;
         base.a = vColor.a;
     }
+#endif
 #else
     vec4 base = vColor;
 #endif
+#ifdef ALPHA_MASK
+    if (base.a < uMaterial.y) discard;
+    base.a = 1.0;
+#endif
     vec3 n = normalize(vNormal);
+#if defined(NORMAL_MAP) && !defined(FAST)
+    // The normal map's x along the tangent, y along the bitangent (its side
+    // from the tangent's w), z out of the surface.
+    // A tangent along the normal (or none) leaves the normal as it is
+    // rather than making it undefined.
+    vec3 tangent = vTangent.xyz - n * dot(n, vTangent.xyz);
+    tangent *= inversesqrt(max(dot(tangent, tangent), 1e-12));
+    vec3 bitangent = cross(n, tangent) * vTangent.w;
+    vec3 tn = texture(uNormalMap, vUV).xyz * 2.0 - 1.0;
+    n = normalize(tangent * tn.x + bitangent * tn.y + n * tn.z);
+#endif
     if (!gl_FrontFacing) n = -n;
+#ifdef OCCLUSION
+    // Baked ambient occlusion darkens the light from the sky and the ground.
+    float ao = mix(1.0, texture(uOcclusion, vUV1).r, uMaterial.z);
+#elif defined(VERTEX_AO)
+    float ao = vOcclusion;
+#else
+    float ao = 1.0;
+#endif
+#ifdef EMISSIVE_MAP
+    emission += uEmissive * texture(uEmissiveMap, vUV).rgb;
+#endif
+#ifdef GLOW_ALPHA
+    // The emission folded into the base colour's alpha: one lookup for both.
+    emission += uEmissive * base.a;
+    base.a = 1.0;
+#endif
     vec3 toEye = uCameraPos - vWorld;
     float eyeDist = length(toEye);
     vec3 v = toEye / max(eyeDist, 1e-4);
     vec3 highlight = vec3(0.0);
 #ifdef FAST
-    vec3 light = gl_FrontFacing ? vLightFront : vLightBack;
+    vec3 light = (gl_FrontFacing ? vLightFront : vLightBack) * ao;
     float wet = gl_FrontFacing ? vWet.x : vWet.y;
     base.rgb *= 1.0 - 0.4 * wet;
 #else
-    vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * ao;
     float gloss = vEmission.a;
     // Wet ground: what faces up darkens and takes a sheen of the lights.
     float wet = uWet * smoothstep(0.6, 0.9, n.y);
@@ -267,6 +364,11 @@ void main() {
     // A wet road mirrors a little of the sky at a glance.
     highlight += uFogColor * (0.25 * wet * pow(1.0 - max(dot(n, v), 0.0), 4.0));
 #endif
+#if defined(MESH) && !defined(FAST)
+    // Metal: less diffuse light, highlights in its own colour.
+    highlight *= mix(vec3(1.0), base.rgb * 1.6, uMaterial.x);
+    base.rgb *= 1.0 - 0.75 * uMaterial.x;
+#endif
     vec3 c = (base.rgb * light + highlight) * uExposure + emission;
     // A soft shoulder instead of a hard clip: bright surfaces keep their shading.
     vec3 over = max(c - vec3(0.8), vec3(0.0));
@@ -278,20 +380,52 @@ void main() {
 )";
 
 // The shadow map holds only depth: the casters seen from the sun.
-const char* kDepthVS = R"(#version 330 core
+const char* kDepthVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 iM0;
 layout(location = 4) in vec4 iM1;
 layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
+#ifdef SKINNED
+layout(location = 13) in vec4 aJoints;
+layout(location = 14) in vec4 aWeights;
+uniform vec4 uJoints[192];
+#endif
+#ifdef ALPHA_MASK
+layout(location = 2) in vec2 aUV;
+out vec2 vUV;
+#endif
 uniform mat4 uViewProj;
 void main() {
-    gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0));
+    vec4 p = vec4(aPos, 1.0);
+#ifdef ALPHA_MASK
+    vUV = aUV;
+#endif
+#ifdef SKINNED
+    ivec4 j = ivec4(aJoints + 0.5) * 3;
+    vec4 r0 = aWeights.x * uJoints[j.x] + aWeights.y * uJoints[j.y] + aWeights.z * uJoints[j.z] + aWeights.w * uJoints[j.w];
+    vec4 r1 = aWeights.x * uJoints[j.x + 1] + aWeights.y * uJoints[j.y + 1] + aWeights.z * uJoints[j.z + 1] +
+              aWeights.w * uJoints[j.w + 1];
+    vec4 r2 = aWeights.x * uJoints[j.x + 2] + aWeights.y * uJoints[j.y + 2] + aWeights.z * uJoints[j.z + 2] +
+              aWeights.w * uJoints[j.w + 2];
+    p = vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
+#endif
+    gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * p);
 }
 )";
 
-const char* kDepthFS = R"(#version 330 core
+// Cut-out cards (leaves, wire) cast the shadow of what their texture keeps.
+const char* kDepthFS = R"(
+#ifdef ALPHA_MASK
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform float uCutoff;
+void main() {
+    if (texture(uTex, vUV).a < uCutoff) discard;
+}
+#else
 void main() {}
+#endif
 )";
 
 // The sky is drawn after the opaque meshes just inside the far plane (on
@@ -404,7 +538,51 @@ bool SceneRenderer::buildMeshProgram(MeshProgram& p, const char* defines, std::s
     p.lightColumns = loc("uLightColumns");
     p.lightRows = loc("uLightRows");
     p.tileScale = loc("uTileScale");
+    p.joints = loc("uJoints");
+    p.material = loc("uMaterial");
+    p.emissive = loc("uEmissive");
+    p.normalMap = loc("uNormalMap");
+    p.occlusion = loc("uOcclusion");
+    p.emissiveMap = loc("uEmissiveMap");
     return true;
+}
+
+std::uint32_t SceneRenderer::effective(std::uint32_t features) const {
+    if (fast_) features = (features | kFeatFast) & ~(kFeatShadow | kFeatNormalMap);
+    if (software_) {
+        // A software rasterizer pays for every lookup of every pixel: the
+        // baked occlusion is read at the vertices and normal maps are left out.
+        if (features & kFeatOcclusion) features = (features & ~kFeatOcclusion) | kFeatVertexAO;
+        features &= ~kFeatNormalMap;
+    }
+    return features;
+}
+
+SceneRenderer::MeshProgram* SceneRenderer::meshProgram(std::uint32_t features) {
+    auto it = meshPrograms_.find(features);
+    if (it != meshPrograms_.end()) return it->second.id ? &it->second : nullptr;
+    // Built the first time a material needs it: a mesh's look is a handful
+    // of these, and every feature it does not use costs its pixels nothing.
+    static const std::pair<std::uint32_t, const char*> kDefines[] = {
+        {kFeatFast, "#define FAST\n"},           {kFeatShadow, "#define SHADOW\n"},
+        {kFeatLit, "#define LOCAL_LIGHTS\n"},    {kFeatTextured, "#define TEXTURED\n"},
+        {kFeatNormalMap, "#define NORMAL_MAP\n"}, {kFeatOcclusion, "#define OCCLUSION\n"},
+        {kFeatEmissive, "#define EMISSIVE_MAP\n"}, {kFeatSkinned, "#define SKINNED\n"},
+        {kFeatMask, "#define ALPHA_MASK\n"},      {kFeatVertexAO, "#define VERTEX_AO\n"},
+        {kFeatGlowAlpha, "#define GLOW_ALPHA\n"}};
+    std::string defines = "#define MESH\n";
+    for (const auto& [bit, text] : kDefines)
+        if (features & bit) defines += text;
+    if ((features & kFeatShadow) && tentFilter_) defines += "#define SHADOW_TENT\n";
+    MeshProgram& p = meshPrograms_[features];
+    std::string error;
+    if (!buildMeshProgram(p, defines.c_str(), error)) {
+        if (!meshProgramError_) std::fprintf(stderr, "mesh program: %s\n", error.c_str());
+        meshProgramError_ = true;
+        p = {};
+        return nullptr;
+    }
+    return &p;
 }
 
 bool SceneRenderer::buildShadowPrograms(bool tent, std::string& error) {
@@ -422,7 +600,17 @@ bool SceneRenderer::buildShadowPrograms(bool tent, std::string& error) {
 }
 
 void SceneRenderer::setSoftwareRasterizer(bool software) {
+    software_ = software;
     if (tentFilter_ != software) return;
+    // The meshes' shadowed programs are built again with the new filter.
+    for (auto it = meshPrograms_.begin(); it != meshPrograms_.end();) {
+        if (it->first & kFeatShadow) {
+            if (it->second.id) gl::DeleteProgram(it->second.id);
+            it = meshPrograms_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     std::string error;
     if (!buildShadowPrograms(!software, error)) { // drawn without the map: blobs
         releaseShadowTarget();
@@ -450,6 +638,18 @@ bool SceneRenderer::init(std::string& error) {
     depthProgram_ = buildProgram(kDepthVS, kDepthFS, error);
     if (!depthProgram_) return false;
     depthViewProj_ = gl::GetUniformLocation(depthProgram_, "uViewProj");
+    depthSkinnedProgram_ = buildProgram((std::string("#define SKINNED\n") + kDepthVS).c_str(), kDepthFS, error);
+    if (!depthSkinnedProgram_) return false;
+    depthSkinnedViewProj_ = gl::GetUniformLocation(depthSkinnedProgram_, "uViewProj");
+    depthJoints_ = gl::GetUniformLocation(depthSkinnedProgram_, "uJoints");
+    const std::string masked = std::string("#define ALPHA_MASK\n");
+    depthMaskProgram_ = buildProgram((masked + kDepthVS).c_str(), (masked + kDepthFS).c_str(), error);
+    if (!depthMaskProgram_) return false;
+    depthMaskViewProj_ = gl::GetUniformLocation(depthMaskProgram_, "uViewProj");
+    depthMaskCutoff_ = gl::GetUniformLocation(depthMaskProgram_, "uCutoff");
+    gl::UseProgram(depthMaskProgram_);
+    gl::Uniform1i(gl::GetUniformLocation(depthMaskProgram_, "uTex"), 0);
+    gl::UseProgram(0);
     rain_ = {gl::GetUniformLocation(rainProgram_, "uTime"), gl::GetUniformLocation(rainProgram_, "uPixel"),
              gl::GetUniformLocation(rainProgram_, "uColor")};
 
@@ -537,7 +737,14 @@ void SceneRenderer::release() {
     if (skyProgram_) gl::DeleteProgram(skyProgram_);
     if (rainProgram_) gl::DeleteProgram(rainProgram_);
     if (depthProgram_) gl::DeleteProgram(depthProgram_);
-    instanceBuffer_ = skyVao_ = skyProgram_ = rainProgram_ = depthProgram_ = 0;
+    if (depthSkinnedProgram_) gl::DeleteProgram(depthSkinnedProgram_);
+    if (depthMaskProgram_) gl::DeleteProgram(depthMaskProgram_);
+    depthMaskProgram_ = 0;
+    for (auto& [features, p] : meshPrograms_)
+        if (p.id) gl::DeleteProgram(p.id);
+    meshPrograms_.clear();
+    meshBuffers_.release();
+    instanceBuffer_ = skyVao_ = skyProgram_ = rainProgram_ = depthProgram_ = depthSkinnedProgram_ = 0;
     releaseShadowTarget();
 }
 
@@ -547,8 +754,10 @@ const SceneRenderer::Mesh& SceneRenderer::mesh(engine::MeshShape shape, MeshDeta
     return detail == MeshDetail::Coarse && coarse.vao ? coarse : meshes_[s][0];
 }
 
-void SceneRenderer::bindInstances(const Mesh& m, std::size_t first) {
-    gl::BindVertexArray(m.vao);
+void SceneRenderer::bindInstances(const Mesh& m, std::size_t first) { bindInstances(m.vao, first); }
+
+void SceneRenderer::bindInstances(GLuint vao, std::size_t first) {
+    gl::BindVertexArray(vao);
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const auto stride = static_cast<GLsizei>(sizeof(DrawInstance));
     const std::size_t base = first * sizeof(DrawInstance);
@@ -596,7 +805,10 @@ void SceneRenderer::FrameUniforms::fill(const RenderList& list) {
 }
 
 void SceneRenderer::use(int variant, bool lit, const RenderList& list) {
-    MeshProgram& p = programs_[fast_ && variant < kShadowProgram ? 1 : 0][variant][lit ? 1 : 0];
+    use(programs_[fast_ && variant < kShadowProgram ? 1 : 0][variant][lit ? 1 : 0], list);
+}
+
+void SceneRenderer::use(MeshProgram& p, const RenderList& list) {
     gl::UseProgram(p.id);
     if (p.frame == frame_) return;
     p.frame = frame_;
@@ -616,6 +828,9 @@ void SceneRenderer::use(int variant, bool lit, const RenderList& list) {
     gl::Uniform1f(p.wet, list.rain);
     gl::Uniform1f(p.exposure, list.exposure);
     gl::Uniform1i(p.tex, 0);
+    gl::Uniform1i(p.normalMap, kNormalUnit);
+    gl::Uniform1i(p.occlusion, kOcclusionUnit);
+    gl::Uniform1i(p.emissiveMap, kEmissiveUnit);
     gl::Uniform1uiv(p.lightColumns, LightTiles::kColumns, list.lightTiles.columns.data());
     gl::Uniform1uiv(p.lightRows, LightTiles::kRows, list.lightTiles.rows.data());
     gl::Uniform2f(p.tileScale, f.tileScale[0], f.tileScale[1]);
@@ -664,7 +879,7 @@ void SceneRenderer::releaseShadowTarget() {
     shadowSize_ = 0;
 }
 
-bool SceneRenderer::drawShadowMap(const RenderList& list, std::size_t firstCaster) {
+bool SceneRenderer::drawShadowMap(const RenderList& list, std::size_t firstCaster, TextureCache& textures) {
     if (!list.shadow.valid || !ensureShadowTarget(list.shadow.size)) return false;
     GLint previous = 0, vp[4] = {0, 0, 1, 1};
     gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -682,7 +897,47 @@ bool SceneRenderer::drawShadowMap(const RenderList& list, std::size_t firstCaste
         gl::PolygonOffset(0.6f, 1.0f);
         gl::UseProgram(depthProgram_);
         gl::UniformMatrix4fv(depthViewProj_, 1, GL_FALSE, list.shadow.viewProjection.m);
-        for (const DrawRun& r : list.casterRuns) drawInstances(mesh(r.shape, r.detail), firstCaster + r.first, r.count);
+        bool culling = true;
+        GLuint program = depthProgram_;
+        auto useDepth = [&](GLuint want, GLint viewProj) {
+            if (want == program) return;
+            gl::UseProgram(want);
+            if (want != depthProgram_) gl::UniformMatrix4fv(viewProj, 1, GL_FALSE, list.shadow.viewProjection.m);
+            program = want;
+        };
+        for (const DrawRun& r : list.casterRuns) {
+            if (!r.mesh) {
+                useDepth(depthProgram_, depthViewProj_);
+                if (!culling) gl::Enable(GL_CULL_FACE), culling = true;
+                drawInstances(mesh(r.shape, r.detail), firstCaster + r.first, r.count);
+                continue;
+            }
+            const mesh::SubMesh* sm = r.part();
+            const mesh::Material* m = r.material();
+            const MeshBuffers::Gpu* g = meshBuffers_.get(r.mesh, instanceBuffer_);
+            if (!sm || !m || !g || std::size_t{sm->firstIndex} + sm->indexCount > r.mesh->indices.size()) continue;
+            // A mesh that shows both sides of its faces may be open: all of them go in.
+            const bool wantCull = !m->doubleSided;
+            if (wantCull != culling) (wantCull ? gl::Enable : gl::Disable)(GL_CULL_FACE), culling = wantCull;
+            if (r.skin >= 0) {
+                useDepth(depthSkinnedProgram_, depthSkinnedViewProj_);
+                if (!setJoints(depthJoints_, r, list)) continue;
+            } else if (m->alphaMode == mesh::AlphaMode::Mask && m->baseColor) {
+                useDepth(depthMaskProgram_, depthMaskViewProj_);
+                gl::Uniform1f(depthMaskCutoff_, m->alphaCutoff);
+                gl::BindTexture(GL_TEXTURE_2D, textures.get(m->baseColor.image));
+            } else {
+                useDepth(depthProgram_, depthViewProj_);
+            }
+            bindInstances(g->vao, firstCaster + r.first);
+            if (r.mirrored) gl::FrontFace(GL_CCW);
+            gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm->indexCount), GL_UNSIGNED_INT,
+                                      reinterpret_cast<void*>(std::size_t{sm->firstIndex} * sizeof(std::uint32_t)),
+                                      static_cast<GLsizei>(r.count));
+            if (r.mirrored) gl::FrontFace(GL_CW);
+            ++gl::drawCalls;
+        }
+        if (!culling) gl::Enable(GL_CULL_FACE);
         gl::Disable(GL_POLYGON_OFFSET_FILL);
         gl::CullFace(GL_BACK);
     }
@@ -709,15 +964,105 @@ void SceneRenderer::drawRain(const RenderList& list) {
     gl::Enable(GL_DEPTH_TEST);
 }
 
+bool SceneRenderer::setJoints(GLint location, const DrawRun& r, const RenderList& list) {
+    const std::size_t joints = r.mesh && r.mesh->skeleton ? r.mesh->skeleton->joints.size() : 0;
+    const std::size_t first = static_cast<std::size_t>(r.skin) * 12;
+    if (joints == 0 || joints > static_cast<std::size_t>(mesh::kMaxJoints) || first + joints * 12 > list.skinRows.size())
+        return false;
+    gl::Uniform4fv(location, static_cast<GLsizei>(joints * 3), list.skinRows.data() + first);
+    return true;
+}
+
+void SceneRenderer::drawMeshRun(const DrawRun& r, const RenderList& list, TextureCache& textures, bool shadowed,
+                                bool& culling) {
+    const mesh::SubMesh* sm = r.part();
+    const mesh::Material* m = r.material();
+    if (!sm || !m || std::size_t{sm->firstIndex} + sm->indexCount > r.mesh->indices.size()) return;
+    const MeshBuffers::Gpu* g = meshBuffers_.get(r.mesh, instanceBuffer_);
+    if (!g) return;
+    std::uint32_t f = 0;
+    if (shadowed) f |= kFeatShadow;
+    if (r.lit) f |= kFeatLit;
+    if (m->baseColor) f |= kFeatTextured;
+    if (m->normal && g->tangents) f |= kFeatNormalMap;
+    if (m->occlusion && m->occlusionStrength > 0) f |= kFeatOcclusion;
+    // By day a "_Night" material's emission texture is not read at all.
+    if (m->emissive && r.emission > 0) f |= kFeatEmissive;
+    if (r.skin >= 0) f |= kFeatSkinned;
+    if (m->alphaMode == mesh::AlphaMode::Mask) f |= kFeatMask;
+    f = effective(f);
+    // A software rasterizer reads an emission texture that lines up with the
+    // base colour from the base colour's alpha (folded in at upload).
+    const std::size_t mi = static_cast<std::size_t>(sm->material);
+    const GlowBase* glow = software_ && mi < g->glow.size() && g->glow[mi].image ? &g->glow[mi] : nullptr;
+    engine::Vec3 tint{1, 1, 1};
+    if (glow) {
+        f |= kFeatTextured;
+        if (f & kFeatEmissive) f = (f & ~kFeatEmissive) | kFeatGlowAlpha;
+        tint = glow->tint;
+    }
+    MeshProgram* p = meshProgram(f);
+    if (!p) return;
+    use(*p, list);
+    const bool wantCull = !m->doubleSided && !r.transparent;
+    if (wantCull != culling) {
+        (wantCull ? gl::Enable : gl::Disable)(GL_CULL_FACE);
+        culling = wantCull;
+    }
+    if ((f & kFeatSkinned) && !setJoints(p->joints, r, list)) return;
+    gl::Uniform4f(p->material, std::clamp(m->metallic, 0.0f, 1.0f), m->alphaCutoff,
+                  std::clamp(m->occlusionStrength, 0.0f, 1.0f), 0);
+    const engine::Vec3 e = m->emissiveFactor * r.emission;
+    gl::Uniform3f(p->emissive, e.x * tint.x, e.y * tint.y, e.z * tint.z);
+    auto bind = [&](GLint unit, const mesh::TextureSlot& slot) {
+        gl::ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        gl::BindTexture(GL_TEXTURE_2D, textures.get(slot.image));
+    };
+    if (f & kFeatNormalMap) bind(kNormalUnit, m->normal);
+    if (f & kFeatOcclusion) bind(kOcclusionUnit, m->occlusion);
+    if (f & kFeatEmissive) bind(kEmissiveUnit, m->emissive);
+    if (glow) {
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindTexture(GL_TEXTURE_2D, textures.get(glow->image));
+    } else {
+        bind(0, m->baseColor);
+    }
+    // A software rasterizer reads one mipmap level per lookup of a mesh's textures.
+    const bool nearestLevel = software_ && !fast_;
+    if (nearestLevel) gl::BindSampler(0, fastSampler_);
+    bindInstances(g->vao, r.first);
+    if (r.mirrored) gl::FrontFace(GL_CCW); // a negative scale turns the winding round
+    gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm->indexCount), GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(std::size_t{sm->firstIndex} * sizeof(std::uint32_t)),
+                              static_cast<GLsizei>(r.count));
+    if (r.mirrored) gl::FrontFace(GL_CW);
+    if (nearestLevel) gl::BindSampler(0, repeatSampler_);
+    ++gl::drawCalls;
+}
+
 void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool drawSky) {
     if (!list.hasCamera) return;
     ++frame_; // every program takes this call's uniforms on first use
     frameUniforms_.fill(list);
+    // Meshes and their images are uploaded the first frame they are in the
+    // scene, in view or not, so none stalls the frame it comes into view.
+    for (const auto& m : list.meshes) {
+        const bool fresh = !meshBuffers_.has(m);
+        const MeshBuffers::Gpu* g = meshBuffers_.get(m, instanceBuffer_);
+        if (!fresh || !g) continue;
+        for (const mesh::Material& mat : m->materials)
+            for (const mesh::TextureSlot* slot : {&mat.baseColor, &mat.normal, &mat.occlusion, &mat.emissive})
+                if (slot->image && !(software_ && slot == &mat.occlusion)) textures.get(slot->image);
+        for (const GlowBase& glow : g->glow)
+            if (glow.image && software_) textures.get(glow.image);
+    }
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);
-    gl::ActiveTexture(GL_TEXTURE0);
     gl::BindSampler(0, fast_ ? fastSampler_ : repeatSampler_);
+    for (GLuint unit : {GLuint(kNormalUnit), GLuint(kOcclusionUnit), GLuint(kEmissiveUnit)})
+        gl::BindSampler(unit, fast_ || software_ ? fastSampler_ : repeatSampler_);
+    gl::ActiveTexture(GL_TEXTURE0);
 
     // One upload of every instance, blobs after the meshes, shadow casters last.
     const std::size_t firstCaster = list.instances.size() + list.blobs.size();
@@ -737,7 +1082,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     // Eye space mirrors the world (the eye looks along its own +z), so the
     // meshes' outside faces wind clockwise on screen; the sun's view too.
     gl::FrontFace(GL_CW);
-    const bool shadowed = drawShadowMap(list, firstCaster);
+    const bool shadowed = drawShadowMap(list, firstCaster, textures);
     if (shadowed) {
         gl::ActiveTexture(GL_TEXTURE1);
         gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -751,6 +1096,11 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     bool currentLit = false;
     gl::Disable(GL_BLEND);
     auto drawRun = [&](const DrawRun& r) {
+        if (r.mesh) {
+            drawMeshRun(r, list, textures, shadowed, culling);
+            current = -1;
+            return;
+        }
         const bool wantCull = closedShape(r.shape) && !r.transparent;
         if (wantCull != culling) {
             (wantCull ? gl::Enable : gl::Disable)(GL_CULL_FACE);
@@ -810,7 +1160,7 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
     gl::BindVertexArray(0);
-    gl::BindSampler(0, 0);
+    for (GLuint unit : {0u, GLuint(kNormalUnit), GLuint(kOcclusionUnit), GLuint(kEmissiveUnit)}) gl::BindSampler(unit, 0);
     if (shadowed) {
         gl::ActiveTexture(GL_TEXTURE1);
         gl::BindTexture(GL_TEXTURE_2D, 0);

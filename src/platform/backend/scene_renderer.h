@@ -4,10 +4,12 @@
 // lit and fogged instanced meshes, and blob shadows.
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "platform/backend/gl.h"
 #include "platform/backend/gl_util.h"
+#include "platform/backend/mesh_buffers.h"
 #include "platform/backend/scene_collect.h"
 
 namespace backend {
@@ -19,7 +21,8 @@ public:
     // Whether the sun's shadow map can be drawn (ViewSetup::shadowMap).
     bool shadowsAvailable() const { return shadowFbo_ != 0; }
     // On a software rasterizer the shadow lookup takes one filtered sample
-    // instead of four (a softer edge costs it too much).
+    // instead of four (a softer edge costs it too much), meshes read their
+    // baked occlusion per vertex and draw without normal maps.
     void setSoftwareRasterizer(bool software);
 
     // The lighter picture: sky and sun lit per vertex, no highlights, one
@@ -28,6 +31,8 @@ public:
 
     // Draws into the bound framebuffer's viewport.
     void draw(const RenderList& list, TextureCache& textures, bool drawSky);
+    // Drops the GPU copies of meshes that no longer exist.
+    void collect() { meshBuffers_.collect(); }
 
 private:
     struct Mesh {
@@ -39,7 +44,8 @@ private:
         GLint viewProj = -1, cameraPos = -1, ambientSky = -1, ambientGround = -1, dirCount = -1, dirToLight = -1,
               dirColor = -1, lightPos = -1, lightColor = -1, lightDir = -1, fogColor = -1,
               fogDensity = -1, wet = -1, exposure = -1, tex = -1, shadowMatrix = -1, shadowOffset = -1, shadowMap = -1, lightColumns = -1,
-              lightRows = -1, tileScale = -1;
+              lightRows = -1, tileScale = -1, joints = -1, material = -1, emissive = -1, normalMap = -1, occlusion = -1,
+              emissiveMap = -1;
         std::uint64_t frame = 0; // the draw() call whose uniforms it holds
     };
     // The lights as the programs take them.
@@ -57,16 +63,31 @@ private:
     static constexpr int kShadowProgram = 3;
     static constexpr int kShapeCount = 7;
 
+    // Meshes from files: programs by the features their material and pose
+    // use, built on first use.
+    static constexpr std::uint32_t kFeatFast = 1, kFeatShadow = 2, kFeatLit = 4, kFeatTextured = 8, kFeatNormalMap = 16,
+                                   kFeatOcclusion = 32, kFeatEmissive = 64, kFeatSkinned = 128, kFeatMask = 256,
+                                   kFeatVertexAO = 512, kFeatGlowAlpha = 1024;
+    static constexpr GLint kNormalUnit = 2, kOcclusionUnit = 3, kEmissiveUnit = 4; // 0: base colour, 1: shadow map
+    // What a run's features become in this picture (lighter, software).
+    std::uint32_t effective(std::uint32_t features) const;
+    MeshProgram* meshProgram(std::uint32_t features);
+    void drawMeshRun(const DrawRun& r, const RenderList& list, TextureCache& textures, bool shadowed, bool& culling);
+
     bool buildMeshProgram(MeshProgram& p, const char* defines, std::string& error);
     bool buildShadowPrograms(bool tent, std::string& error);
     void use(int variant, bool lit, const RenderList& list);
+    void use(MeshProgram& p, const RenderList& list);
     const Mesh& mesh(engine::MeshShape shape, MeshDetail detail) const;
     void bindInstances(const Mesh& m, std::size_t firstInstance);
+    void bindInstances(GLuint vao, std::size_t firstInstance);
+    // Sets a skinned run's joints; false when its pose is not there.
+    static bool setJoints(GLint location, const DrawRun& r, const RenderList& list);
     void drawInstances(const Mesh& mesh, std::size_t first, std::size_t count);
     void drawRain(const RenderList& list);
     // Draws the list's casters into the shadow map and restores the target
     // and viewport; false when the list has no map or it cannot be made.
-    bool drawShadowMap(const RenderList& list, std::size_t firstCaster);
+    bool drawShadowMap(const RenderList& list, std::size_t firstCaster, TextureCache& textures);
     bool ensureShadowTarget(int size);
     void releaseShadowTarget();
 
@@ -82,12 +103,16 @@ private:
     struct {
         GLint invViewProj, cameraPos, zenith, horizon, ground, clouds, cloudLight, cloudMove;
     } sky_{};
-    GLuint depthProgram_ = 0;
-    GLint depthViewProj_ = -1;
+    GLuint depthProgram_ = 0, depthSkinnedProgram_ = 0, depthMaskProgram_ = 0;
+    GLint depthViewProj_ = -1, depthSkinnedViewProj_ = -1, depthJoints_ = -1, depthMaskViewProj_ = -1, depthMaskCutoff_ = -1;
+    std::map<std::uint32_t, MeshProgram> meshPrograms_; // by features; id 0: failed to build
+    bool meshProgramError_ = false;
+    MeshBuffers meshBuffers_;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     bool shadowFailed_ = false;
     bool tentFilter_ = false;
+    bool software_ = false;
     GLuint rainProgram_ = 0;
     struct {
         GLint time, pixel, color;

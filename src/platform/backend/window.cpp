@@ -128,6 +128,13 @@ struct WindowBackend::Impl {
     // 720 lines, 3.5 in the lighter picture) and what is drawn coarse.
     float minScreenRadius() const { return options.quality == RenderQuality::Low ? 0.01f : 0.004f; }
     float coarseRadius() const { return options.quality == RenderQuality::Low ? 0.15f : 0.07f; }
+    // Meshes from files take their first coarse level below this: a software
+    // rasterizer shades and sets up every vertex on one thread, so it goes
+    // coarse as soon as the detail is a few pixels.
+    float meshLod1Radius() const {
+        if (!software) return coarseRadius() * RenderList::kMeshLod1;
+        return options.quality == RenderQuality::Low ? 0.6f : 0.35f;
+    }
     // Local lights a pixel may pay for: every light costs a software
     // rasterizer every pixel it may reach.
     std::size_t lightsPerInstance() const {
@@ -582,6 +589,7 @@ struct WindowBackend::Impl {
         setup.blobShadow = owner.blobShadow_;
         setup.minScreenRadius = minScreenRadius();
         setup.coarseRadius = coarseRadius();
+        setup.meshLod1Radius = meshLod1Radius();
         setup.lightsPerInstance = lightsPerInstance();
         scene.setFast(options.quality == RenderQuality::Low);
         setup.shadowMap = options.quality != RenderQuality::Low && scene.shadowsAvailable() && sunShadows;
@@ -665,7 +673,10 @@ struct WindowBackend::Impl {
         times.renderers = list.stats.renderers;
         times.culled = list.stats.culled;
         times.lights = list.stats.lights;
-        if (e.time().frameCount % 120 == 0) textures.collect();
+        if (e.time().frameCount % 120 == 0) {
+            textures.collect();
+            scene.collect(); // meshes that went with their scene
+        }
         SDL_GL_SwapWindow(window);
         times.drawMs = msSince(start);
         const double engineMs = std::chrono::duration<double, std::milli>(start - frameStart).count();

@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/render.h"
 #include "platform/engine/ui.h"
+#include "platform/mesh/mesh_asset.h"
 
 namespace engine {
 
@@ -84,7 +85,7 @@ AnimationTrack parseTrack(const Json& j, const Animator& owner) {
 
 AnimationState parseState(const Json& j, const Animator& owner) {
     if (!j.is_object()) throw FieldError("expected a state object, found " + jsonTypeName(j));
-    onlyKeys(j, {"name", "duration", "loop", "tracks"}, "state");
+    onlyKeys(j, {"name", "duration", "loop", "tracks", "clip", "speed"}, "state");
     AnimationState s;
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get_ref<const std::string&>().empty())
         throw FieldError("a state needs a \"name\"");
@@ -92,8 +93,20 @@ AnimationState parseState(const Json& j, const Animator& owner) {
     try {
         if (j.contains("duration")) s.duration = FieldCodec<float>::fromJson(j["duration"], NoRefs{});
         if (s.duration < 0) throw FieldError("must not be negative");
+        s.durationSet = j.contains("duration");
     } catch (const FieldError& e) {
         throw FieldError(s.name + ": duration: " + e.what());
+    }
+    if (j.contains("clip")) {
+        if (!j["clip"].is_string() || j["clip"].get_ref<const std::string&>().empty())
+            throw FieldError(s.name + ": clip: expected a clip name, found " + jsonTypeName(j["clip"]));
+        s.clip = j["clip"].get<std::string>();
+    }
+    try {
+        if (j.contains("speed")) s.speed = FieldCodec<float>::fromJson(j["speed"], NoRefs{});
+        if (!(s.speed >= 0) || !std::isfinite(s.speed)) throw FieldError("must be a rate of at least 0");
+    } catch (const FieldError& e) {
+        throw FieldError(s.name + ": speed: " + e.what());
     }
     if (j.contains("loop")) {
         if (!j["loop"].is_boolean()) throw FieldError(s.name + ": loop: expected a bool, found " + jsonTypeName(j["loop"]));
@@ -122,7 +135,10 @@ Json keyToJson(const AnimationTrack& t, const AnimationKey& k) {
 Json statesToJson(const std::vector<AnimationState>& states) {
     Json out = Json::array();
     for (const auto& s : states) {
-        Json js = {{"name", s.name}, {"duration", s.duration}, {"loop", s.loop}, {"tracks", Json::array()}};
+        Json js = {{"name", s.name}, {"loop", s.loop}, {"tracks", Json::array()}};
+        if (s.durationSet || !s.tracks.empty()) js["duration"] = s.duration;
+        if (!s.clip.empty()) js["clip"] = s.clip;
+        if (s.speed != 1) js["speed"] = s.speed;
         for (const auto& t : s.tracks) {
             Json keys = Json::array();
             for (const auto& k : t.keys) keys.push_back(keyToJson(t, k));
@@ -198,6 +214,8 @@ CONVOY_REFLECT(Animator) {
                 a.defaultState = std::move(name);
             })
         .computed("state", [](const Animator& a) { return Json(a.lastPlayedState()); })
+        .computed("clip", [](const Animator& a) { return Json(a.clip()); })
+        .computed("clipTime", [](const Animator& a) { return Json(a.clipTime()); })
         .computed("playing", [](const Animator& a) { return Json(a.isPlaying()); })
         .method("play", &Animator::playState);
 }
@@ -215,6 +233,8 @@ bool Animator::play(const std::string& name) {
         last_ = name;
         time_ = 0;
         playing_ = true;
+        duration_ = states[i].duration;
+        startClip(states[i]);
         if (isActiveAndEnabled()) advance(0);
         return true;
     }
@@ -228,14 +248,15 @@ void Animator::advance(double dt) {
         current_ = -1;
         return;
     }
+    advanceClip(static_cast<float>(dt));
     if (!playing_) return;
     const AnimationState& s = states[static_cast<std::size_t>(current_)];
     time_ += static_cast<float>(dt);
-    if (time_ >= s.duration) {
-        if (s.loop && s.duration > 0) {
-            time_ = std::fmod(time_, s.duration);
+    if (time_ >= duration_) {
+        if (s.loop && duration_ > 0) {
+            time_ = std::fmod(time_, duration_);
         } else {
-            time_ = s.duration;
+            time_ = duration_;
             playing_ = false;
         }
     }
@@ -265,6 +286,140 @@ void Animator::apply() {
             else if (auto* mr = o->getComponent<MeshRenderer>()) mr->color = c;
             break;
         }
+        }
+    }
+}
+
+// ---- skinned meshes ----
+
+// One skinned renderer the animator poses, and the objects at its joints' paths.
+struct SkinTarget {
+    Ref<MeshRenderer> renderer;
+    std::shared_ptr<const mesh::MeshAsset> asset; // what the pose was made for
+    std::shared_ptr<mesh::SkinPose> pose;
+    mesh::Pose shown;    // the local pose on show
+    mesh::Pose from;     // what the cross-fade starts from
+    const mesh::Clip* clip = nullptr;
+    std::vector<std::pair<std::size_t, Ref<GameObject>>> followers; // joint -> object at its path
+};
+
+struct SkinPlayback {
+    std::vector<SkinTarget> targets;
+    float fade = 1;     // 0..1 through the cross-fade
+    bool shownAny = false;
+};
+
+namespace {
+
+void findSkinTargets(GameObject& root, SkinPlayback& out) {
+    std::vector<SkinTarget> found;
+    for (MeshRenderer* r : root.getComponentsInChildren<MeshRenderer>(true)) {
+        if (!r->mesh || !r->mesh->skinned()) continue;
+        SkinTarget* old = nullptr;
+        for (SkinTarget& t : out.targets)
+            if (t.renderer.get() == r && t.asset == r->mesh) old = &t;
+        if (old) {
+            found.push_back(std::move(*old));
+            continue;
+        }
+        SkinTarget t;
+        t.renderer = Ref<MeshRenderer>(r);
+        t.asset = r->mesh;
+        t.pose = std::make_shared<mesh::SkinPose>();
+        t.shown = mesh::restPose(*t.asset->skeleton);
+        t.from = t.shown;
+        const auto& joints = t.asset->skeleton->joints;
+        for (std::size_t j = 0; j < joints.size(); ++j)
+            if (GameObject* f = r->gameObject().findChild(joints[j].path)) t.followers.emplace_back(j, Ref<GameObject>(f));
+        found.push_back(std::move(t));
+    }
+    out.targets = std::move(found);
+}
+
+bool isIdentity(const mesh::Mat4& m) {
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(m.m[i] - ((i % 5 == 0) ? 1.0f : 0.0f)) > 1e-6f) return false;
+    return true;
+}
+
+// Translation, rotation and scale of a matrix without shear.
+void decompose(const mesh::Mat4& m, Vec3& t, Quat& q, Vec3& s) {
+    t = {m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+    const Vec3 x{m.at(0, 0), m.at(1, 0), m.at(2, 0)}, y{m.at(0, 1), m.at(1, 1), m.at(2, 1)},
+        z{m.at(0, 2), m.at(1, 2), m.at(2, 2)};
+    s = {x.length(), y.length(), z.length()};
+    q = Quat::lookRotation(z.normalized(), y.normalized());
+}
+
+} // namespace
+
+void Animator::startClip(const AnimationState& s) {
+    if (!hasObject()) return;
+    if (!skins_) skins_ = std::make_shared<SkinPlayback>();
+    findSkinTargets(gameObject(), *skins_);
+    clipName_.clear();
+    clipTime_ = 0;
+    if (skins_->targets.empty()) return;
+    for (SkinTarget& t : skins_->targets) {
+        t.from = t.shown;
+        t.clip = t.asset->clip(s.clipName());
+        if (t.clip) clipName_ = t.clip->name;
+        else
+            engine().log().warning("Animator " + gameObject().path() + ": " + t.asset->name + " has no clip \"" +
+                                   s.clipName() + "\" for the state \"" + s.name + "\"");
+    }
+    // The first clip shown starts at once; later ones fade in from the pose on show.
+    skins_->fade = skins_->shownAny ? 0.0f : 1.0f;
+    skins_->shownAny = true;
+    if (!s.durationSet && s.tracks.empty() && s.speed > 0)
+        for (const SkinTarget& t : skins_->targets)
+            if (t.clip) duration_ = t.clip->duration / s.speed;
+}
+
+void Animator::advanceClip(float dt) {
+    if (!skins_ || skins_->targets.empty() || current_ < 0) return;
+    const AnimationState& s = states[static_cast<std::size_t>(current_)];
+    const bool fading = skins_->fade < 1;
+    bool moving = fading || dt == 0;
+    for (const SkinTarget& t : skins_->targets)
+        if (t.clip && (s.loop || clipTime_ < t.clip->duration)) moving = true;
+    if (!moving) return; // a finished one-off holds its last pose
+    clipTime_ += dt * s.speed;
+    if (fading) skins_->fade = std::min(1.0f, skins_->fade + dt / kClipFade);
+    for (SkinTarget& t : skins_->targets) {
+        MeshRenderer* r = t.renderer.get();
+        if (!r || r->mesh != t.asset) continue;
+        mesh::Pose target = mesh::restPose(*t.asset->skeleton);
+        if (t.clip) {
+            float at = clipTime_;
+            if (s.loop && t.clip->duration > 0) at = std::fmod(at, t.clip->duration);
+            mesh::sampleClip(*t.clip, at, target);
+        } else {
+            target = t.shown; // no such clip: hold what is on show
+        }
+        t.shown = skins_->fade < 1 ? mesh::blend(t.from, target, skins_->fade) : std::move(target);
+        t.pose->skinning = mesh::skinningMatrices(*t.asset->skeleton, t.shown);
+        ++t.pose->revision;
+        r->pose = t.pose;
+        const mesh::Skeleton& sk = *t.asset->skeleton;
+        const bool plainBase = isIdentity(sk.base);
+        for (const auto& [j, ref] : t.followers) {
+            GameObject* o = ref.get();
+            if (!o) continue;
+            const mesh::JointTransform& jt = t.shown.joints[j];
+            Transform& tr = o->transform();
+            if (sk.joints[j].parent >= 0 || plainBase) {
+                tr.setLocalPosition(jt.translation);
+                tr.setLocalRotation(jt.rotation);
+                tr.setLocalScale(jt.scale);
+            } else {
+                Vec3 pos, scale;
+                Quat rot;
+                decompose(sk.base * mesh::Mat4::trs(jt.translation, jt.rotation, jt.scale), pos, rot, scale);
+                tr.setLocalPosition(pos);
+                tr.setLocalRotation(rot);
+                tr.setLocalScale(scale);
+            }
         }
     }
 }

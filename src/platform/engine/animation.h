@@ -4,7 +4,16 @@
 // that move, turn, scale or colour its object or a child, and plays one state
 // at a time in game time. The animation system advances every animator once
 // per frame, after tweens (FramePhase::Animation); a disabled animator freezes.
+//
+// Skinned meshes: when the animator's object or one of its children has a
+// MeshRenderer with a skinned mesh, a state also plays the mesh's clip of
+// the state's `clip` name (its own name without one) at `speed`, looping as
+// the state does, cross-fading from the pose on show over kClipFade seconds.
+// The pose is evaluated here, headless too, into the renderer's `pose`; the
+// children of the skinned object at a joint's path ("Hips/Torso/ArmR") take
+// that joint's animated local transform, so what hangs from them follows.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +49,16 @@ struct AnimationState {
     float duration = 1; // seconds
     bool loop = false;
     std::vector<AnimationTrack> tracks;
+    std::string clip;    // the skinned mesh's clip to play; empty: the clip named like the state
+    float speed = 1;     // the clip's playback rate
+    bool durationSet = false; // false: a state without tracks lasts as long as its clip
+
+    const std::string& clipName() const { return clip.empty() ? name : clip; }
 };
+
+inline constexpr float kClipFade = 0.2f; // seconds of cross-fade between two clips
+
+struct SkinPlayback;
 
 class Animator : public Component {
     CONVOY_COMPONENT(Animator)
@@ -58,6 +76,9 @@ public:
     bool isPlaying() const { return current_ >= 0 && playing_; }
     float stateTime() const { return time_; }
     const AnimationState* state(std::string_view name) const;
+    // The clip now shown on the skinned mesh ("" when none) and its time in seconds.
+    const std::string& clip() const { return clipName_; }
+    float clipTime() const { return clipTime_; }
 
     // Moves the current state on by `dt` game seconds and applies it (the
     // animation system calls this each frame for enabled animators).
@@ -68,12 +89,18 @@ public:
 
 private:
     void apply();
+    void startClip(const AnimationState& s);
+    void advanceClip(float dt);
 
     int current_ = -1; // index into states
     std::string last_;
     float time_ = 0;
+    float duration_ = 0; // of the current state, its clip's when it has no duration of its own
     bool playing_ = false;
     bool registered_ = false;
+    std::shared_ptr<SkinPlayback> skins_;
+    std::string clipName_;
+    float clipTime_ = 0;
 };
 
 // Installs the per-frame evaluation into `engine` (once; later calls do

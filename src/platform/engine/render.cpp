@@ -7,6 +7,7 @@ namespace engine {
 
 CONVOY_REFLECT(MeshRenderer) {
     r.field("shape", &MeshRenderer::shape)
+        .field("mesh", &MeshRenderer::mesh)
         .field("color", &MeshRenderer::color)
         .field("material", &MeshRenderer::material)
         .field("castShadows", &MeshRenderer::castShadows)

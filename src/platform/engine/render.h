@@ -11,6 +11,11 @@
 #include "platform/engine/named_enum.h"
 #include "platform/engine/resource_codecs.h"
 
+namespace mesh {
+struct MeshAsset;
+struct SkinPose;
+} // namespace mesh
+
 namespace engine {
 
 class Engine;
@@ -20,14 +25,21 @@ CONVOY_NAMED_ENUM(MeshShape, "shape", {MeshShape::Cube, "cube"}, {MeshShape::Sph
                   {MeshShape::Cylinder, "cylinder"}, {MeshShape::Capsule, "capsule"}, {MeshShape::Plane, "plane"},
                   {MeshShape::Quad, "quad"}, {MeshShape::Cone, "cone"});
 
-// A primitive shape drawn at its object's transform, tinted by `color`
-// (multiplied with the material's "_Color" when it has one). `glow` is light
-// of its own, added unlit (a lamp's bulb, tail lights, lit windows); with
-// `glowAtNight` it shows only under a dark sky (fading in at dusk).
+// A primitive shape, or a mesh from the assets by name, drawn at its
+// object's transform, tinted by `color` (multiplied with the material's
+// "_Color" when it has one). `glow` is light of its own, added unlit (a
+// lamp's bulb, tail lights, lit windows); with `glowAtNight` it shows only
+// under a dark sky (fading in at dusk).
 class MeshRenderer : public Component {
     CONVOY_COMPONENT(MeshRenderer)
 public:
     MeshShape shape = MeshShape::Cube;
+    // A mesh resource ("vehicles/bus", "vehicles/bus:WheelFL"), drawn in place
+    // of `shape` when set; loaded once per engine and shared.
+    std::shared_ptr<const mesh::MeshAsset> mesh;
+    // A skinned mesh's pose this frame, written by an Animator; null shows
+    // the skeleton's rest pose. Not a scene field.
+    std::shared_ptr<const mesh::SkinPose> pose;
     Color color{1, 1, 1, 1};
     std::shared_ptr<Material> material; // by resource name; may be shared with other renderers
     bool castShadows = true;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
+#include "platform/mesh/mesh_asset.h"
 
 namespace engine {
 
@@ -28,6 +29,14 @@ std::shared_ptr<AudioClip> ResourcesSource::findAudioClip(const std::string& nam
     }
     if (!resources_) return std::make_shared<AudioClip>(name, std::filesystem::path{});
     return resources_->audioClip(name);
+}
+
+std::shared_ptr<const mesh::MeshAsset> ResourcesSource::findMesh(const std::string& name, std::string& error) const {
+    if (!resources_) {
+        error = "no resources to look mesh \"" + name + "\" up in";
+        return nullptr;
+    }
+    return resources_->mesh(name, &error);
 }
 
 const ResourceSource& resourceSourceFor(const RefResolver& resolver) {
@@ -95,6 +104,19 @@ std::shared_ptr<AudioClip> FieldCodec<std::shared_ptr<AudioClip>>::fromJson(cons
     auto c = resourceSourceFor(res).findAudioClip(n, why);
     if (!c) throw FieldError(why.empty() ? "sound \"" + n + "\" does not exist" : why);
     return c;
+}
+
+Json FieldCodec<std::shared_ptr<const mesh::MeshAsset>>::toJson(const std::shared_ptr<const mesh::MeshAsset>& m) {
+    return m ? Json(m->name) : Json(nullptr);
+}
+std::shared_ptr<const mesh::MeshAsset> FieldCodec<std::shared_ptr<const mesh::MeshAsset>>::fromJson(const Json& j,
+                                                                                                  const RefResolver& res) {
+    if (j.is_null()) return nullptr;
+    const std::string n = nameOf(j, "mesh");
+    std::string why;
+    auto m = resourceSourceFor(res).findMesh(n, why);
+    if (!m) throw FieldError(why.empty() ? "mesh \"" + n + "\" does not exist" : why);
+    return m;
 }
 
 } // namespace engine

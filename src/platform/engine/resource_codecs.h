@@ -1,8 +1,9 @@
 #pragma once
 
 // Field codecs for resources named in scene files: materials, textures,
-// sprites and sound clips are written as the resource's plain name.
-//   "material": "Road"      "texture": "Checker"      "sprite": "Checker"      "clip": "click"
+// sprites and sound clips are written as the resource's plain name, meshes as
+// "group/name" or "group/name:Node".
+//   "material": "Road"   "texture": "Checker"   "sprite": "Checker"   "clip": "click"   "mesh": "vehicles/bus"
 // null (or an absent field) means none. A name that does not resolve is a load
 // error, except for sound clips, whose files are opened lazily.
 
@@ -24,6 +25,7 @@ public:
     virtual std::shared_ptr<Material> findMaterial(const std::string& name, std::string& error) const = 0;
     virtual std::shared_ptr<Texture> findTexture(const std::string& name, std::string& error) const = 0;
     virtual std::shared_ptr<AudioClip> findAudioClip(const std::string& name, std::string& error) const = 0;
+    virtual std::shared_ptr<const mesh::MeshAsset> findMesh(const std::string& name, std::string& error) const = 0;
 };
 
 // The source for `resolver` (never null; without an engine every lookup fails with a message).
@@ -36,6 +38,7 @@ public:
     std::shared_ptr<Material> findMaterial(const std::string& name, std::string& error) const override;
     std::shared_ptr<Texture> findTexture(const std::string& name, std::string& error) const override;
     std::shared_ptr<AudioClip> findAudioClip(const std::string& name, std::string& error) const override;
+    std::shared_ptr<const mesh::MeshAsset> findMesh(const std::string& name, std::string& error) const override;
 
 private:
     Resources* resources_;
@@ -69,6 +72,13 @@ struct FieldCodec<std::shared_ptr<AudioClip>> {
     static constexpr const char* name = "sound";
     static Json toJson(const std::shared_ptr<AudioClip>& c);
     static std::shared_ptr<AudioClip> fromJson(const Json& j, const RefResolver& res);
+};
+
+template <>
+struct FieldCodec<std::shared_ptr<const mesh::MeshAsset>> {
+    static constexpr const char* name = "mesh";
+    static Json toJson(const std::shared_ptr<const mesh::MeshAsset>& m);
+    static std::shared_ptr<const mesh::MeshAsset> fromJson(const Json& j, const RefResolver& res);
 };
 
 } // namespace engine

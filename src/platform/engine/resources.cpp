@@ -1,6 +1,8 @@
 #include "platform/engine/resources.h"
 
+#include <chrono>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +10,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/log.h"
 #include "platform/engine/reflection.h"
+#include "platform/mesh/gltf_loader.h"
 
 namespace engine {
 
@@ -28,6 +31,23 @@ bool isPlainResourceName(std::string_view name) {
     if (name.empty() || name.front() == '.' || name.find("..") != std::string_view::npos) return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
+    return true;
+}
+
+bool splitMeshName(std::string_view name, std::string& file, std::string& node, std::string& error) {
+    const std::string shown(name);
+    const auto colon = name.find(':');
+    const std::string_view filePart = name.substr(0, colon);
+    const std::string_view nodePart = colon == std::string_view::npos ? std::string_view{} : name.substr(colon + 1);
+    const auto slash = filePart.find('/');
+    if (slash == std::string_view::npos || !isPlainResourceName(filePart.substr(0, slash)) ||
+        !isPlainResourceName(filePart.substr(slash + 1)) ||
+        (colon != std::string_view::npos && !isPlainResourceName(nodePart))) {
+        error = "mesh name \"" + shown + "\" is not \"group/name\" or \"group/name:Node\" of plain names";
+        return false;
+    }
+    file = std::string(filePart);
+    node = std::string(nodePart);
     return true;
 }
 
@@ -260,6 +280,76 @@ std::shared_ptr<AudioClip> Resources::audioClip(const std::string& name) {
 }
 
 void Resources::addAudioClip(std::shared_ptr<AudioClip> c) { clips_[c->name] = std::move(c); }
+
+void Resources::addMesh(std::shared_ptr<const mesh::MeshAsset> m) { meshes_[m->name] = std::move(m); }
+
+namespace {
+
+// Meshes are immutable once built, so every engine of the process shares
+// them: a file is read again only when it changed (its size or time).
+// (Headless runs start a fresh engine per scenario restart.)
+struct SharedMeshes {
+    std::mutex lock;
+    std::map<std::string, std::shared_ptr<const mesh::MeshAsset>> byKey;
+};
+SharedMeshes& sharedMeshes() {
+    static SharedMeshes s;
+    return s;
+}
+
+std::string meshKey(const std::filesystem::path& file, std::uintmax_t size, const std::string& name) {
+    std::error_code ec;
+    const auto when = std::filesystem::last_write_time(file, ec);
+    return std::filesystem::absolute(file, ec).string() + "|" + std::to_string(size) + "|" +
+           std::to_string(when.time_since_epoch().count()) + "|" + name;
+}
+
+} // namespace
+
+std::shared_ptr<const mesh::MeshAsset> Resources::mesh(const std::string& name, std::string* error) {
+    if (auto it = meshes_.find(name); it != meshes_.end()) return it->second;
+    std::string fileName, node, why;
+    if (!splitMeshName(name, fileName, node, why)) return reportMissing<const mesh::MeshAsset>(nullptr, why, error);
+    const std::string label = "resources/meshes/" + fileName + ".glb";
+    const auto path = root_ / "resources" / "meshes" / (fileName + ".glb");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return reportMissing<const mesh::MeshAsset>(nullptr, "mesh \"" + name + "\" does not exist (no " + label + ")",
+                                                    error);
+    const auto size = std::filesystem::file_size(path, ec);
+    const std::string key = ec ? std::string() : meshKey(path, size, name);
+    if (!key.empty()) {
+        SharedMeshes& shared = sharedMeshes();
+        std::lock_guard<std::mutex> hold(shared.lock);
+        if (auto it = shared.byKey.find(key); it != shared.byKey.end()) return meshes_[name] = it->second;
+    }
+    std::shared_ptr<const mesh::GltfFile> file;
+    for (const auto& [n, f] : recentFiles_)
+        if (n == fileName) file = f;
+    if (!file) {
+        if (ec || size > mesh::kMaxFileBytes)
+            return reportMissing<const mesh::MeshAsset>(
+                nullptr, label + ": " + (ec ? "cannot be read" : "larger than the " + std::to_string(mesh::kMaxFileBytes >> 20) + " MiB a mesh file may have"),
+                error);
+        auto bytes = readFile(path);
+        if (!bytes) return reportMissing<const mesh::MeshAsset>(nullptr, label + ": cannot be read", error);
+        file = mesh::parseGlb(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), label, why);
+        if (!file) return reportMissing<const mesh::MeshAsset>(nullptr, why, error);
+        constexpr std::size_t kRecentFiles = 4;
+        if (recentFiles_.size() >= kRecentFiles) recentFiles_.erase(recentFiles_.begin());
+        recentFiles_.emplace_back(fileName, file);
+    }
+    auto m = mesh::buildMesh(*file, name, node, why);
+    if (m) {
+        meshes_[name] = m;
+        if (!key.empty()) {
+            SharedMeshes& shared = sharedMeshes();
+            std::lock_guard<std::mutex> hold(shared.lock);
+            shared.byKey[key] = m;
+        }
+    }
+    return reportMissing<const mesh::MeshAsset>(std::move(m), why, error);
+}
 
 std::shared_ptr<Material> Resources::skybox() {
     if (!skybox_) {

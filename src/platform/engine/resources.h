@@ -7,11 +7,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/engine/math.h"
 #include "platform/engine/texture.h"
+
+namespace mesh {
+struct MeshAsset;
+class GltfFile;
+} // namespace mesh
 
 namespace engine {
 
@@ -36,6 +43,11 @@ struct Material {
 // characters, and no leading '.'. Anything else is refused (no paths).
 bool isPlainResourceName(std::string_view name);
 
+// A mesh name is "group/name" or "group/name:Node", each part a plain name.
+// Splits it into the file's name ("group/name") and the node ("" for the
+// whole file); false with `error` for anything else.
+bool splitMeshName(std::string_view name, std::string& file, std::string& node, std::string& error);
+
 // A texture from its procedural description (sides 1..1024, default 4x4):
 //   {"width": 4, "height": 4, "color": [r, g, b, a]}                  one colour
 //   {"width": 64, "height": 64, "checker": {"cell": 8, "colors": [c1, c2]}}
@@ -53,6 +65,7 @@ std::shared_ptr<Material> makeMaterial(const std::string& name, const nlohmann::
 //   material:  resources/materials/<name>.json
 //   texture:   resources/textures/<name>.png (decoded by the installed image decoder) or .json (procedural)
 //   sound:     resources/sounds/<name>.wav (read lazily, when first played or measured)
+//   mesh:      resources/meshes/<group>/<name>.glb ("group/name", or "group/name:Node" for one node's subtree)
 // The lookups return nullptr (nullopt) for a missing or bad resource: with
 // `error` given it says why, without it a warning line goes to the log.
 class Resources {
@@ -69,6 +82,9 @@ public:
     // A handle to the named clip; the file is opened only when needed, so a
     // missing file is not an error here (the clip's duration then reads 0).
     std::shared_ptr<AudioClip> audioClip(const std::string& name);
+    // Loaded once per name and shared by every renderer; a file serves all
+    // the names that pick nodes from it.
+    std::shared_ptr<const mesh::MeshAsset> mesh(const std::string& name, std::string* error = nullptr);
 
     // Registers a resource made in code (tests, generated content, a scene
     // file's own resources block).
@@ -76,6 +92,7 @@ public:
     void addMaterial(std::shared_ptr<Material> m) { materials_[m->name] = std::move(m); }
     void addTexture(std::shared_ptr<Texture> t) { textures_[t->name] = std::move(t); }
     void addAudioClip(std::shared_ptr<AudioClip> c);
+    void addMesh(std::shared_ptr<const mesh::MeshAsset> m);
 
     // The sky material of the scene on show (its "_Exposure" darkens night
     // and rain). It belongs to the scene: each scene switch puts it back to
@@ -98,6 +115,9 @@ private:
     std::map<std::string, std::shared_ptr<Material>> materials_;
     std::map<std::string, std::shared_ptr<Texture>> textures_;
     std::map<std::string, std::shared_ptr<AudioClip>> clips_;
+    std::map<std::string, std::shared_ptr<const mesh::MeshAsset>, std::less<>> meshes_;
+    // The files parsed last, so that the names picking nodes from one file parse it once.
+    std::vector<std::pair<std::string, std::shared_ptr<const mesh::GltfFile>>> recentFiles_;
     std::shared_ptr<Material> skybox_;
     ImageDecoder decoder_;
 };

@@ -226,6 +226,9 @@ public:
     std::shared_ptr<AudioClip> findAudioClip(const std::string& name, std::string& error) const override {
         return ResourcesSource(resources).findAudioClip(name, error);
     }
+    std::shared_ptr<const mesh::MeshAsset> findMesh(const std::string& name, std::string& error) const override {
+        return ResourcesSource(resources).findMesh(name, error);
+    }
 
 private:
     static void checkStep(std::string_view step, const std::string& shown) {
