@@ -301,7 +301,8 @@ std::string meshKey(const std::filesystem::path& file, std::uintmax_t size, cons
     std::error_code ec;
     const auto when = std::filesystem::last_write_time(file, ec);
     return std::filesystem::absolute(file, ec).string() + "|" + std::to_string(size) + "|" +
-           std::to_string(when.time_since_epoch().count()) + "|" + name;
+           // (the clock's count is 128 bits wide in some standard libraries)
+           std::to_string(static_cast<long long>(when.time_since_epoch().count())) + "|" + name;
 }
 
 } // namespace
