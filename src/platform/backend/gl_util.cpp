@@ -167,12 +167,13 @@ GLuint TextureCache::white() {
 }
 
 GLuint TextureCache::get(const std::shared_ptr<engine::Texture>& t) {
-    if (!t || t->width <= 0 || t->height <= 0 ||
-        t->rgba.size() < static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4)
-        return white();
+    if (!t) return white();
     auto it = entries_.find(t.get());
+    // An uploaded image needs its pixels no more: they may have been let go.
+    if (it != entries_.end() && it->second.image.lock() == t && it->second.revision == t->revision)
+        return it->second.id;
+    if (!t->ensurePixels()) return white();
     if (it != entries_.end() && it->second.image.lock() == t) {
-        if (it->second.revision == t->revision) return it->second.id;
         gl::DeleteTextures(1, &it->second.id);
         entries_.erase(it);
     } else if (it != entries_.end()) {

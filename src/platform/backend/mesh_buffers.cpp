@@ -11,19 +11,53 @@ void MeshBuffers::drop(Gpu& g) {
     g = {};
 }
 
-const MeshBuffers::Gpu* MeshBuffers::get(const std::shared_ptr<const mesh::MeshAsset>& asset, GLuint instanceBuffer) {
+GlowBase MeshBuffers::glowOf(const mesh::Material& m) {
+    const auto key = std::make_pair(m.baseColor.image.get(), m.emissive.image.get());
+    if (!key.second) return {};
+    if (auto it = glows_.find(key); it != glows_.end()) {
+        if (it->second.base.lock() == m.baseColor.image && it->second.emissive.lock() == m.emissive.image) {
+            if (auto image = it->second.image.lock()) return {image, it->second.tint};
+        }
+        glows_.erase(it);
+    }
+    GlowBase g = foldEmission(m);
+    if (g.image) glows_[key] = Glow{m.baseColor.image, m.emissive.image, g.image, g.tint};
+    return g;
+}
+
+const MeshBuffers::Gpu* MeshBuffers::get(const std::shared_ptr<const mesh::MeshAsset>& asset, GLuint instanceBuffer,
+                                         bool fold) {
     if (!asset || asset->vertices.size() == 0 || asset->indices.empty()) return nullptr;
     auto it = entries_.find(asset.get());
     if (it != entries_.end()) {
-        if (it->second.asset.lock() == asset) return &it->second.gpu;
+        if (it->second.asset.lock() == asset) {
+            Gpu& g = it->second.gpu;
+            if (fold && !g.folded) {
+                for (const mesh::Material& m : asset->materials)
+                    for (const mesh::TextureSlot* slot : {&m.baseColor, &m.emissive})
+                        if (slot->image) slot->image->ensurePixels();
+                g.glow.clear();
+                for (const mesh::Material& m : asset->materials) g.glow.push_back(glowOf(m));
+                g.folded = true;
+            }
+            return &g;
+        }
         drop(it->second.gpu); // another asset now lives at that address
         entries_.erase(it);
     }
+    // What is read on the CPU here (occlusion per vertex, the glow bases).
+    for (const mesh::Material& m : asset->materials)
+        for (const mesh::TextureSlot* slot : {&m.baseColor, &m.occlusion, &m.emissive})
+            if (slot->image) slot->image->ensurePixels();
     Entry e;
     e.asset = asset;
     Gpu& g = e.gpu;
     g.tangents = asset->vertices.tangents.size() == asset->vertices.size();
-    for (const mesh::Material& m : asset->materials) g.glow.push_back(foldEmission(m));
+    g.glow.resize(asset->materials.size());
+    if (fold) {
+        for (std::size_t i = 0; i < asset->materials.size(); ++i) g.glow[i] = glowOf(asset->materials[i]);
+        g.folded = true;
+    }
     const std::vector<MeshGpuVertex> vertices = interleave(*asset);
     gl::GenVertexArrays(1, &g.vao);
     gl::BindVertexArray(g.vao);
@@ -73,11 +107,16 @@ void MeshBuffers::collect() {
             ++it;
         }
     }
+    for (auto it = glows_.begin(); it != glows_.end();) {
+        if (it->second.image.expired()) it = glows_.erase(it);
+        else ++it;
+    }
 }
 
 void MeshBuffers::release() {
     for (auto& [k, e] : entries_) drop(e.gpu);
     entries_.clear();
+    glows_.clear();
 }
 
 } // namespace backend

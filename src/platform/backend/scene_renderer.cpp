@@ -914,7 +914,7 @@ bool SceneRenderer::drawShadowMap(const RenderList& list, std::size_t firstCaste
             }
             const mesh::SubMesh* sm = r.part();
             const mesh::Material* m = r.material();
-            const MeshBuffers::Gpu* g = meshBuffers_.get(r.mesh, instanceBuffer_);
+            const MeshBuffers::Gpu* g = meshBuffers_.get(r.mesh, instanceBuffer_, software_);
             if (!sm || !m || !g || std::size_t{sm->firstIndex} + sm->indexCount > r.mesh->indices.size()) continue;
             // A mesh that shows both sides of its faces may be open: all of them go in.
             const bool wantCull = !m->doubleSided;
@@ -978,7 +978,7 @@ void SceneRenderer::drawMeshRun(const DrawRun& r, const RenderList& list, Textur
     const mesh::SubMesh* sm = r.part();
     const mesh::Material* m = r.material();
     if (!sm || !m || std::size_t{sm->firstIndex} + sm->indexCount > r.mesh->indices.size()) return;
-    const MeshBuffers::Gpu* g = meshBuffers_.get(r.mesh, instanceBuffer_);
+    const MeshBuffers::Gpu* g = meshBuffers_.get(r.mesh, instanceBuffer_, software_);
     if (!g) return;
     std::uint32_t f = 0;
     if (shadowed) f |= kFeatShadow;
@@ -1046,16 +1046,41 @@ void SceneRenderer::draw(const RenderList& list, TextureCache& textures, bool dr
     frameUniforms_.fill(list);
     // Meshes and their images are uploaded the first frame they are in the
     // scene, in view or not, so none stalls the frame it comes into view.
+    // Only the images the programs of this picture sample go up: a software
+    // rasterizer reads no normal maps, reads the occlusion at the vertices
+    // and a folded emission from its base colour's alpha. An image left out
+    // is uploaded on the first draw that samples it (a change of quality).
+    std::vector<const mesh::MeshAsset*>& uploaded = uploadedScratch_;
     for (const auto& m : list.meshes) {
         const bool fresh = !meshBuffers_.has(m);
-        const MeshBuffers::Gpu* g = meshBuffers_.get(m, instanceBuffer_);
+        const MeshBuffers::Gpu* g = meshBuffers_.get(m, instanceBuffer_, software_);
         if (!fresh || !g) continue;
+        const bool normalMaps = (effective(kFeatNormalMap) & kFeatNormalMap) && g->tangents;
+        const bool occlusion = effective(kFeatOcclusion) & kFeatOcclusion;
+        for (std::size_t i = 0; i < m->materials.size(); ++i) {
+            const mesh::Material& mat = m->materials[i];
+            if (i < g->glow.size() && g->glow[i].image) {
+                // Its pixels are needed by nothing else once on the GPU.
+                engine::Texture& glow = *g->glow[i].image;
+                textures.get(g->glow[i].image);
+                std::vector<std::uint8_t>().swap(glow.rgba);
+            } else {
+                if (mat.baseColor) textures.get(mat.baseColor.image);
+                if (mat.emissive) textures.get(mat.emissive.image);
+            }
+            if (mat.normal && normalMaps) textures.get(mat.normal.image);
+            if (mat.occlusion && occlusion) textures.get(mat.occlusion.image);
+        }
+        uploaded.push_back(m.get());
+    }
+    // Then the pixels of the images decoded from files go (after every mesh
+    // new this frame, which often share them): what is on the GPU needs them
+    // no more, and what is not is decoded again when it is first sampled.
+    for (const mesh::MeshAsset* m : uploaded)
         for (const mesh::Material& mat : m->materials)
             for (const mesh::TextureSlot* slot : {&mat.baseColor, &mat.normal, &mat.occlusion, &mat.emissive})
-                if (slot->image && !(software_ && slot == &mat.occlusion)) textures.get(slot->image);
-        for (const GlowBase& glow : g->glow)
-            if (glow.image && software_) textures.get(glow.image);
-    }
+                if (slot->image) slot->image->releasePixels();
+    uploaded.clear();
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);

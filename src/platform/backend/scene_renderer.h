@@ -108,6 +108,7 @@ private:
     std::map<std::uint32_t, MeshProgram> meshPrograms_; // by features; id 0: failed to build
     bool meshProgramError_ = false;
     MeshBuffers meshBuffers_;
+    std::vector<const mesh::MeshAsset*> uploadedScratch_; // meshes uploaded this frame
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     bool shadowFailed_ = false;

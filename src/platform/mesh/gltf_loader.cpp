@@ -397,6 +397,16 @@ std::shared_ptr<engine::Texture> textureImage(const GltfFile& f, int texture) {
     f.pixels += long(tex->width) * long(tex->height);
     if (f.pixels > kMaxImagePixelsPerFile) fail(f.label + ": its images hold more than " + std::to_string(kMaxImagePixelsPerFile >> 20) + " million pixels in all");
     tex->name = f.label + "#" + (im.name.empty() ? str(source) : im.name);
+    // The file's bytes of the image (a few percent of its pixels) stay, so a
+    // window can let the pixels go once uploaded and decode them again.
+    auto png = std::make_shared<const std::vector<std::uint8_t>>(bytes, bytes + bv.byteLength);
+    tex->restorePixels = [png](engine::Texture& t) {
+        std::string ignored;
+        auto again = web::decodeImage(png->data(), png->size(), &ignored, web::ImageBounds::square(kMaxImageSide));
+        if (!again || again->width != t.width || again->height != t.height) return false;
+        t.rgba = std::move(again->rgba);
+        return true;
+    };
     slot = tex;
     return tex;
 }

@@ -146,6 +146,13 @@ TEST(GltfLoader, MaterialsCarryFactorsAndDecodedImages) {
     ASSERT_EQ(paint.baseColor.image->rgba.size(), 16u);
     EXPECT_EQ(paint.baseColor.image->rgba[0], 255); // top-left red
     EXPECT_EQ(paint.baseColor.image->rgba[1], 0);
+    // Pixels let go (a window, once they are uploaded) come back the same from the file's bytes.
+    engine::Texture& image = *paint.baseColor.image;
+    const std::vector<std::uint8_t> decoded = image.rgba;
+    image.releasePixels();
+    EXPECT_FALSE(image.hasPixels());
+    ASSERT_TRUE(image.ensurePixels());
+    EXPECT_EQ(image.rgba, decoded);
     // The occlusion map reads the second UV set; one image decoded once serves both slots.
     EXPECT_EQ(paint.occlusion.uvSet, 1);
     EXPECT_EQ(paint.occlusion.image, paint.baseColor.image);
